@@ -1,0 +1,26 @@
+# Third-party packages, all from Debian 12 (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
+find_package(FluidSynth QUIET)
+if(NOT FluidSynth_FOUND)
+  pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
+  add_library(FluidSynth::libfluidsynth ALIAS PkgConfig::FLUIDSYNTH)
+endif()
+
+if(NOT TWR_ENGINE_ONLY)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Multimedia MultimediaWidgets Svg Test)
+  set(CMAKE_AUTOMOC ON)
+else()
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+endif()
+
+if(TWR_BENCH AND NOT TWR_SANITIZE)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,44 @@
+# Common compile options for every target of the project.
+add_library(twr_options INTERFACE)
+target_compile_options(twr_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers
+  # The intrusive lists overlay node pointers on list headers.
+  -fno-strict-aliasing)
+if(TWR_WERROR)
+  target_compile_options(twr_options INTERFACE -Werror)
+endif()
+if(TWR_SANITIZE)
+  target_compile_options(twr_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(twr_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(twr_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# twr_engine_library(name folder [LINKS ...]): one static library from every
+# .cpp of a source folder.
+function(twr_engine_library name folder)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC twr_options ${ARG_LINKS})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE twr_options ${ARG_LINKS})
+  endif()
+endfunction()
+
+# twr_test(name folder LINKS ...): one GoogleTest runner from the .cpp files of
+# tests/<folder>, registered with CTest.
+function(twr_test name folder)
+  cmake_parse_arguments(ARG "" "" "LINKS;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE twr_options ${ARG_LINKS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TWR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}")
+endfunction()

@@ -1,0 +1,87 @@
+#include "core/Alloc.h"
+
+#include "core/ShowMessage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::int32_t g_allocatedBytes = 0;
+std::int32_t g_liveGlobalBlocks = 0;
+std::int32_t g_failRecordCountdown = 0;
+std::int32_t g_failGlobalCountdown = 0;
+
+bool InjectedFailure(std::int32_t& countdown)
+{
+    if (countdown <= 0)
+        return false;
+    return --countdown == 0;
+}
+
+} // namespace
+
+void* MyAlloc(std::int32_t size, std::uint32_t flags)
+{
+    if (size < 0) {
+        ShowMessage("\n Fatal Error: negative memory-allocation \n");
+        return nullptr;
+    }
+    void* memory = InjectedFailure(g_failRecordCountdown) ? nullptr : std::malloc(size > 0 ? size : 1);
+    if (!memory) {
+        ShowMessage("No memory");
+        return nullptr;
+    }
+    g_allocatedBytes += size;
+    if (flags & kMemClear)
+        std::memset(memory, 0, static_cast<std::size_t>(size));
+    return memory;
+}
+
+void MyFree(void* pointer, std::int32_t size)
+{
+    if (!pointer)
+        return;
+    g_allocatedBytes -= size;
+    std::free(pointer);
+}
+
+void* AllocGlobalBlock(std::int32_t size)
+{
+    if (size < 0 || InjectedFailure(g_failGlobalCountdown))
+        return nullptr;
+    void* memory = std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1);
+    if (memory)
+        ++g_liveGlobalBlocks;
+    return memory;
+}
+
+void* MyAllocGlobalPtr(std::int32_t size)
+{
+    void* memory = AllocGlobalBlock(size);
+    if (!memory)
+        ShowMessage("No global memory in MyAllocGlobalPtr");
+    return memory;
+}
+
+void MyFreeGlobalPtr(void* pointer)
+{
+    if (!pointer)
+        return;
+    --g_liveGlobalBlocks;
+    std::free(pointer);
+}
+
+std::int32_t AllocatedBytes() { return g_allocatedBytes; }
+std::int32_t LiveGlobalBlocks() { return g_liveGlobalBlocks; }
+
+void FailAllocationAfter(AllocKind kind, std::int32_t countdown)
+{
+    (kind == AllocKind::Record ? g_failRecordCountdown : g_failGlobalCountdown) = countdown;
+}
+
+void ResetAllocationFailures()
+{
+    g_failRecordCountdown = 0;
+    g_failGlobalCountdown = 0;
+}

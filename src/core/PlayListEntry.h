@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/MinList.h"
+#include "core/Types.h"
+
+#include <cstdint>
+
+struct SampleInfo;
+struct Project;
+
+// One object of a virtual project: plays sourceStart..sourceEnd of one track
+// of a physical project at start..end of the virtual project. The same record
+// stores named ranges and cursors of every project. Records come from the
+// PlayListEntry pool (Pools.h); CreatePlayListEntry sets the initial values.
+struct PlayListEntry : MinNode {
+    SampleInfo* sourceTrack;    // objects only; holds one use of the track
+    Project* sourceProject;     // the physical project owning sourceTrack
+    std::int32_t sourceStart;   // ranges: start; cursors: position
+    std::int32_t sourceEnd;     // exclusive; ranges: end; cursors: position
+    std::int32_t start;         // position in the virtual project
+    std::int32_t end;           // end - start == sourceEnd - sourceStart
+    std::int32_t lowerBound;    // ranges: lower amplitude bound
+    std::int32_t upperBound;    // ranges: upper amplitude bound
+    std::int32_t reserved;
+    std::int32_t hotspot;       // sync point as offset from start; 0 = none
+    char name[30];              // NUL-terminated, at most 29 characters
+    ColourRef colour;
+    ColourRef backgroundColour;
+    std::uint32_t flags;        // kObjectSelected | kObjectLocked | kObjectNew
+    std::int16_t group;         // 0 = no group
+    std::int16_t previousGroup;
+    std::int32_t fadeIn;        // samples
+    std::int32_t fadeOut;       // samples
+    std::int32_t volume;        // 65535 = unchanged level
+};
+
+inline constexpr std::uint32_t kObjectSelected = 1u << 0;
+inline constexpr std::uint32_t kObjectLocked = 1u << 2;
+inline constexpr std::uint32_t kObjectNew = 1u << 4;
+inline constexpr std::int32_t kVolumeUnity = 65535;
+inline constexpr int kEntryNameSize = 30;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct VPointer;
+
+// The progress bar of long operations. The engine computes which columns to
+// draw; a sink draws them (the main frame's status bar in the GUI, nothing in
+// twrtool, a recorder in tests). User-interface thread only.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // Draws the empty bar: rectangle (1,1)-(540,18) in light grey.
+    virtual void DrawEmptyBar() = 0;
+    // Draws the vertical line of one column (x from 20).
+    virtual void DrawColumn(std::int32_t x) = 0;
+};
+
+// Installs a sink (null: none) and returns the previous one.
+ProgressSink* SetProgressSink(ProgressSink* sink);
+
+void StartProgress(VPointer* pointer, std::int32_t first, std::int32_t last);
+void StartGlobalProgress(std::int32_t first, std::int32_t last);
+void SetGlobalProgress(std::int32_t index);
+void EndProgress();
+// Draws the progress of a pointer entering a block with the given first and
+// end sample (called by NextPage / PrevPage).
+void DrawPointerProgress(VPointer* pointer, std::int32_t blockFirst, std::int32_t blockEnd);

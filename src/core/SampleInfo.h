@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/MinList.h"
+#include "core/Section.h"
+
+#include <cstdint>
+#include <string>
+
+// Block file of an HD track: the samples (or, for graphic level 1, the graphic
+// values) live in this file; each block is a region of it.
+struct BlockFile {
+    char name[130];           // full path, ends in "°"
+    std::int32_t handle;      // open file descriptor + 1, 0 when closed
+    std::int32_t position;    // file position
+};
+
+// One track: samples as a list of blocks, format, graphic-data child (one
+// value per 128 samples, which has a child of its own), use count, open
+// pointers, per-section view data and, in virtual projects, its objects.
+struct SampleInfo : MinNode {
+    MinList blocks;               // BlockEntry records in sample order
+    std::int32_t blockCount;
+    std::int32_t length;          // samples
+    std::int32_t bytesPerSample;  // 1, 2 (4 for 17..24 bits)
+    std::int32_t bits;            // 1..16
+    std::int32_t minValue;        // -2^(bits-1)
+    std::int32_t maxValue;        // 2^(bits-1) - 1
+    std::int32_t storage;         // kStorageRam or kStorageHd
+    std::int32_t graphicLevel;    // 0 samples, 1 first graphic level, 2 second
+    std::int32_t useCount;        // objects whose source is this track
+    MinList pointers;             // open VPointer records
+    std::int32_t pointerCount;
+    SampleInfo* graphic;          // next graphic level or null
+    Section sections[3];          // view data per section of the project window
+    BlockFile* blockFile;         // HD tracks only
+    MinList objects;              // PlayListEntry objects (virtual projects)
+    std::int32_t objectCount;
+};
+
+inline constexpr std::int32_t kStorageRam = 1;
+inline constexpr std::int32_t kStorageHd = 2;
+inline constexpr std::int32_t kStorageHdNoGraphic = 6;  // creation parameter only
+inline constexpr std::int32_t kGraphicReduction = 128;  // samples per graphic value
+
+struct ProjectParams;
+struct BlockEntry;
+
+// Sample width in bytes for a bit depth: <9 -> 1, 9..16 -> 2, 17..24 -> 4, else 0.
+std::int32_t BytesPerSample(std::int32_t bits);
+// Stores bits and width and computes the minimum and maximum value.
+void SetFormat(SampleInfo* track, std::int32_t bits, std::int32_t bytesPerSample);
+
+// Creates an empty track record; for storage 1 allocates RAM blocks of
+// params.length samples of params.bits. For HD storage (2 or 6) the block file
+// named fileName is created and the track gets file-backed blocks. Null after
+// a message on failure (nothing left behind).
+[[nodiscard]] SampleInfo* CreateSample(const ProjectParams& params, const char* fileName);
+// Builds the RAM blocks of a new, empty track: every block but the last has
+// kBlockSizeLimit bytes. 0 after a message (the track is left empty).
+[[nodiscard]] std::int32_t AllocSampleMem(SampleInfo* track, std::int32_t length, std::int32_t bits, const char* fileName);
+void FreeSampleMem(SampleInfo* track);
+// Grow / shrink / set the length (SetSampleSize also resizes the graphic
+// levels to length / 128). 1 on success, 0 after a message.
+[[nodiscard]] std::int32_t SetSampleSizeAdd(SampleInfo* track, std::int32_t newLength);
+[[nodiscard]] std::int32_t SetSampleSizeSub(SampleInfo* track, std::int32_t newLength);
+[[nodiscard]] std::int32_t SetSampleSize(SampleInfo* track, std::int32_t newLength);
+// The block holding sample index, or null.
+BlockEntry* FindBlockEntry(SampleInfo* track, std::int32_t index);
+// Frees the track's objects, blocks, block file record and the record itself.
+void FreeSample(SampleInfo* track);
+// FreeSample on every graphic level below the track, then on the track.
+void FreeTrack(SampleInfo* track);
+void AddUse(SampleInfo* track);
+void DropUse(SampleInfo* track);
+
+// Block file names: "<dir>/<name without directory and extension>.S<t hex>°"
+// and the same with H for the graphic file.
+std::string SampleFileName(const char* directory, const char* projectName, std::int32_t track);
+std::string GraphicFileName(const char* directory, const char* projectName, std::int32_t track);

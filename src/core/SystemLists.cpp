@@ -1,0 +1,32 @@
+#include "core/SystemLists.h"
+
+#include "core/Alloc.h"
+#include "core/Pools.h"
+
+SystemLists* gSystemLists = nullptr;
+
+bool CreateSystemLists()
+{
+    auto* lists = AllocRecord<SystemLists>();
+    if (!lists)
+        return false;
+    for (MinList* list : {&lists->blockPools, &lists->freeBlockEntries, &lists->playListPools,
+                          &lists->freePlayListEntries, &lists->physicalProjects, &lists->virtualProjects})
+        NewList(list);
+    gSystemLists = lists;
+    return true;
+}
+
+void DestroySystemLists()
+{
+    if (!gSystemLists)
+        return;
+    for (MinList* pools : {&gSystemLists->blockPools, &gSystemLists->playListPools}) {
+        while (auto* pool = static_cast<PoolInfo*>(RemHead(pools))) {
+            MyFreeGlobalPtr(pool->memory);
+            MyFree(pool, sizeof(PoolInfo));
+        }
+    }
+    FreeRecord(gSystemLists);
+    gSystemLists = nullptr;
+}

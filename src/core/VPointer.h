@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/MinList.h"
+
+#include <cstdint>
+
+struct SampleInfo;
+struct BlockEntry;
+
+// A page-wise cursor through one track's samples. step is 1 for a
+// BytePointer (8-bit tracks) and 2 for a ShortPointer (9..16-bit tracks).
+// Walkers touch samples only through current / pageStart / pageEnd and call
+// NextPage / PrevPage at page borders.
+struct VPointer : MinNode {
+    SampleInfo* track;
+    BlockEntry* block;         // current page
+    std::int32_t step;         // bytes per sample
+    std::uint8_t* current;     // address of the current sample
+    std::uint8_t* pageStart;   // first byte of the page
+    std::uint8_t* pageEnd;     // first byte behind the page
+    std::int32_t accessMode;   // 1 = read only, 2 = read and write
+    std::int32_t progressFirst;
+    std::int32_t progressLast;
+    std::int32_t progressOn;   // 1 when this pointer drives the progress bar
+};
+
+inline constexpr std::int32_t kAccessRead = 1;
+inline constexpr std::int32_t kAccessWrite = 2;
+
+// Creates a pointer on sample index of track (0 <= index < length), with its
+// page made available. Null after a message.
+[[nodiscard]] VPointer* CreateVPointer(SampleInfo* track, std::int32_t index, std::int32_t mode, std::int32_t step);
+[[nodiscard]] VPointer* CreateBytePointer(SampleInfo* track, std::int32_t index, std::int32_t mode);
+[[nodiscard]] VPointer* CreateShortPointer(SampleInfo* track, std::int32_t index, std::int32_t mode);
+// Gives up the page (writing it back for mode 2 on HD tracks) and releases
+// the pointer; null is ignored.
+void FreeVPointer(VPointer* pointer);
+[[nodiscard]] std::int32_t AllocPage(VPointer* pointer);
+void FreePage(VPointer* pointer);
+// Move to the next / previous page. 0 at the track's end (the pointer stays
+// on the last / first sample).
+std::int32_t NextPage(VPointer* pointer);
+std::int32_t PrevPage(VPointer* pointer);
+void SkipBytes(VPointer* pointer, std::int32_t count);
+void SkipShorts(VPointer* pointer, std::int32_t count);
