@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/CommandTarget.h"
+#include "view/DeviceContext.h"
+#include "view/ViewGeometry.h"
+
+#include <QWidget>
+
+class CTwr4Doc;
+struct Project;
+
+// The window of one project: shows its sections with every track as a band,
+// the position bars, the cursor strips, the marked range and the status line.
+// Everything is drawn into an off-screen image through a DeviceContext;
+// paintEvent only copies that image to the screen. The view handles the
+// view-class commands of the section count and Split Range and installs the
+// zoom and scroll commands on its document. GUI thread only; the document
+// outlives the view.
+class CTwr4View : public QWidget, public CommandTarget {
+    Q_OBJECT
+
+public:
+    explicit CTwr4View(CTwr4Doc* doc, QWidget* parent = nullptr);
+    ~CTwr4View() override;
+
+    CTwr4Doc* GetDocument() const { return m_doc; }
+    // The document's project; null while it has none.
+    Project* GetProject() const;
+
+    // The paint entry: stores the view and its device context in the
+    // project, lays the sections out and redraws the whole project into the
+    // image, then schedules the copy to the screen.
+    void RedrawWindow();
+    // Lays the sections out for the current size (also storing the view in
+    // the project) without drawing.
+    void Layout();
+
+    DeviceContext& Dc() { return m_dc; }
+    const QImage& Image() const { return m_dc.Image(); }
+    const SectionRects& Rects() const { return m_rects; }
+
+    // Shows the project title in the window caption.
+    void SetTitleText(const char* title);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void InstallHandlers();
+    void SetSections(int count);
+    void SplitRange();
+
+    // Range and cursor marking with the mouse is handled here; the position
+    // bars have been consulted before (a press on a bar does not come here).
+    void OnRangeMousePress(QPoint point, Qt::KeyboardModifiers keys);
+    void OnRangeMouseMove(QPoint point, Qt::KeyboardModifiers keys);
+    void OnRangeMouseRelease(QPoint point, Qt::KeyboardModifiers keys);
+    void OnRangeMouseDoubleClick(QPoint point, Qt::KeyboardModifiers keys);
+
+    CTwr4Doc* m_doc;
+    DeviceContext m_dc;
+    SectionRects m_rects{};
+};

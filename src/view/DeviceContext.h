@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/Types.h"
+
+#include <QFont>
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// Pen styles of width-1 pens. The numbers are the grid pen style values.
+enum class PenStyle : std::int32_t { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
+// Background mode of styled lines and text: opaque fills the gaps of a
+// styled line and the cell of a text with the background colour.
+enum class BackgroundMode { Transparent, Opaque };
+// How a pen combines with the pixels: copy the pen colour, or invert the
+// destination ("not" mode; drawing the same line twice restores the pixels).
+enum class DrawMode { CopyPen, Not };
+
+inline constexpr ColourRef kColourBlack = 0x000000;
+inline constexpr ColourRef kColourWhite = 0xFFFFFF;
+
+// Size of a text in pixels.
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+
+// A device context with the drawing semantics the views rely on, over an
+// off-screen QImage (RGB32) that the view owns and copies to the screen.
+// Lines never draw their last pixel; rectangles cover left .. right - 1 and
+// top .. bottom - 1; inverting XORs every pixel with white, so inverting the
+// same rectangle twice restores each pixel exactly. Pixels outside the image
+// are clipped. Colours are ColourRef values (0x00BBGGRR).
+// GUI thread only; text needs a QGuiApplication.
+class DeviceContext {
+public:
+    DeviceContext();
+
+    // Recreates the image at the given size, filled white, and resets the
+    // selected objects to their defaults. A size of 0 leaves an empty image.
+    void Resize(int width, int height);
+    const QImage& Image() const { return m_image; }
+    int Width() const { return m_image.width(); }
+    int Height() const { return m_image.height(); }
+    bool IsValid() const { return !m_image.isNull(); }
+
+    // Called after drawing operations end (Release) so the owner can show the
+    // image; the view installs a handler that schedules a repaint.
+    void SetReleaseHandler(std::function<void()> handler) { m_onRelease = std::move(handler); }
+    void Release() const;
+
+    // Black solid pen, white brush, white background colour, black text,
+    // opaque background mode, copy-pen mode, the default font.
+    void SelectDefaults();
+
+    void SelectPen(ColourRef colour, PenStyle style = PenStyle::Solid);
+    void SelectNullPen() { m_penStyle = PenStyle::Null; }
+    void SelectBrush(ColourRef colour);
+    void SelectNullBrush() { m_brushNull = true; }
+    void SelectDefaultBrush() { SelectBrush(kColourWhite); }
+    void SetDrawMode(DrawMode mode) { m_drawMode = mode; }
+    void SetBackgroundMode(BackgroundMode mode) { m_backgroundMode = mode; }
+    void SetBackgroundColour(ColourRef colour) { m_backgroundColour = colour; }
+    void SetTextColour(ColourRef colour) { m_textColour = colour; }
+    void SelectFont(const QFont& font) { m_font = font; }
+    void SelectDefaultFont();
+
+    ColourRef PenColour() const { return m_penColour; }
+    PenStyle Pen() const { return m_penStyle; }
+    ColourRef BrushColour() const { return m_brushColour; }
+    bool BrushIsNull() const { return m_brushNull; }
+    DrawMode Mode() const { return m_drawMode; }
+    BackgroundMode Background() const { return m_backgroundMode; }
+    ColourRef BackgroundColour() const { return m_backgroundColour; }
+    ColourRef TextColour() const { return m_textColour; }
+    const QFont& Font() const { return m_font; }
+
+    void MoveTo(int x, int y);
+    // Line from the current position to (x, y) in the current pen, without
+    // the pixel at (x, y); (x, y) becomes the current position.
+    void LineTo(int x, int y);
+    // The line primitive of the renderer: MoveTo / LineTo, extended one
+    // pixel downward when both points coincide so a single point is visible.
+    void Line(int x1, int y1, int x2, int y2);
+
+    // Outline in the current pen, inside filled with the current brush.
+    void Rectangle(int left, int top, int right, int bottom);
+    // Fills left .. right - 1, top .. bottom - 1 with a colour.
+    void FillRect(int left, int top, int right, int bottom, ColourRef colour);
+    // XORs every pixel of left .. right - 1, top .. bottom - 1 with white.
+    void InvertRect(int left, int top, int right, int bottom);
+    // Fills the whole image.
+    void Clear(ColourRef colour);
+
+    // Text with its cell's top left corner at (x, y), in the selected font and
+    // text colour; in opaque mode the cell is filled with the background colour.
+    void TextOut(int x, int y, std::string_view text);
+    TextExtent GetTextExtent(std::string_view text) const;
+
+    // The pixel at (x, y) as a ColourRef; 0 outside the image.
+    ColourRef GetPixel(int x, int y) const;
+
+    // Selected objects as a whole, for saving and restoring around a drawing step.
+    struct State {
+        ColourRef penColour;
+        PenStyle penStyle;
+        ColourRef brushColour;
+        bool brushNull;
+        DrawMode drawMode;
+        BackgroundMode backgroundMode;
+        ColourRef backgroundColour;
+        ColourRef textColour;
+        QFont font;
+    };
+    State SaveState() const;
+    void RestoreState(const State& state);
+
+private:
+    void PlotPen(int x, int y, int patternIndex);
+    void HorizontalSpan(int y, int x1, int x2, ColourRef colour);
+    bool PatternOn(int index) const;
+
+    QImage m_image;
+    int m_x = 0;
+    int m_y = 0;
+    ColourRef m_penColour = kColourBlack;
+    PenStyle m_penStyle = PenStyle::Solid;
+    ColourRef m_brushColour = kColourWhite;
+    bool m_brushNull = false;
+    DrawMode m_drawMode = DrawMode::CopyPen;
+    BackgroundMode m_backgroundMode = BackgroundMode::Opaque;
+    ColourRef m_backgroundColour = kColourWhite;
+    ColourRef m_textColour = kColourBlack;
+    QFont m_font;
+    std::function<void()> m_onRelease;
+};
+
+// Converts between ColourRef (0x00BBGGRR) and Qt's 0xAARRGGBB.
+QRgb ToQRgb(ColourRef colour);
+ColourRef FromQRgb(QRgb rgb);
