@@ -8,18 +8,21 @@
 // One row of the command table: every command of the program with its menu
 // text, the menus it appears in, its accelerator keys, the class that handles
 // it and its status-bar text. Menus, toolbars and the accelerator table are
-// all built from this one table.
+// all built from this one table. Texts are UTF-8.
 struct CommandInfo {
     int id;
-    std::string_view menuText;     // empty when in no menu
-    int menus;                     // bit 0: menu 2 (no project window), bit 1: menu 3
-    std::string_view keys;         // QKeySequence texts separated by ';', empty when none
+    std::string_view menuText;     // menu 3 text ("\t" starts the key hint); empty when in no menu
+    int menus;                     // kMenuNoProject | kMenuProject
+    std::string_view keys;         // QKeySequence portable texts separated by ';', empty when none
     HandlerClass handler;          // handler while a project window is active
-    std::string_view statusText;
+    std::string_view statusText;   // empty when the command has none
+    // The main frame handles the command while no project window exists.
+    bool frameWithoutProject = false;
 };
 
-inline constexpr int kMenuNoProject = 1;
-inline constexpr int kMenuProject = 2;
+inline constexpr int kMenuNoProject = 1;  // menu 2: no project window
+inline constexpr int kMenuProject = 2;    // menu 3: a project window is active
 
 std::span<const CommandInfo> CommandTable();
+// The row of a command; null for numbers that are not commands.
 const CommandInfo* FindCommand(int id);

@@ -5,9 +5,16 @@
 CommandTarget::CommandTarget(HandlerClass handlerClass) : m_class(handlerClass)
 {
     for (const CommandInfo& info : CommandTable()) {
-        if (info.handler == handlerClass)
-            m_handlers.emplace(info.id, [] {});
+        const bool frameFallback = handlerClass == HandlerClass::MainFrame && info.frameWithoutProject;
+        if (info.handler == handlerClass || frameFallback)
+            m_handlers.emplace(info.id, Handler{[] {}, false});
     }
+}
+
+bool CommandTarget::IsImplemented(int command) const
+{
+    const auto it = m_handlers.find(command);
+    return it != m_handlers.end() && it->second.implemented;
 }
 
 bool CommandTarget::Execute(int command)
@@ -15,11 +22,14 @@ bool CommandTarget::Execute(int command)
     const auto it = m_handlers.find(command);
     if (it == m_handlers.end())
         return false;
-    it->second();
+    // A copy: the handler may replace itself (or close the window owning
+    // this target) while it runs.
+    const std::function<void()> run = it->second.run;
+    run();
     return true;
 }
 
 void CommandTarget::SetHandler(int command, std::function<void()> handler)
 {
-    m_handlers[command] = std::move(handler);
+    m_handlers[command] = Handler{std::move(handler), true};
 }
