@@ -12,7 +12,13 @@ struct BlockFile {
     char name[130];           // full path, ends in "°"
     std::int32_t handle;      // open file descriptor + 1, 0 when closed
     std::int32_t position;    // file position
+    std::int32_t failed;      // 1 after a failed write, until one succeeds (one message per failure run)
 };
+
+// What CreateSample does with an HD track's block file: Create makes a new
+// file (an existing one is emptied); Attach opens an existing file and keeps
+// its samples (loading an HD project), creating it when it is missing.
+enum class BlockFileOpen : std::int32_t { Create = 0, Attach = 1 };
 
 // One track: samples as a list of blocks, format, graphic-data child (one
 // value per 128 samples, which has a child of its own), use count, open
@@ -54,7 +60,8 @@ void SetFormat(SampleInfo* track, std::int32_t bits, std::int32_t bytesPerSample
 // params.length samples of params.bits. For HD storage (2 or 6) the block file
 // named fileName is created and the track gets file-backed blocks. Null after
 // a message on failure (nothing left behind).
-[[nodiscard]] SampleInfo* CreateSample(const ProjectParams& params, const char* fileName);
+[[nodiscard]] SampleInfo* CreateSample(const ProjectParams& params, const char* fileName,
+                                       BlockFileOpen open = BlockFileOpen::Create);
 // Builds the RAM blocks of a new, empty track: every block but the last has
 // kBlockSizeLimit bytes. 0 after a message (the track is left empty).
 [[nodiscard]] std::int32_t AllocSampleMem(SampleInfo* track, std::int32_t length, std::int32_t bits, const char* fileName);

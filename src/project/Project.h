@@ -8,6 +8,7 @@
 
 struct SampleInfo;
 struct PlayListEntry;
+enum class BlockFileOpen : std::int32_t;  // core/SampleInfo.h
 
 enum class ProjectKind : std::int32_t { Physical = 0, Virtual = 1 };
 
@@ -95,6 +96,7 @@ struct ProjectParams {
     char directory[kProjectDirectorySize] = {};
     ProjectKind kind = ProjectKind::Physical;
     std::int32_t sampleRate = 44100;
+    BlockFileOpen hdFiles{};       // HD: Create new block files (default) or Attach existing ones
 };
 
 // Builds a project from params (tracks, graphic levels, defaults) and puts it
@@ -111,3 +113,7 @@ std::int32_t RequirePhysical(Project* project);
 std::int32_t RequireVirtual(Project* project);
 // Track t of the project (0-based), or null.
 SampleInfo* GetTrack(Project* project, std::int32_t t);
+
+// Called by FreeProject to close the project's media link; installed by the
+// media-link code (null: nothing to close).
+extern void (*gCloseMediaLinkHook)(Project* project);

@@ -1,0 +1,133 @@
+#include "core/BlockFile.h"
+
+#include "core/Alloc.h"
+#include "core/ShowMessage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void ReportWriteFailure(BlockFile* file)
+{
+    if (!file) {
+        ShowMessage("Cannot write HD block file");
+        return;
+    }
+    // A full or broken disk fails every page of an operation; one message
+    // per run of failures is enough.
+    if (!file->failed)
+        ShowMessageF("Cannot write HD block file %s (%s)", file->name, std::strerror(errno));
+    file->failed = 1;
+}
+
+} // namespace
+
+BlockFile* OpenBlockFile(const char* name, BlockFileOpen open)
+{
+    if (!name || !*name) {
+        ShowMessage("No name for HD block file");
+        return nullptr;
+    }
+    if (std::strlen(name) >= sizeof(BlockFile::name)) {
+        ShowMessageF("Name of HD block file too long: %s", name);
+        return nullptr;
+    }
+    auto* file = AllocRecord<BlockFile>();
+    if (!file)
+        return nullptr;
+    std::memcpy(file->name, name, std::strlen(name) + 1);
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+    if (open == BlockFileOpen::Create)
+        flags |= O_TRUNC;
+    const int fd = ::open(name, flags, 0644);
+    if (fd < 0) {
+        ShowMessageF("Cannot create HD block file %s (%s)", name, std::strerror(errno));
+        FreeRecord(file);
+        return nullptr;
+    }
+    file->handle = fd + 1;
+    return file;
+}
+
+void CloseBlockFile(BlockFile* file)
+{
+    if (!file)
+        return;
+    if (file->handle > 0)
+        ::close(file->handle - 1);
+    FreeRecord(file);
+}
+
+int BlockFileDescriptor(const BlockFile* file)
+{
+    return (file && file->handle > 0) ? file->handle - 1 : -1;
+}
+
+bool ResizeBlockFile(BlockFile* file, std::int64_t bytes)
+{
+    const int fd = BlockFileDescriptor(file);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+        if (fd < 0)
+            errno = EBADF;
+        ReportWriteFailure(file);
+        return false;
+    }
+    file->failed = 0;
+    return true;
+}
+
+bool ReadBlockFile(BlockFile* file, std::int64_t offset, std::span<std::uint8_t> bytes)
+{
+    const int fd = BlockFileDescriptor(file);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ShowMessageF("Cannot read HD block file %s (%s)", file->name, std::strerror(errno));
+            return false;
+        }
+        if (n == 0) {
+            std::memset(bytes.data() + done, 0, bytes.size() - done);
+            done = bytes.size();
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (fd < 0) {
+        ShowMessageF("Cannot read HD block file %s", file ? file->name : "");
+        return false;
+    }
+    file->position = static_cast<std::int32_t>(offset + static_cast<std::int64_t>(bytes.size()));
+    return true;
+}
+
+bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::uint8_t> bytes)
+{
+    const int fd = BlockFileDescriptor(file);
+    if (fd < 0) {
+        errno = EBADF;
+        ReportWriteFailure(file);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            ReportWriteFailure(file);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    file->failed = 0;
+    file->position = static_cast<std::int32_t>(offset + static_cast<std::int64_t>(bytes.size()));
+    return true;
+}

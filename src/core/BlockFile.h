@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/SampleInfo.h"
+
+#include <cstdint>
+#include <span>
+
+// The block files of HD tracks: one file per track (samples) or per level-1
+// graphic child (graphic values), holding the track's samples back to back,
+// so that block b is the byte region firstSample * width .. endSample * width.
+// Failures show a message naming the file and return null / false; the block
+// records are never touched here. User-interface thread only.
+
+// Opens name for reading and writing. Create empties an existing file;
+// Attach keeps its contents. The record comes from MyAlloc.
+[[nodiscard]] BlockFile* OpenBlockFile(const char* name, BlockFileOpen open);
+// Closes the file (it stays on disk) and frees the record; null is ignored.
+void CloseBlockFile(BlockFile* file);
+// Sets the file size in bytes (zero-filled when it grows).
+[[nodiscard]] bool ResizeBlockFile(BlockFile* file, std::int64_t bytes);
+// Reads bytes.size() bytes from offset; a region behind the end of the file
+// reads as zeros.
+[[nodiscard]] bool ReadBlockFile(BlockFile* file, std::int64_t offset, std::span<std::uint8_t> bytes);
+[[nodiscard]] bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::uint8_t> bytes);
+// The open file descriptor, or -1.
+int BlockFileDescriptor(const BlockFile* file);

@@ -1,0 +1,252 @@
+#include "project/Project.h"
+
+#include "core/Alloc.h"
+#include "core/Pools.h"
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "core/SystemLists.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+void (*gCloseMediaLinkHook)(Project* project) = nullptr;
+
+namespace {
+
+constexpr float kDefaultTempo = 120.0f;
+
+// Copies text into a fixed field, cut to the field's size.
+template <std::size_t N>
+void CopyText(char (&field)[N], const char* text)
+{
+    std::snprintf(field, N, "%s", text ? text : "");
+}
+
+char FoldAToZ(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualAToZ(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        if (FoldAToZ(*a) != FoldAToZ(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+void UnlinkFromSystemList(Project* project)
+{
+    if (!gSystemLists)
+        return;
+    Remove(project);
+    if (project->IsVirtual())
+        --gSystemLists->virtualProjectCount;
+    else
+        --gSystemLists->physicalProjectCount;
+}
+
+// Releases everything a project owns; the record itself stays.
+void ReleaseContents(Project* project)
+{
+    while (MinNode* node = RemHead(&project->tracks))
+        FreeTrack(static_cast<SampleInfo*>(node));
+    project->trackCount = 0;
+    if (gCloseMediaLinkHook)
+        gCloseMediaLinkHook(project);
+    FreePlayListEntryList(&project->ranges);
+    FreePlayListEntryList(&project->cursors);
+    FreePlayListEntryList(&project->ranges2);
+    project->rangeCount = 0;
+    project->cursorCount = 0;
+    project->range2Count = 0;
+    project->selectedRange = nullptr;
+    project->selectedCursor = nullptr;
+    // Undo copies are projects of the same layout that belong to no list.
+    while (MinNode* node = RemHead(&project->undoCopies)) {
+        auto* copy = static_cast<Project*>(node);
+        ReleaseContents(copy);
+        FreeRecord(copy);
+    }
+    project->undoCount = 0;
+}
+
+// Removes the block files of a half-built HD project, so that a failed
+// creation leaves nothing on disk.
+void RemoveBlockFiles(Project* project)
+{
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (SampleInfo* level = track; level; level = level->graphic) {
+            if (level->blockFile)
+                std::remove(level->blockFile->name);
+        }
+    }
+}
+
+// Builds the tracks of a new project; false when any of them fails.
+bool BuildTracks(Project* project, const ProjectParams& params, std::int32_t trackLength)
+{
+    const bool physical = params.kind == ProjectKind::Physical;
+    const bool hd = physical && (params.storage == kStorageHd || params.storage == kStorageHdNoGraphic);
+    const bool withGraphic = physical && (params.storage == kStorageRam || params.storage == kStorageHd);
+    for (std::int32_t t = 0; t < params.trackCount; ++t) {
+        ProjectParams trackParams = params;
+        trackParams.length = trackLength;
+        trackParams.storage = hd ? kStorageHd : kStorageRam;
+        const std::string sampleName = SampleFileName(params.directory, params.name, t);
+        SampleInfo* track = CreateSample(trackParams, sampleName.c_str(), params.hdFiles);
+        if (!track)
+            return false;
+        AddTail(&project->tracks, track);
+        ++project->trackCount;
+        if (!withGraphic)
+            continue;
+        trackParams.length = trackLength / kGraphicReduction;
+        const std::string graphicName = GraphicFileName(params.directory, params.name, t);
+        SampleInfo* level1 = CreateSample(trackParams, graphicName.c_str(), params.hdFiles);
+        if (!level1)
+            return false;
+        track->graphic = level1;
+        trackParams.length = trackLength / kGraphicReduction / kGraphicReduction;
+        trackParams.storage = kStorageRam;
+        SampleInfo* level2 = CreateSample(trackParams, nullptr);
+        if (!level2)
+            return false;
+        level1->graphic = level2;
+        track->graphicLevel = 0;
+        level1->graphicLevel = 1;
+        level2->graphicLevel = 2;
+    }
+    return true;
+}
+
+} // namespace
+
+Project* CreateProject(const ProjectParams& params)
+{
+    if (!gSystemLists || params.trackCount > kMaxTracks || params.trackCount < 0 || params.length < 0)
+        return nullptr;
+    auto* project = AllocRecord<Project>();
+    if (!project)
+        return nullptr;
+    for (MinList* list : {&project->tracks, &project->ranges, &project->ranges2, &project->cursors,
+                          &project->undoCopies})
+        NewList(list);
+    project->sampleRate = params.sampleRate;
+    project->timeUnit = kUnitSamples;
+    project->kind = params.kind;
+    project->beatsPerBar = 4;
+    project->beatUnit = 4;
+    project->tempo = kDefaultTempo;
+    project->pulsesPerQuarter = 96;
+    project->mediaLinkFactor = 1.0;
+    project->sectionCount = 1;
+    project->activeSection = 0;
+    if (params.storage == kStorageHd) {
+        project->storage = kStorageHd;
+        project->modified = 1;  // a new HD project has not been saved yet
+    } else if (params.storage == kStorageHdNoGraphic) {
+        project->storage = kStorageHd;
+    } else {
+        project->storage = kStorageRam;
+    }
+
+    std::int32_t trackLength = params.length;
+    if (project->IsVirtual()) {
+        project->rasterOn = 0;
+        project->rasterKind = 1;  // object borders
+        project->verticalFix = 1;
+        trackLength = 10;         // virtual tracks only carry their objects
+        AddTail(&gSystemLists->virtualProjects, project);
+        ++gSystemLists->virtualProjectCount;
+    } else {
+        project->rasterOn = 0;
+        project->rasterKind = 3;
+        project->rasterOffset = 0;
+        project->rasterStep = static_cast<std::int32_t>(params.sampleRate * 60.0 / project->tempo);
+        AddTail(&gSystemLists->physicalProjects, project);
+        ++gSystemLists->physicalProjectCount;
+    }
+    CopyText(project->name, params.name);
+    CopyText(project->directory, params.directory);
+
+    if (!BuildTracks(project, params, trackLength)) {
+        if (params.hdFiles == BlockFileOpen::Create)
+            RemoveBlockFiles(project);
+        FreeProject(project);
+        return nullptr;
+    }
+    project->length = params.length;
+    return project;
+}
+
+void FreeProject(Project* project)
+{
+    if (!project)
+        return;
+    ReleaseContents(project);
+    UnlinkFromSystemList(project);
+    if (gSystemLists) {
+        if (gSystemLists->undoOwner == project)
+            gSystemLists->undoOwner = nullptr;
+        // The document clears it first; clearing here too keeps a stale
+        // pointer from ever surviving the project.
+        if (gSystemLists->activeProject == project)
+            gSystemLists->activeProject = nullptr;
+    }
+    FreeRecord(project);
+}
+
+Project* FindProject(const char* name, const char* directory)
+{
+    if (!gSystemLists || !name || !directory)
+        return nullptr;
+    for (Project* project : Nodes<Project>(gSystemLists->physicalProjects)) {
+        if (EqualAToZ(project->name, name) && EqualAToZ(project->directory, directory))
+            return project;
+    }
+    return nullptr;
+}
+
+std::int32_t TrackInUse(Project* project)
+{
+    if (!project)
+        return 0;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        if (track->useCount > 0)
+            return 1;
+    }
+    return 0;
+}
+
+std::int32_t RequirePhysical(Project* project)
+{
+    if (!project || project->IsVirtual()) {
+        ShowMessage("This operation is only available with physical projects(RAM und HD)!");
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t RequireVirtual(Project* project)
+{
+    if (!project || !project->IsVirtual()) {
+        ShowMessage("This operation is only available with virtual projects!");
+        return 0;
+    }
+    return 1;
+}
+
+SampleInfo* GetTrack(Project* project, std::int32_t t)
+{
+    if (!project || t < 0)
+        return nullptr;
+    std::int32_t i = 0;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        if (i++ == t)
+            return track;
+    }
+    return nullptr;
+}
