@@ -6,7 +6,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CTwr4Doc;
+class QMouseEvent;
 struct Project;
 
 // The window of one project: shows its sections with every track as a band,
@@ -42,6 +45,11 @@ public:
     // Shows the project title in the window caption.
     void SetTitleText(const char* title);
 
+    // Installed by the recording engine: true while a recording runs. A
+    // paint request during a recording only sets the project's redraw
+    // pending flag; the engine redraws those projects when it finishes.
+    static void SetRecordingQuery(std::function<bool()> query);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -57,10 +65,10 @@ private:
 
     // Range and cursor marking with the mouse is handled here; the position
     // bars have been consulted before (a press on a bar does not come here).
-    void OnRangeMousePress(QPoint point, Qt::KeyboardModifiers keys);
-    void OnRangeMouseMove(QPoint point, Qt::KeyboardModifiers keys);
-    void OnRangeMouseRelease(QPoint point, Qt::KeyboardModifiers keys);
-    void OnRangeMouseDoubleClick(QPoint point, Qt::KeyboardModifiers keys);
+    void OnRangeMousePress(QMouseEvent* event);
+    void OnRangeMouseMove(QMouseEvent* event);
+    void OnRangeMouseRelease(QMouseEvent* event);
+    void OnRangeMouseDoubleClick(QMouseEvent* event);
 
     CTwr4Doc* m_doc;
     DeviceContext m_dc;

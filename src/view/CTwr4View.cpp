@@ -1,0 +1,194 @@
+#include "view/CTwr4View.h"
+
+#include "app/CTwr4Doc.h"
+#include "project/Project.h"
+#include "view/PositionBars.h"
+#include "view/ProjectDrawing.h"
+#include "view/ViewCommands.h"
+#include "view/ZoomCommands.h"
+
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+
+#include <cstring>
+
+namespace {
+
+std::function<bool()>& RecordingQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+bool RecordingRuns()
+{
+    return RecordingQuery() && RecordingQuery()();
+}
+
+}  // namespace
+
+CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
+    : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(64, 64);
+    m_dc.SetReleaseHandler([this] { update(); });
+    InstallHandlers();
+}
+
+CTwr4View::~CTwr4View()
+{
+    if (Project* project = GetProject(); project && project->view == static_cast<void*>(this)) {
+        project->view = nullptr;
+        project->drawingContext = nullptr;
+    }
+}
+
+Project* CTwr4View::GetProject() const
+{
+    return m_doc ? m_doc->GetProject() : nullptr;
+}
+
+void CTwr4View::SetRecordingQuery(std::function<bool()> query)
+{
+    RecordingQuery() = std::move(query);
+}
+
+void CTwr4View::InstallHandlers()
+{
+    if (m_doc) {
+        // The document outlives its view: the zoom handlers reach the
+        // project through the document only.
+        CTwr4Doc* doc = m_doc;
+        for (const int command : ZoomCommandIds())
+            doc->SetHandler(command, [doc, command] { RunZoomCommand(doc->GetProject(), command); });
+    }
+    SetHandler(ViewCommand::kOneSection, [this] { SetSections(1); });
+    SetHandler(ViewCommand::kTwoSections, [this] { SetSections(2); });
+    SetHandler(ViewCommand::kThreeSections, [this] { SetSections(3); });
+    SetHandler(ViewCommand::kSplitRange, [this] { SplitRange(); });
+}
+
+void CTwr4View::Layout()
+{
+    Project* project = GetProject();
+    if (!project)
+        return;
+    project->view = static_cast<void*>(this);
+    project->drawingContext = &m_dc;
+    m_rects = LayoutSections(project, width(), height());
+}
+
+void CTwr4View::RedrawWindow()
+{
+    Project* project = GetProject();
+    if (m_dc.Width() != width() || m_dc.Height() != height())
+        m_dc.Resize(width(), height());
+    if (!project) {
+        m_dc.Clear(kColourWhite);
+        update();
+        return;
+    }
+    // The undo store has a window of its own, kept out of the way.
+    if (std::strcmp(project->name, "Undo") == 0 && project->frame) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !frame->isMinimized())
+            frame->showMinimized();
+    }
+    if (RecordingRuns()) {
+        project->redrawPending = 1;
+        return;
+    }
+    Layout();
+    m_dc.Clear(kColourWhite);
+    m_dc.SelectDefaults();
+    RedrawProject(project);
+    update();
+}
+
+void CTwr4View::SetTitleText(const char* title)
+{
+    const QString text = QString::fromUtf8(title);
+    setWindowTitle(text);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->setWindowTitle(text);
+}
+
+void CTwr4View::SetSections(int count)
+{
+    Project* project = GetProject();
+    if (!SetSectionCount(project, count))
+        return;
+    RedrawWindow();
+    repaint();
+}
+
+void CTwr4View::SplitRange()
+{
+    Project* project = GetProject();
+    if (!project || project->tracks.IsEmpty())
+        return;
+    const bool countChanged = project->sectionCount < kMaxSections;
+    if (countChanged) {
+        project->sectionCount = kMaxSections;
+        Layout();
+    }
+    SetSplitRangeWindows(project);
+    if (countChanged) {
+        RedrawWindow();
+        repaint();
+    } else {
+        RedrawChangedSections(project, WithBars::Yes);
+    }
+}
+
+void CTwr4View::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    if (m_dc.IsValid())
+        painter.drawImage(event->rect(), m_dc.Image(), event->rect());
+    else
+        painter.fillRect(event->rect(), Qt::white);
+}
+
+void CTwr4View::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_dc.Resize(width(), height());
+    RedrawWindow();
+}
+
+void CTwr4View::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && PressBar(GetProject(), point.x(), point.y()))
+        return;
+    OnRangeMousePress(event);
+}
+
+void CTwr4View::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    DragBar(GetProject(), point.x(), point.y());
+    OnRangeMouseMove(event);
+}
+
+void CTwr4View::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        ReleaseBar();
+    OnRangeMouseRelease(event);
+}
+
+void CTwr4View::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    OnRangeMouseDoubleClick(event);
+}
+
+// Range, cursor and object marking with the mouse is handled in these four.
+void CTwr4View::OnRangeMousePress(QMouseEvent* /*event*/) {}
+void CTwr4View::OnRangeMouseMove(QMouseEvent* /*event*/) {}
+void CTwr4View::OnRangeMouseRelease(QMouseEvent* /*event*/) {}
+void CTwr4View::OnRangeMouseDoubleClick(QMouseEvent* /*event*/) {}

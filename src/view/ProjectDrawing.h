@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/MarkedRange.h"
+#include "core/Types.h"
+
+#include <cstdint>
+#include <string_view>
+
+struct Project;
+struct Section;
+struct SampleInfo;
+class DeviceContext;
+
+// Drawing of a project window: the full and partial redraws, the marked
+// range, the position bars, the cursor strips, the status line and the
+// title. Every function draws through the device context stored in the
+// project by its view (project->drawingContext) and does nothing when the
+// project has no view or no device context. GUI thread only.
+
+enum class WithBars { No, Yes };
+enum class BarOrientation { Horizontal, Vertical };
+
+// The device context of the project's view, or null when the project is not
+// shown (no view or no device context).
+DeviceContext* ProjectDc(Project* project);
+
+// Full redraw: every track in every section with the range, then the status
+// line, cursor strips, position bars and the title.
+void RedrawProject(Project* project);
+// Redraws the Sections whose windows changed since they were last drawn
+// (and, with bars, the position bars of the changed windows).
+void RedrawChangedSections(Project* project, WithBars withBars);
+
+// Inverts a range inside one Section; a cursor is a one-pixel column. Drawing
+// the same range twice restores the picture.
+void InvertRange(Project* project, const Section& section, const MarkedRange& range);
+// One position bar of a section, drawn against the first track's Section.
+void DrawPositionBar(Project* project, SampleInfo* firstTrack, const Section& section, Section& bar,
+                     BarOrientation orientation);
+// The strip of stored-cursor flags above a section's first band.
+void DrawCursorStrip(Project* project, const Section& section);
+// "P: <position>" or "S: <start>  L: <length>" at the top left.
+void DrawStatusLine(Project* project);
+// Builds the title in project->title and shows it as the window caption.
+void UpdateProjectTitle(Project* project);
+// Draws text transparently in the program font and colour, shortened from
+// the end until it is narrower than maxWidth. Returns the drawn width.
+int DrawClippedText(Project* project, int x, int y, std::string_view text, int maxWidth, ColourRef colour);

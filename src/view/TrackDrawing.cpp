@@ -1,0 +1,359 @@
+#include "view/TrackDrawing.h"
+
+#include "core/BlockEntry.h"
+#include "core/SampleInfo.h"
+#include "core/Section.h"
+#include "core/VPointer.h"
+#include "project/Project.h"
+#include "view/DeviceContext.h"
+#include "view/GridDrawing.h"
+#include "view/ProjectDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// In draw mode 1 a compressed column looks at no more than this many samples.
+constexpr std::int32_t kMode1SamplesPerColumn = 100;
+
+struct PointerDeleter {
+    void operator()(VPointer* pointer) const { FreeVPointer(pointer); }
+};
+using PointerHolder = std::unique_ptr<VPointer, PointerDeleter>;
+
+// Sequential reader over one track through a VPointer, page by page. Reads
+// past the end of the track (or of its blocks) return silence.
+class SampleReader {
+public:
+    SampleReader(SampleInfo* track, std::int32_t first)
+    {
+        if (first < 0 || first >= track->length)
+            return;
+        VPointer* pointer = track->bytesPerSample == 1 ? CreateBytePointer(track, first, kAccessRead)
+                          : track->bytesPerSample == 2 ? CreateShortPointer(track, first, kAccessRead)
+                                                      : nullptr;
+        m_pointer.reset(pointer);
+        if (m_pointer)
+            m_remaining = track->length - first;
+    }
+
+    bool IsOpen() const { return m_pointer != nullptr; }
+
+    std::int32_t Next()
+    {
+        if (m_remaining <= 0)
+            return 0;
+        const std::int32_t value = Current();
+        --m_remaining;
+        m_pointer->current += m_pointer->step;
+        if (m_pointer->current >= m_pointer->pageEnd && m_remaining > 0)
+            Advance();
+        return value;
+    }
+
+    // Maximum and minimum of the next count samples into mx and mn.
+    void Scan(std::int32_t count, std::int32_t& mx, std::int32_t& mn)
+    {
+        count = std::min(count, m_remaining);
+        while (count > 0) {
+            const std::int32_t inPage = SamplesInPage();
+            const std::int32_t n = std::min(count, inPage);
+            if (m_pointer->step == 1)
+                ScanPage<std::int8_t>(n, mx, mn);
+            else
+                ScanPage<std::int16_t>(n, mx, mn);
+            count -= n;
+            m_remaining -= n;
+            m_pointer->current += static_cast<std::ptrdiff_t>(n) * m_pointer->step;
+            if (m_pointer->current >= m_pointer->pageEnd && m_remaining > 0)
+                Advance();
+        }
+    }
+
+    // Moves count samples forward without reading them.
+    void Skip(std::int32_t count)
+    {
+        if (count <= 0)
+            return;
+        if (count >= m_remaining) {
+            m_remaining = 0;
+            return;
+        }
+        m_remaining -= count;
+        while (count > 0) {
+            const std::int32_t inPage = SamplesInPage();
+            if (count < inPage) {
+                m_pointer->current += static_cast<std::ptrdiff_t>(count) * m_pointer->step;
+                return;
+            }
+            count -= inPage;
+            Advance();
+            if (m_remaining == 0)
+                return;
+        }
+    }
+
+private:
+    std::int32_t SamplesInPage() const
+    {
+        return static_cast<std::int32_t>((m_pointer->pageEnd - m_pointer->current) / m_pointer->step);
+    }
+
+    std::int32_t Current() const
+    {
+        if (m_pointer->step == 1)
+            return static_cast<std::int8_t>(*m_pointer->current);
+        std::int16_t value;
+        std::memcpy(&value, m_pointer->current, sizeof value);
+        return value;
+    }
+
+    template <class T>
+    void ScanPage(std::int32_t n, std::int32_t& mx, std::int32_t& mn) const
+    {
+        const std::uint8_t* bytes = m_pointer->current;
+        std::int32_t hi = mx;
+        std::int32_t lo = mn;
+        for (std::int32_t i = 0; i < n; ++i) {
+            T value;
+            std::memcpy(&value, bytes + static_cast<std::ptrdiff_t>(i) * sizeof(T), sizeof(T));
+            hi = std::max<std::int32_t>(hi, value);
+            lo = std::min<std::int32_t>(lo, value);
+        }
+        mx = hi;
+        mn = lo;
+    }
+
+    // A block list shorter than the track's length ends the data: the rest
+    // reads as silence.
+    void Advance()
+    {
+        if (!NextPage(m_pointer.get()))
+            m_remaining = 0;
+    }
+
+    PointerHolder m_pointer;
+    std::int32_t m_remaining = 0;
+};
+
+// Everything the column loops need about one band.
+struct Band {
+    DeviceContext* dc;
+    const SampleInfo* track;
+    Section& section;
+    double span;        // upper - lower
+    std::int32_t zeroRow;
+    bool fullRange;     // the window spans the track's whole amplitude range
+};
+
+std::int32_t Trunc(double value)
+{
+    return static_cast<std::int32_t>(std::trunc(value));
+}
+
+// Row offset of an amplitude from the zero row.
+std::int32_t ScaledRow(const Band& band, std::int32_t value)
+{
+    const std::int64_t product = static_cast<std::int64_t>(value) * band.section.height;
+    if (band.fullRange)
+        return static_cast<std::int32_t>(product >> band.track->bits);
+    return Trunc(static_cast<double>(product) / band.span);
+}
+
+void DrawCompressed(Band& band, SampleReader& reader, bool examineAll, double step)
+{
+    const Section& s = band.section;
+    const bool symmetric = band.track->graphicLevel != 0;
+    std::int32_t previous = s.first - 1;
+    std::int32_t topRow = 0;
+    std::int32_t bottomRow = 0;
+    bool empty = true;
+    for (std::int32_t i = 0; i <= s.width; ++i) {
+        const std::int32_t pos = s.first + Trunc(i * step);
+        if (pos != previous) {
+            const std::int32_t count = pos - previous;
+            const std::int32_t examined = examineAll ? count : std::min(count, kMode1SamplesPerColumn);
+            std::int32_t mx = 0;
+            std::int32_t mn = 0;
+            reader.Scan(examined, mx, mn);
+            reader.Skip(count - examined);
+            if (symmetric)
+                mn = -mx;
+            previous = pos;
+            empty = mx < s.lower || mn > s.upper;
+            if (!empty) {
+                topRow = mx > s.upper ? s.top : band.zeroRow - ScaledRow(band, mx);
+                bottomRow = mn < s.lower ? s.top + s.height : band.zeroRow - ScaledRow(band, mn);
+            }
+        }
+        if (!empty)
+            band.dc->Line(s.left + i, bottomRow, s.left + i, topRow);
+    }
+}
+
+void DrawExpanded(Band& band, SampleReader& reader, ColourRef waveColour, ColourRef backColour, double step)
+{
+    const Section& s = band.section;
+    const std::int32_t visible = s.last - s.first;
+    const std::int32_t bottom = s.top + s.height;
+    const std::int32_t baseline = s.lower > 0 ? bottom : s.upper < 0 ? s.top : band.zeroRow;
+    const bool separateBars = 2 * static_cast<std::int64_t>(visible) < s.width && backColour != kNoColour;
+    std::int32_t previous = s.first - 1;
+    std::int32_t row = baseline;
+    bool draw = false;
+    for (std::int32_t i = 0; i <= s.width; ++i) {
+        const std::int32_t x = s.left + i;
+        const std::int32_t pos = s.first + Trunc(i * step);
+        if (pos != previous) {
+            if (separateBars && i > 0) {
+                band.dc->SelectPen(backColour);
+                band.dc->Line(x - 1, s.top, x - 1, bottom);
+                band.dc->SelectPen(waveColour);
+            }
+            const std::int32_t v = reader.Next();
+            previous = pos;
+            if (v < s.lower) {
+                row = bottom;
+                draw = baseline != bottom;
+            } else if (v > s.upper) {
+                row = s.top;
+                draw = baseline != s.top;
+            } else {
+                row = band.zeroRow - ScaledRow(band, v);
+                draw = true;
+            }
+        }
+        if (draw)
+            band.dc->Line(x, baseline, x, row);
+    }
+}
+
+// Lines in the background colour between the amplitude levels, when each
+// level is more than two rows high.
+void DrawLevelLines(const Band& band, ColourRef backColour)
+{
+    const Section& s = band.section;
+    const std::int64_t span = static_cast<std::int64_t>(s.upper) - s.lower;
+    if (backColour == kNoColour || 2 * span >= s.height)
+        return;
+    band.dc->SelectPen(backColour);
+    std::int64_t levelBefore = s.lower;
+    for (std::int32_t k = 0; k <= s.height - 2; ++k) {
+        const std::int64_t level = s.upper - (static_cast<std::int64_t>(k) * span / s.height);
+        if (level != levelBefore && level != 0) {
+            const std::int32_t row = s.top + Trunc(static_cast<double>(s.upper - level) * s.height / band.span);
+            band.dc->Line(s.left, row, s.left + s.width, row);
+        }
+        levelBefore = level;
+    }
+}
+
+void DrawEmpty(DeviceContext& dc, const Section& s)
+{
+    const DeviceContext::State saved = dc.SaveState();
+    dc.SelectDefaults();
+    dc.TextOut(s.left + s.width / 2 - 16, s.top + s.height / 2 - 2, "EMPTY");
+    dc.RestoreState(saved);
+}
+
+void DrawVirtualBand(DeviceContext& dc, const Section& s)
+{
+    // The objects of the track are drawn into the band here, before its outline.
+    dc.SelectPen(kColourBlack);
+    dc.MoveTo(s.left, s.top - 1);
+    dc.LineTo(s.left + s.width, s.top - 1);
+    dc.LineTo(s.left + s.width, s.top + s.height + 3);
+    dc.LineTo(s.left, s.top + s.height + 3);
+    dc.LineTo(s.left, s.top - 1);
+}
+
+void RecordDrawn(Section& s)
+{
+    s.playMark = 0;
+    s.drawnUpper = s.upper;
+    s.drawnLower = s.lower;
+    s.drawnFirst = s.first;
+    s.drawnLast = s.last;
+}
+
+void DrawGridAfterBand(Project* project, const Section& s, TrackRole role)
+{
+    if (project->gridShown)
+        DrawGrid(project, s, GridLines::Yes, role == TrackRole::First ? TimeLabels::Yes : TimeLabels::No);
+}
+
+enum class Fill { Yes, No };
+
+void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s, TrackRole role,
+              ColourRef waveColour, ColourRef backColour, Fill fill)
+{
+    if (fill == Fill::Yes && backColour != kNoColour)
+        dc.FillRect(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, backColour);
+
+    if (project->IsVirtual()) {
+        DrawVirtualBand(dc, s);
+        RecordDrawn(s);
+        return;
+    }
+    if (track->length == 0) {
+        if (track->graphicLevel == 0)
+            DrawEmpty(dc, s);
+        RecordDrawn(s);
+        return;
+    }
+
+    const std::int64_t visible = static_cast<std::int64_t>(s.last) - s.first;
+    if (track->graphic && s.width > 0 && visible > static_cast<std::int64_t>(kGraphicReduction) * s.width) {
+        // Too many samples per column: draw a copy of the band from the
+        // graphic data (and from its own graphic data, if still too many).
+        Section reduced = s;
+        reduced.first /= kGraphicReduction;
+        reduced.last /= kGraphicReduction;
+        const std::int32_t grid = project->gridShown;
+        project->gridShown = 0;
+        // The band is already filled with the same colour.
+        DrawBand(project, dc, track->graphic, reduced, role, waveColour, backColour, Fill::No);
+        project->gridShown = grid;
+        RecordDrawn(s);
+        DrawGridAfterBand(project, s, role);
+        return;
+    }
+
+    const double span = static_cast<double>(s.upper) - s.lower;
+    if (waveColour == kNoColour || span <= 0 || visible < 0 || s.width < 0) {
+        RecordDrawn(s);
+        return;
+    }
+
+    SampleReader reader(track, s.first);
+    if (reader.IsOpen()) {
+        Band band{&dc, track, s, span, s.top + Trunc(s.height * static_cast<double>(s.upper) / span),
+                  span == static_cast<double>(track->maxValue) - track->minValue};
+        const double step = static_cast<double>(visible) / (s.width + 1);
+        dc.SelectPen(waveColour);
+        // Graphic values are peaks: they are always drawn as -peak .. +peak columns.
+        if (s.width < visible || track->graphicLevel != 0)
+            DrawCompressed(band, reader, project->objectDrawMode != 0, step);
+        else
+            DrawExpanded(band, reader, waveColour, backColour, step);
+        DrawLevelLines(band, backColour);
+    }
+    RecordDrawn(s);
+    DrawGridAfterBand(project, s, role);
+}
+
+}  // namespace
+
+void DrawTrackSection(Project* project, SampleInfo* track, Section& section, TrackRole role,
+                      ColourRef waveColour, ColourRef backColour)
+{
+    DeviceContext* dc = ProjectDc(project);
+    if (!dc || !track || section.height < 1)
+        return;
+    const DeviceContext::State saved = dc->SaveState();
+    DrawBand(project, *dc, track, section, role, waveColour, backColour, Fill::Yes);
+    dc->RestoreState(saved);
+}
