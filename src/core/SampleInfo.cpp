@@ -187,13 +187,17 @@ SampleInfo* CreateSample(const ProjectParams& params, const char* fileName, Bloc
     track->storage = kStorageHd;
     SetFormat(track, params.bits, BytesPerSample(params.bits));
     track->blockFile = OpenBlockFile(fileName, open);
-    if (!track->blockFile || !AppendBlocks(track, params.length, "No BlockEntry in SetSampleSizeAdd")) {
+    if (!track->blockFile) {
         FreeSample(track);
         return nullptr;
     }
     const std::int64_t bytes = std::int64_t{track->bytesPerSample} * params.length;
-    if ((open == BlockFileOpen::Create || FileSize(track->blockFile) < bytes) &&
-        !ResizeBlockFile(track->blockFile, bytes)) {
+    if (!AppendBlocks(track, params.length, "No BlockEntry in SetSampleSizeAdd") ||
+        ((open == BlockFileOpen::Create || FileSize(track->blockFile) < bytes) &&
+         !ResizeBlockFile(track->blockFile, bytes))) {
+        // A file made for this track goes again; an attached one stays.
+        if (open == BlockFileOpen::Create)
+            std::remove(track->blockFile->name);
         FreeSample(track);
         return nullptr;
     }

@@ -54,8 +54,6 @@ void ReleaseContents(Project* project)
     while (MinNode* node = RemHead(&project->tracks))
         FreeTrack(static_cast<SampleInfo*>(node));
     project->trackCount = 0;
-    if (gCloseMediaLinkHook)
-        gCloseMediaLinkHook(project);
     FreePlayListEntryList(&project->ranges);
     FreePlayListEntryList(&project->cursors);
     FreePlayListEntryList(&project->ranges2);
@@ -187,6 +185,8 @@ void FreeProject(Project* project)
     if (!project)
         return;
     ReleaseContents(project);
+    if (gCloseMediaLinkHook)
+        gCloseMediaLinkHook(project);
     UnlinkFromSystemList(project);
     if (gSystemLists) {
         if (gSystemLists->undoOwner == project)
