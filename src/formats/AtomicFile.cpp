@@ -1,0 +1,152 @@
+#include "formats/AtomicFile.h"
+
+#include "core/ShowMessage.h"
+#include "formats/ByteOrder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+
+std::string DirectoryOf(const std::string& path)
+{
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(std::string targetPath) : m_target(std::move(targetPath))
+{
+    const std::string name = std::filesystem::path(m_target).filename().string();
+    if (name.empty()) {
+        m_error = EISDIR;
+        return;
+    }
+    m_temp = DirectoryOf(m_target) + "/." + name + ".tmpXXXXXX";
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0) {
+        Fail(errno);
+        m_temp.clear();
+        return;
+    }
+    // mkstemp creates the file 0600; give it the mode a plain create would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(m_fd, 0666 & ~mask);
+    m_buffer.reserve(kBufferSize);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+}
+
+std::string AtomicFile::ErrorText() const
+{
+    return m_error ? std::string(std::strerror(m_error)) : std::string();
+}
+
+void AtomicFile::Fail(int error)
+{
+    if (m_error == 0)
+        m_error = error ? error : EIO;
+}
+
+void AtomicFile::Flush()
+{
+    std::size_t done = 0;
+    while (m_error == 0 && done < m_buffer.size()) {
+        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        } else {
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    m_buffer.clear();
+}
+
+void AtomicFile::Write(std::span<const std::uint8_t> bytes)
+{
+    if (m_error != 0)
+        return;
+    m_written += static_cast<std::int64_t>(bytes.size());
+    while (!bytes.empty() && m_error == 0) {
+        const std::size_t room = kBufferSize - m_buffer.size();
+        const std::size_t n = std::min(room, bytes.size());
+        m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        bytes = bytes.subspan(n);
+        if (m_buffer.size() == kBufferSize)
+            Flush();
+    }
+}
+
+void AtomicFile::WriteZeros(std::size_t count)
+{
+    static constexpr std::array<std::uint8_t, 512> zeros{};
+    while (count > 0) {
+        const std::size_t n = std::min(count, zeros.size());
+        Write(std::span<const std::uint8_t>(zeros.data(), n));
+        count -= n;
+    }
+}
+
+void AtomicFile::WriteI32(std::int32_t value)
+{
+    std::array<std::uint8_t, 4> bytes{};
+    PutI32LE(bytes, 0, value);
+    Write(bytes);
+}
+
+void AtomicFile::WriteTag(const char (&tag)[5])
+{
+    Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(tag), 4));
+}
+
+bool AtomicFile::Commit()
+{
+    if (m_fd < 0) {
+        Fail(EBADF);
+        return false;
+    }
+    Flush();
+    if (m_error == 0 && ::fsync(m_fd) != 0)
+        Fail(errno);
+    if (::close(m_fd) != 0)
+        Fail(errno);
+    m_fd = -1;
+    if (m_error != 0)
+        return false;
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        Fail(errno);
+        return false;
+    }
+    m_temp.clear();
+    // Make the rename itself durable.
+    const int dir = ::open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool ShowWriteFailure(const char* path, const std::string& reason)
+{
+    ShowMessageF("Project not saved\n %s\n %s\n", path, reason.c_str());
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Writes a file so that the target is replaced only when everything was
+// written: the data goes into a temporary file beside the target, which is
+// flushed to disk and renamed over the target on Commit. A writer destroyed
+// without a successful Commit removes its temporary file and leaves the
+// target as it was. Writes are buffered. User-interface thread only.
+class AtomicFile {
+public:
+    // Creates the temporary file; check Ok().
+    explicit AtomicFile(std::string targetPath);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Ok() const { return m_error == 0; }
+    // The system's text for the first failure ("" while Ok()).
+    std::string ErrorText() const;
+
+    void Write(std::span<const std::uint8_t> bytes);
+    void WriteZeros(std::size_t count);
+    void WriteI32(std::int32_t value);
+    void WriteTag(const char (&tag)[5]);
+    // Bytes written so far.
+    std::int64_t Written() const { return m_written; }
+
+    // Flushes, syncs and renames over the target. False after a failure
+    // (the target is untouched).
+    [[nodiscard]] bool Commit();
+
+private:
+    void Flush();
+    void Fail(int error);
+
+    std::string m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    int m_error = 0;
+    std::int64_t m_written = 0;
+    std::vector<std::uint8_t> m_buffer;
+};
+
+// Shows "Project not saved" with the path and the reason; returns false.
+bool ShowWriteFailure(const char* path, const std::string& reason);

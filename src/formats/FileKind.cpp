@@ -1,0 +1,176 @@
+#include "formats/FileKind.h"
+
+#include "formats/ByteOrder.h"
+#include "formats/FileAccess.h"
+#include "formats/WaveCheck.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using Tag = std::array<std::uint8_t, 4>;
+
+bool ReadTag(FileAccess& file, const char* path, Tag& tag)
+{
+    return file.ReadChecked(tag, path) == 4;
+}
+
+bool ReadTagQuiet(FileAccess& file, Tag& tag)
+{
+    return file.ReadQuiet(tag) == 4;
+}
+
+// IFF: after "FORM". Numbers are big-endian. Returns 6, 7, 2 or 0.
+FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
+{
+    std::array<std::uint8_t, 8> form{};
+    if (file.ReadQuiet(form) != 8)
+        return FileKind::Short;
+    if (!TagIs(std::span<const std::uint8_t>(form).subspan(4), "8SVX"))
+        return FileKind::Unknown;
+    // The chunk behind the form type is taken as the voice header.
+    std::array<std::uint8_t, 28> voice{};
+    if (file.ReadChecked(voice, path) != 28)
+        return FileKind::Short;
+    headers.oneShot = GetU32BE(voice, 8);
+    headers.repeat = GetU32BE(voice, 12);
+    // Skip the rest of a voice header longer than 20 bytes (and its pad byte).
+    const std::uint32_t voiceSize = GetU32BE(voice, 4);
+    if (voiceSize > 20)
+        file.Seek(static_cast<std::int64_t>(voiceSize - 20) + (voiceSize & 1), SeekFrom::Current);
+    for (;;) {
+        Tag tag{};
+        std::array<std::uint8_t, 4> size{};
+        if (!ReadTagQuiet(file, tag) || file.ReadQuiet(size) != 4)
+            return FileKind::Short;
+        const std::uint32_t chunkSize = GetU32BE(size);
+        if (TagIs(tag, "BODY")) {
+            headers.dataStart = file.Position();
+            headers.sample.length = static_cast<std::int32_t>(std::min<std::uint32_t>(chunkSize, INT32_MAX));
+            break;
+        }
+        if (TagIs(tag, "CHAN"))
+            headers.sample.channels = 2;
+        if (file.Remaining() < static_cast<std::int64_t>(chunkSize))
+            return FileKind::Short;
+        file.Seek(static_cast<std::int64_t>(chunkSize) + (chunkSize & 1), SeekFrom::Current);
+    }
+    return headers.sample.channels == 2 ? FileKind::Iff8svxStereo : FileKind::Iff8svx;
+}
+
+// MAES: after the tag. Returns 10..13, 2 or 0.
+FileKind CheckMaes(FileAccess& file, const char* path, DetectedHeaders& headers)
+{
+    std::array<std::uint8_t, 20> header{};
+    if (file.ReadChecked(header, path) != 20)
+        return FileKind::Short;
+    headers.sample.length = GetI32LE(header, 12);
+    headers.dataStart = file.Position();
+    switch (header[9]) {
+    case 0: return FileKind::Stereo16;
+    case 1: return FileKind::Mono16;
+    case 2: return FileKind::Stereo8Signed;
+    case 3: return FileKind::Mono8Signed;
+    default: return FileKind::Unknown;
+    }
+}
+
+FileKind CheckVorn(FileAccess& file, const char* path, DetectedHeaders& headers)
+{
+    Tag second{};
+    if (!ReadTag(file, path, second))
+        return FileKind::Short;
+    auto readHeader = [&](FileKind kind) {
+        // A short header still returns the kind (after the read-error
+        // message); the loaders check the header values themselves.
+        std::array<std::uint8_t, kSampleHeaderSize> bytes{};
+        if (file.ReadChecked(bytes, path) == kSampleHeaderSize) {
+            headers.sample = DecodeSampleHeader(bytes);
+            headers.sample.format = KindCode(kind);
+        } else {
+            headers.sample.length = -1;
+        }
+        return kind;
+    };
+    if (TagIs(second, "SAMP"))
+        return FileKind::SampleFile;
+    if (TagIs(second, "SAMH"))
+        return readHeader(FileKind::HdProject);
+    if (TagIs(second, "SAMR"))
+        return readHeader(FileKind::RamProject);
+    if (TagIs(second, "RANG"))
+        return FileKind::RangeList;
+    if (TagIs(second, "PLAY"))
+        return FileKind::VirtualProject;
+    if (TagIs(second, "KEYT"))
+        return FileKind::KeyTable;
+    if (TagIs(second, "SAMD"))
+        return FileKind::SampleDump;
+    return FileKind::Short;
+}
+
+} // namespace
+
+std::int32_t SampleWidth(std::int32_t bits)
+{
+    if (bits < 9)
+        return 1;
+    if (bits <= 16)
+        return 2;
+    if (bits <= 24)
+        return 4;
+    return 0;
+}
+
+SampleHeader DecodeSampleHeader(std::span<const std::uint8_t, kSampleHeaderSize> bytes)
+{
+    SampleHeader h;
+    h.format = GetI32LE(bytes, 0);
+    h.bits = GetI32LE(bytes, 4);
+    h.bytesPerSample = GetI32LE(bytes, 8);
+    h.channels = GetI32LE(bytes, 12);
+    h.length = GetI32LE(bytes, 16);
+    h.rate = GetI32LE(bytes, 20);
+    h.reserved = GetI32LE(bytes, 24);
+    return h;
+}
+
+void EncodeSampleHeader(const SampleHeader& h, std::span<std::uint8_t, kSampleHeaderSize> bytes)
+{
+    PutI32LE(bytes, 0, h.format);
+    PutI32LE(bytes, 4, h.bits);
+    PutI32LE(bytes, 8, h.bytesPerSample);
+    PutI32LE(bytes, 12, h.channels);
+    PutI32LE(bytes, 16, h.length);
+    PutI32LE(bytes, 20, h.rate);
+    PutI32LE(bytes, 24, h.reserved);
+}
+
+FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& headers, WaveMessages waveMessages)
+{
+    if (CheckWave(file, path, headers, waveMessages))
+        return FileKind::Wave;
+    // A failed WAV check may have filled some fields; the other kinds start
+    // from the defaults.
+    headers.sample = SampleHeader{};
+    file.Seek(0, SeekFrom::Start);
+    Tag first{};
+    if (!ReadTag(file, path, first))
+        return FileKind::Short;
+    if (TagIs(first, "FORM"))
+        return CheckIff(file, path, headers);
+    if (first[0] == 0xF0 && first[1] == 0x7E)
+        return file.ReadChecked(headers.dump, path) == 17 ? FileKind::MidiDump : FileKind::Short;
+    if (TagIs(first, "VORN"))
+        return CheckVorn(file, path, headers);
+    if (TagIs(first, "SAMP")) {
+        Tag second{};
+        if (!ReadTag(file, path, second))
+            return FileKind::Short;
+        return TagIs(second, "PLAY") ? FileKind::OldVirtual : FileKind::Short;
+    }
+    if (TagIs(first, "MAES"))
+        return CheckMaes(file, path, headers);
+    return FileKind::Unknown;
+}

@@ -1,0 +1,142 @@
+#include "formats/HdProjectFile.h"
+
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "edit/SamplePrimitives.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileAccess.h"
+#include "formats/FileKind.h"
+#include "formats/NativeHeader.h"
+#include "formats/ProjectDirectories.h"
+#include "formats/ProjectTail.h"
+#include "formats/TrackReader.h"
+#include "project/Project.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+bool SameFile(const std::string& a, const char* b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+std::int64_t SizeOf(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
+// Writes the samples of one track level into a block file (atomically).
+bool WriteBlockFileCopy(SampleInfo* track, const std::string& name)
+{
+    AtomicFile out(name);
+    TrackReader reader(track);
+    if (!reader.Ok())
+        return ShowWriteFailure(name.c_str(), "cannot read the samples");
+    for (auto bytes = reader.Next(1 << 20); !bytes.empty(); bytes = reader.Next(1 << 20))
+        out.Write(bytes);
+    if (!out.Commit())
+        return ShowWriteFailure(name.c_str(), out.ErrorText());
+    return true;
+}
+
+bool WriteBlockFilesFor(Project* project, const std::string& directory, const std::string& name)
+{
+    std::int32_t t = 0;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        const std::string sampleName = SampleFileName(directory.c_str(), name.c_str(), t);
+        const bool own = track->blockFile && SameFile(sampleName, track->blockFile->name);
+        if (!own) {
+            if (!WriteBlockFileCopy(track, sampleName))
+                return false;
+            if (track->graphic &&
+                !WriteBlockFileCopy(track->graphic, GraphicFileName(directory.c_str(), name.c_str(), t)))
+                return false;
+        }
+        ++t;
+    }
+    return true;
+}
+
+} // namespace
+
+Project* LoadHdProjectFile(const char* path)
+{
+    std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
+    if (!file)
+        return nullptr;
+    DetectedHeaders headers;
+    if (DetectFileKind(*file, path, headers) != FileKind::HdProject) {
+        ShowMessage("This is not a HD-Projekt !");
+        return nullptr;
+    }
+    const SampleHeader& header = headers.sample;
+    if (header.length < 0 || !CheckNativeHeader(header))
+        return nullptr;
+
+    ProjectParams params;
+    params.length = header.length;
+    params.bits = header.bits;
+    params.storage = kStorageHd;
+    params.trackCount = header.channels;
+    params.kind = ProjectKind::Physical;
+    params.sampleRate = header.rate;
+    params.hdFiles = BlockFileOpen::Attach;
+    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
+    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+
+    // Every track's sample file must be there; a graphic file that is
+    // missing or short is rebuilt from the samples.
+    const std::int64_t width = SampleWidth(header.bits);
+    bool graphicUsable = true;
+    for (std::int32_t t = 0; t < header.channels; ++t) {
+        const std::string sampleName = SampleFileName(params.directory, params.name, t);
+        if (SizeOf(sampleName) < 0) {
+            ShowMessageF("Cannot open File\n %s\n", sampleName.c_str());
+            return nullptr;
+        }
+        const std::string graphicName = GraphicFileName(params.directory, params.name, t);
+        if (SizeOf(graphicName) < width * (header.length / kGraphicReduction))
+            graphicUsable = false;
+    }
+
+    OwnedProject project(CreateProject(params));
+    if (!project)
+        return nullptr;
+    project->sampleRate = header.rate;
+    ResetLoadedView(project.get());
+    ReadProjectTail(*file, path, project.get());
+    file->Close();
+    if (graphicUsable) {
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+            if (track->graphic)
+                BuildSubSample(track->graphic, 0, track->graphic->length);
+    } else {
+        BuildProjectGraphic(project.get(), 0, project->length);
+    }
+    project->modified = 0;
+    return project.release();
+}
+
+bool WriteHdProjectFile(Project* project, const char* path)
+{
+    if (!project || project->IsVirtual()) {
+        ShowMessage("This is not a HD-Projekt !");
+        return false;
+    }
+    const std::string name = BaseName(path);
+    if (!WriteBlockFilesFor(project, DirName(path), name))
+        return false;
+    AtomicFile out(path);
+    WriteNativeHeader(out, "SAMH", HeaderOf(project, FileKind::HdProject));
+    WriteProjectTail(out, project);
+    if (!out.Commit())
+        return ShowWriteFailure(path, out.ErrorText());
+    return true;
+}

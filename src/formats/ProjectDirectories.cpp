@@ -1,0 +1,77 @@
+#include "formats/ProjectDirectories.h"
+
+#include "core/AppSettings.h"
+
+#include <cstdio>
+
+namespace {
+
+char* SettingFor(DirectoryKind kind)
+{
+    switch (kind) {
+    case DirectoryKind::Import: return gSettings.importDirectory;
+    case DirectoryKind::Hd: return gSettings.hdDirectory;
+    case DirectoryKind::Ram: return gSettings.ramDirectory;
+    case DirectoryKind::Vip: return gSettings.vipDirectory;
+    }
+    return gSettings.importDirectory;
+}
+
+} // namespace
+
+std::string DirectoryFor(DirectoryKind kind)
+{
+    std::string directory = SettingFor(kind);
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    return directory;
+}
+
+void RememberDirectory(DirectoryKind kind, const char* path)
+{
+    if (!path || !*path)
+        return;
+    const std::string directory = DirName(path);
+    const std::string name = BaseName(path);
+    std::snprintf(SettingFor(kind), kSettingsTextSize, "%s", directory.c_str());
+    std::snprintf(gSettings.fileNameBuffer, kSettingsTextSize, "%s", name.c_str());
+}
+
+std::string JoinPath(std::string_view directory, std::string_view name)
+{
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+std::string BaseName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string DirName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string ReplaceExtension(std::string_view name, std::string_view extension)
+{
+    const std::size_t dot = name.rfind('.');
+    std::string out(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+    out += extension;
+    return out;
+}
+
+bool IsBareFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos;
+}

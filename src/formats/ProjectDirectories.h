@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The four working directories of the settings (import, HD, RAM and virtual
+// projects) as the file commands use them, and the path helpers of the
+// loaders. User-interface thread only.
+
+enum class DirectoryKind { Import, Hd, Ram, Vip };
+
+// The directory setting of that kind, without a trailing "/".
+std::string DirectoryFor(DirectoryKind kind);
+
+// After a file dialog was confirmed with path: stores the chosen file's
+// directory back into the directory setting of that kind and its bare file
+// name into the dialogs' file-name buffer, so the next dialog of the kind
+// opens there. The GUI calls it after every Load, Import, Export and Save As
+// dialog.
+void RememberDirectory(DirectoryKind kind, const char* path);
+
+// Joins a directory and a name with "/" (none added when the directory is
+// empty or already ends in "/").
+std::string JoinPath(std::string_view directory, std::string_view name);
+// The file name of a path without its directory, and the directory without
+// the name ("." for a bare name).
+std::string BaseName(std::string_view path);
+std::string DirName(std::string_view path);
+// The name with its extension (from the last ".") replaced by extension.
+std::string ReplaceExtension(std::string_view name, std::string_view extension);
+// True for a name that stays inside its directory: not empty, no "/", not
+// "." or "..". Names read from files must pass this before they are joined
+// to a directory.
+bool IsBareFileName(std::string_view name);

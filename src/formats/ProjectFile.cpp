@@ -1,0 +1,68 @@
+#include "formats/ProjectFile.h"
+
+#include "core/SampleInfo.h"
+#include "formats/ByteOrder.h"
+#include "formats/HdProjectFile.h"
+#include "formats/RamProjectFile.h"
+#include "formats/SampleImport.h"
+#include "formats/VirtualProjectFile.h"
+#include "project/Project.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+enum class NativeKind { None, Ram, Hd, Virtual };
+
+// A quiet look at the first two tags; the loaders detect again with their
+// messages.
+NativeKind PeekNativeKind(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return NativeKind::None;
+    std::array<std::uint8_t, 8> tags{};
+    const std::size_t got = std::fread(tags.data(), 1, tags.size(), file);
+    std::fclose(file);
+    if (got != tags.size() || !TagIs(tags, "VORN"))
+        return NativeKind::None;
+    if (TagIs(tags, "SAMR", 4))
+        return NativeKind::Ram;
+    if (TagIs(tags, "SAMH", 4))
+        return NativeKind::Hd;
+    if (TagIs(tags, "PLAY", 4))
+        return NativeKind::Virtual;
+    return NativeKind::None;
+}
+
+} // namespace
+
+bool SaveProjectFile(Project* project, const char* path)
+{
+    if (!project || !path)
+        return false;
+    bool saved = false;
+    if (project->IsVirtual())
+        saved = WriteVirtualProjectFile(project, path);
+    else if (project->storage == kStorageHd)
+        saved = WriteHdProjectFile(project, path);
+    else
+        saved = WriteRamProjectFile(project, path);
+    if (saved)
+        project->modified = 0;
+    return saved;
+}
+
+Project* OpenProjectFile(const char* path)
+{
+    if (!path)
+        return nullptr;
+    switch (PeekNativeKind(path)) {
+    case NativeKind::Ram: return LoadRamProjectFile(path, kLoadRam);
+    case NativeKind::Hd: return LoadHdProjectFile(path);
+    case NativeKind::Virtual: return LoadVirtualProjectFile(path);
+    case NativeKind::None: break;
+    }
+    return ImportSample(path);
+}

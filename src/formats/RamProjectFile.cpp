@@ -1,0 +1,93 @@
+#include "formats/RamProjectFile.h"
+
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "edit/SamplePrimitives.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileAccess.h"
+#include "formats/FileKind.h"
+#include "formats/NativeHeader.h"
+#include "formats/ProjectDirectories.h"
+#include "formats/ProjectTail.h"
+#include "formats/TrackFill.h"
+#include "formats/TrackReader.h"
+#include "project/Project.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+ProjectParams ParamsFor(const SampleHeader& header, const char* path)
+{
+    ProjectParams params;
+    params.length = header.length;
+    params.bits = header.bits;
+    params.storage = kStorageRam;
+    params.trackCount = header.channels;
+    params.kind = ProjectKind::Physical;
+    params.sampleRate = header.rate;
+    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
+    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    return params;
+}
+
+} // namespace
+
+Project* LoadRamProjectFile(const char* path, std::int32_t kind)
+{
+    std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
+    if (!file)
+        return nullptr;
+    DetectedHeaders headers;
+    if (DetectFileKind(*file, path, headers) != FileKind::RamProject || kind != kLoadRam) {
+        ShowMessage("Wroong file format !");
+        return nullptr;
+    }
+    const SampleHeader& header = headers.sample;
+    if (header.length < 0)  // the header itself was short
+        return nullptr;
+    if (!CheckNativeHeader(header))
+        return nullptr;
+    // Nothing is allocated for samples the file does not hold.
+    const std::int64_t sampleBytes =
+        static_cast<std::int64_t>(header.length) * header.channels * SampleWidth(header.bits);
+    if (sampleBytes > file->Remaining()) {
+        ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", path, static_cast<long>(sampleBytes),
+                     static_cast<long>(file->Remaining()));
+        return nullptr;
+    }
+    OwnedProject project(CreateProject(ParamsFor(header, path)));
+    if (!project)
+        return nullptr;
+    project->sampleRate = header.rate;
+    ResetLoadedView(project.get());
+    if (!FillTracks(*file, path, project.get(), SampleCoding::Signed16LE, ChannelLayout::Sequential))
+        return nullptr;
+    ReadProjectTail(*file, path, project.get());
+    file->Close();
+    BuildProjectGraphic(project.get(), 0, project->length);
+    project->modified = 0;
+    return project.release();
+}
+
+bool WriteRamProjectFile(Project* project, const char* path)
+{
+    if (!project || project->IsVirtual()) {
+        ShowMessage("Wroong file format !");
+        return false;
+    }
+    AtomicFile out(path);
+    WriteNativeHeader(out, "SAMR", HeaderOf(project, FileKind::RamProject));
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        TrackReader reader(track);
+        if (!reader.Ok())
+            return ShowWriteFailure(path, "cannot read the samples");
+        for (auto bytes = reader.Next(1 << 20); !bytes.empty(); bytes = reader.Next(1 << 20))
+            out.Write(bytes);
+    }
+    WriteProjectTail(out, project);
+    if (!out.Commit())
+        return ShowWriteFailure(path, out.ErrorText());
+    return true;
+}

@@ -1,0 +1,222 @@
+#include "formats/SampleImport.h"
+
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "edit/SamplePrimitives.h"
+#include "formats/FileAccess.h"
+#include "formats/FileKind.h"
+#include "formats/NativeHeader.h"
+#include "formats/ProjectDirectories.h"
+#include "formats/ProjectTail.h"
+#include "formats/RamProjectFile.h"
+#include "formats/SndfileImport.h"
+#include "formats/TrackFill.h"
+#include "project/Project.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+// How the samples of a detected file land in the tracks.
+struct Layout {
+    SampleCoding coding;
+    ChannelLayout channels;
+};
+
+std::optional<Layout> LayoutFor(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Iff8svx:
+    case FileKind::Iff8svxStereo:
+    case FileKind::Mono8Signed:
+        return Layout{SampleCoding::Signed8, ChannelLayout::Sequential};
+    case FileKind::Stereo8Signed:
+        return Layout{SampleCoding::Signed8, ChannelLayout::Interleaved};
+    case FileKind::Mono16:
+    case FileKind::Stereo16:
+        return Layout{SampleCoding::Signed16LE, ChannelLayout::Interleaved};
+    case FileKind::Mono8Unsigned:
+    case FileKind::Stereo8Unsigned:
+        return Layout{SampleCoding::Unsigned8, ChannelLayout::Interleaved};
+    default:
+        return std::nullopt;
+    }
+}
+
+// Frames that the rest of the file holds for a frame size, at most limit.
+std::int32_t FramesAvailable(const FileAccess& file, std::int64_t frameBytes, std::int64_t limit)
+{
+    if (frameBytes <= 0)
+        return 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(file.Remaining() / frameBytes, 0, std::max<std::int64_t>(limit, 0)));
+}
+
+// The WAV files the built-in reader takes: integer PCM of 1..16 bits in one
+// or two channels. Everything else goes through libsndfile.
+bool NativeWave(const DetectedHeaders& h)
+{
+    const bool pcm = h.waveFormatTag == kWaveFormatPcm ||
+                     (h.waveFormatTag == kWaveFormatExtensible && h.waveSubFormat == kWaveFormatPcm);
+    return pcm && h.sample.bits >= 1 && h.sample.bits <= 16 && (h.sample.channels == 1 || h.sample.channels == 2);
+}
+
+// Completes the header for the detected kind (bits, width, channels, length
+// in frames) and returns the kind the samples are read as.
+FileKind CompleteHeader(FileKind kind, FileAccess& file, DetectedHeaders& h)
+{
+    SampleHeader& s = h.sample;
+    switch (kind) {
+    case FileKind::Iff8svx:
+    case FileKind::Iff8svxStereo: {
+        // The BODY size counts, but never more than the file holds.
+        const std::int64_t bytes = std::min<std::int64_t>(s.length, file.Remaining());
+        s.bits = 8;
+        s.bytesPerSample = 1;
+        s.length = static_cast<std::int32_t>(s.channels == 2 ? bytes / 2 : bytes);
+        return kind;
+    }
+    case FileKind::Stereo16: s.bits = 16; s.channels = 2; s.bytesPerSample = 2; break;
+    case FileKind::Mono16: s.bits = 16; s.channels = 1; s.bytesPerSample = 2; break;
+    case FileKind::Stereo8Signed: s.bits = 8; s.channels = 2; s.bytesPerSample = 1; break;
+    case FileKind::Mono8Signed: s.bits = 8; s.channels = 1; s.bytesPerSample = 1; break;
+    case FileKind::Wave: {
+        s.bytesPerSample = SampleWidth(s.bits);
+        const std::int64_t frame = static_cast<std::int64_t>(s.channels) * s.bytesPerSample;
+        s.length = frame > 0 ? static_cast<std::int32_t>(s.length / frame) : 0;
+        // WAV samples narrower than their container are stored left-aligned,
+        // so they fill the whole 8- or 16-bit range.
+        s.bits = s.bytesPerSample == 1 ? 8 : 16;
+        if (s.channels == 1)
+            return s.bits > 8 ? FileKind::Mono16 : FileKind::Mono8Unsigned;
+        return s.bits > 8 ? FileKind::Stereo16 : FileKind::Stereo8Unsigned;
+    }
+    default:
+        return kind;
+    }
+    // MAES: the frame count of the header, but never more than the file holds.
+    s.length = FramesAvailable(file, static_cast<std::int64_t>(s.channels) * s.bytesPerSample, s.length);
+    return kind;
+}
+
+ProjectParams ParamsForImport(const SampleHeader& header, const char* path)
+{
+    ProjectParams params;
+    params.length = header.length;
+    params.bits = header.bits;
+    params.storage = kStorageRam;
+    params.trackCount = header.channels;
+    params.kind = ProjectKind::Physical;
+    params.sampleRate = header.rate;
+    std::snprintf(params.name, sizeof params.name, "%s", ReplaceExtension(BaseName(path), ".RAP").c_str());
+    std::snprintf(params.directory, sizeof params.directory, "%s", DirectoryFor(DirectoryKind::Ram).c_str());
+    return params;
+}
+
+void FinishImport(Project* project, std::int32_t rate)
+{
+    project->sampleRate = rate;
+    project->modified = 1;
+    ResetLoadedView(project);
+    BuildProjectGraphic(project, 0, project->length);
+}
+
+// An HD project file: a project on the file's block files (no graphic
+// data), with the file's ranges, cursors and settings; no samples are read.
+Project* ImportHdProject(FileAccess& file, const char* path, const SampleHeader& header)
+{
+    if (header.length < 0 || !CheckNativeHeader(header))
+        return nullptr;
+    ProjectParams params = ParamsForImport(header, path);
+    params.storage = kStorageHdNoGraphic;
+    params.hdFiles = BlockFileOpen::Attach;
+    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
+    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    OwnedProject project(CreateProject(params));
+    if (!project)
+        return nullptr;
+    project->sampleRate = header.rate;
+    ResetLoadedView(project.get());
+    ReadProjectTail(file, path, project.get());
+    project->modified = 1;
+    return project.release();
+}
+
+// Files the built-in readers do not take: libsndfile, else the refusal.
+Project* ImportOther(const char* path, const DetectedHeaders& headers, bool recognisedWave)
+{
+    SampleHeader defaults;
+    ProjectParams params = ParamsForImport(defaults, path);
+    Project* project = nullptr;
+    switch (ImportWithSndfile(path, params, &project)) {
+    case SndfileResult::Imported:
+        FinishImport(project, project->sampleRate);
+        return project;
+    case SndfileResult::Failed:
+        return nullptr;
+    case SndfileResult::NotReadable:
+        break;
+    }
+    if (recognisedWave) {
+        ShowMessage("Modus nicht implementiert");
+        return nullptr;
+    }
+    if (!headers.waveProblem.empty())
+        ShowMessage(headers.waveProblem);
+    ShowMessage("Not a Wave File!");
+    return nullptr;
+}
+
+} // namespace
+
+Project* ImportSample(const char* path)
+{
+    std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
+    if (!file)
+        return nullptr;
+    DetectedHeaders headers;
+    FileKind kind = DetectFileKind(*file, path, headers, WaveMessages::Hold);
+    switch (kind) {
+    case FileKind::Short:
+        return nullptr;
+    case FileKind::Unknown:
+        file->Close();
+        return ImportOther(path, headers, false);
+    case FileKind::VirtualProject:
+    case FileKind::OldVirtual:
+        return nullptr;
+    case FileKind::RamProject:
+        file->Close();
+        return LoadRamProjectFile(path, kLoadRam);
+    case FileKind::HdProject:
+        return ImportHdProject(*file, path, headers.sample);
+    case FileKind::Wave:
+        if (!NativeWave(headers)) {
+            file->Close();
+            return ImportOther(path, headers, true);
+        }
+        break;
+    default:
+        break;
+    }
+    kind = CompleteHeader(kind, *file, headers);
+    const SampleHeader& header = headers.sample;
+    OwnedProject project(CreateProject(ParamsForImport(header, path)));
+    if (!project)
+        return nullptr;
+    if (const std::optional<Layout> layout = LayoutFor(kind))
+        FillTracks(*file, path, project.get(), layout->coding, layout->channels);
+    else
+        ShowMessage("Modus nicht implementiert");
+    FinishImport(project.get(), header.rate);
+    if (kind == FileKind::Iff8svx || kind == FileKind::Iff8svxStereo) {
+        // The one-shot part ends where the repeated part begins.
+        const std::int64_t oneShot = std::min<std::int64_t>(headers.oneShot, project->length);
+        const std::int64_t end = std::min<std::int64_t>(oneShot + headers.repeat, project->length);
+        project->currentRange.start = headers.repeat == 0 ? 0 : static_cast<std::int32_t>(oneShot);
+        project->currentRange.end = headers.repeat == 0 ? 0 : static_cast<std::int32_t>(end);
+    }
+    return project.release();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+struct Project;
+struct ProjectParams;
+
+// Result of reading a file through libsndfile.
+enum class SndfileResult {
+    Imported,     // project created
+    NotReadable,  // libsndfile does not know the file (no message shown)
+    Failed,       // known but not importable (message shown, nothing created)
+};
+
+// Imports a file that libsndfile reads. params gives the name, directory and
+// storage of the project; length, bits, tracks and rate come from the file.
+// *project receives the new project for Imported.
+SndfileResult ImportWithSndfile(const char* path, const ProjectParams& params, Project** project);

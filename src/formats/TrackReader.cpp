@@ -1,0 +1,42 @@
+#include "formats/TrackReader.h"
+
+#include "core/SampleInfo.h"
+#include "core/VPointer.h"
+
+#include <algorithm>
+
+TrackReader::TrackReader(SampleInfo* track)
+{
+    if (!track || track->length <= 0)
+        return;
+    m_pointer = CreateVPointer(track, 0, kAccessRead, track->bytesPerSample);
+    if (!m_pointer) {
+        m_ok = false;
+        return;
+    }
+    m_left = static_cast<std::int64_t>(track->length) * track->bytesPerSample;
+}
+
+TrackReader::~TrackReader()
+{
+    FreeVPointer(m_pointer);
+}
+
+std::span<const std::uint8_t> TrackReader::Next(std::size_t maxBytes)
+{
+    if (!m_pointer || m_left <= 0)
+        return {};
+    if (m_pointer->current >= m_pointer->pageEnd && !NextPage(m_pointer)) {
+        m_left = 0;
+        return {};
+    }
+    const auto step = static_cast<std::size_t>(m_pointer->step);
+    std::size_t count = static_cast<std::size_t>(m_pointer->pageEnd - m_pointer->current);
+    count = std::min({count, maxBytes - maxBytes % step, static_cast<std::size_t>(m_left)});
+    if (count == 0)
+        return {};
+    std::span<const std::uint8_t> out(m_pointer->current, count);
+    m_pointer->current += count;
+    m_left -= static_cast<std::int64_t>(count);
+    return out;
+}

@@ -1,0 +1,278 @@
+#include "formats/VirtualProjectFile.h"
+
+#include "core/PlayListEntry.h"
+#include "core/Pools.h"
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "core/SystemLists.h"
+#include "formats/AtomicFile.h"
+#include "formats/ByteOrder.h"
+#include "formats/FileAccess.h"
+#include "formats/FileKind.h"
+#include "formats/HdProjectFile.h"
+#include "formats/NativeRecords.h"
+#include "formats/ProjectDirectories.h"
+#include "formats/ProjectTail.h"
+#include "formats/RamProjectFile.h"
+#include "project/Project.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+SourceProjectHook& Hook()
+{
+    static SourceProjectHook hook;
+    return hook;
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        char x = *a;
+        char y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+Project* FindOpenSource(const char* name)
+{
+    if (!gSystemLists)
+        return nullptr;
+    for (Project* p : Nodes<Project>(gSystemLists->physicalProjects))
+        if (SameNameIgnoringCase(p->name, name))
+            return p;
+    return nullptr;
+}
+
+// Reading state of one virtual project file.
+struct VipReader {
+    FileAccess& file;
+    const char* path;
+    Project* project;
+    std::set<std::string> refused;  // names already reported, never loaded again
+
+    Project* FindOrLoadSource(const ObjectRecord& record)
+    {
+        if (Project* open = FindOpenSource(record.source))
+            return open;
+        if (refused.contains(record.source))
+            return nullptr;
+        refused.insert(record.source);
+        if (!IsBareFileName(record.source)) {
+            ShowMessageF("Source project name refused: %s", record.source);
+            return nullptr;
+        }
+        const bool hd = (record.sourceFlags & kSourceIsHd) != 0;
+        const std::string sourcePath = JoinPath(DirectoryFor(hd ? DirectoryKind::Hd : DirectoryKind::Ram), record.source);
+        Project* loaded = hd ? LoadHdProjectFile(sourcePath.c_str()) : LoadRamProjectFile(sourcePath.c_str(), kLoadRam);
+        if (!loaded)
+            return nullptr;
+        // The source is known under the name the object gives it.
+        std::snprintf(loaded->name, sizeof loaded->name, "%s", record.source);
+        if (Hook())
+            Hook()(loaded);
+        return FindOpenSource(record.source);
+    }
+
+    void AddObject(SampleInfo* track, const ObjectRecord& r, Project* source)
+    {
+        const bool inside = r.sourceStart >= 0 && r.sourceStart <= r.sourceEnd && r.sourceEnd <= source->length &&
+                            r.start >= 0 &&
+                            static_cast<std::int64_t>(r.end) - r.start ==
+                                static_cast<std::int64_t>(r.sourceEnd) - r.sourceStart;
+        if (!inside) {
+            ShowMessage("Playlist-entry behind physical sample");
+            return;
+        }
+        SampleInfo* sourceTrack = r.sourceTrack >= 0 ? GetTrack(source, r.sourceTrack) : nullptr;
+        if (!sourceTrack) {
+            ShowMessageF("Playlist-entry refers to track %d of %s, which has %d tracks", r.sourceTrack + 1,
+                         source->name, source->trackCount);
+            return;
+        }
+        PlayListEntry* entry = CreatePlayListEntry();
+        if (!entry)
+            return;
+        AddTail(&track->objects, entry);
+        ++track->objectCount;
+        entry->sourceStart = r.sourceStart;
+        entry->sourceEnd = r.sourceEnd;
+        entry->start = r.start;
+        entry->end = r.end;
+        entry->hotspot = r.hotspot;
+        entry->flags = static_cast<std::uint32_t>(r.flags);
+        entry->colour = static_cast<ColourRef>(r.colour);
+        entry->group = r.group;
+        entry->previousGroup = r.previousGroup;
+        entry->backgroundColour = static_cast<ColourRef>(r.backgroundColour);
+        entry->volume = r.volume;
+        entry->sourceProject = source;
+        const std::int32_t length = r.end - r.start;
+        entry->fadeIn = (r.fadeIn < 0 || r.fadeIn > length) ? 0 : r.fadeIn;
+        entry->fadeOut = (r.fadeOut < 0 || r.fadeOut > length) ? 0 : r.fadeOut;
+        entry->sourceTrack = sourceTrack;
+        AddUse(sourceTrack);
+        std::snprintf(entry->name, sizeof entry->name, "%s", r.name);
+    }
+
+    bool ReadInt(std::int32_t& value)
+    {
+        std::array<std::uint8_t, 4> bytes{};
+        if (file.ReadChecked(bytes, path) != 4)
+            return false;
+        value = GetI32LE(bytes);
+        return true;
+    }
+
+    bool ReadTrackObjects(SampleInfo* track)
+    {
+        std::int32_t count = 0;
+        if (!ReadInt(count))
+            return false;
+        count = std::max(count, 0);
+        const std::int64_t needed = static_cast<std::int64_t>(count) * kObjectRecordSize;
+        if (needed > file.Remaining()) {
+            ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", path, static_cast<long>(needed),
+                         static_cast<long>(file.Remaining()));
+            return false;
+        }
+        std::array<std::uint8_t, kObjectRecordSize> bytes{};
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (file.ReadChecked(bytes, path) != kObjectRecordSize)
+                return false;
+            const ObjectRecord record = DecodeObjectRecord(bytes);
+            if (Project* source = FindOrLoadSource(record))
+                AddObject(track, record, source);
+        }
+        return true;
+    }
+};
+
+void FillRecord(const PlayListEntry* entry, ObjectRecord& r)
+{
+    r.sourceStart = entry->sourceStart;
+    r.sourceEnd = entry->sourceEnd;
+    r.start = entry->start;
+    r.end = entry->end;
+    const Project* source = entry->sourceProject;
+    r.sourceFlags = (source && source->storage == kStorageHd) ? kSourceIsHd : 0;
+    r.hotspot = entry->hotspot;
+    r.flags = static_cast<std::int32_t>(entry->flags);
+    r.colour = static_cast<std::int32_t>(entry->colour);
+    r.group = entry->group;
+    r.previousGroup = entry->previousGroup;
+    r.backgroundColour = static_cast<std::int32_t>(entry->backgroundColour);
+    r.fadeIn = entry->fadeIn;
+    r.fadeOut = entry->fadeOut;
+    r.volume = entry->volume;
+    r.sourceTrack = 0;
+    if (source) {
+        std::int16_t index = 0;
+        for (SampleInfo* t : Nodes<SampleInfo>(const_cast<Project*>(source)->tracks)) {
+            if (t == entry->sourceTrack)
+                break;
+            ++index;
+        }
+        r.sourceTrack = index;
+    }
+    std::snprintf(r.name, sizeof r.name, "%s", entry->name);
+    std::snprintf(r.source, sizeof r.source, "%s", source ? source->name : "");
+}
+
+} // namespace
+
+SourceProjectHook SetSourceProjectHook(SourceProjectHook hook)
+{
+    return std::exchange(Hook(), std::move(hook));
+}
+
+Project* LoadVirtualProjectFile(const char* path)
+{
+    std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
+    if (!file)
+        return nullptr;
+    DetectedHeaders headers;
+    if (DetectFileKind(*file, path, headers) != FileKind::VirtualProject) {
+        ShowMessage("Wroong file format !");
+        return nullptr;
+    }
+    VipReader reader{*file, path, nullptr, {}};
+    std::int32_t trackCount = 0;
+    std::int32_t length = 0;
+    if (!reader.ReadInt(trackCount) || !reader.ReadInt(length))
+        return nullptr;
+    if (trackCount < 1 || trackCount > kMaxTracks || length < 0) {
+        ShowMessage("Wroong file format !");
+        return nullptr;
+    }
+    ProjectParams params;
+    params.length = length;
+    params.bits = 16;
+    params.storage = kStorageRam;
+    params.trackCount = trackCount;
+    params.kind = ProjectKind::Virtual;
+    params.sampleRate = 22050;
+    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
+    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    OwnedProject project(CreateProject(params));
+    if (!project)
+        return nullptr;
+    reader.project = project.get();
+    ResetLoadedView(project.get());
+
+    bool complete = true;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        if (!reader.ReadTrackObjects(track)) {
+            complete = false;
+            break;
+        }
+    }
+    std::int32_t rate = 0;
+    if (complete && reader.ReadInt(rate)) {
+        project->sampleRate = rate;
+        ReadProjectTail(*file, path, project.get());
+    }
+    project->modified = 0;
+    return project.release();
+}
+
+bool WriteVirtualProjectFile(Project* project, const char* path)
+{
+    if (!project || !project->IsVirtual()) {
+        ShowMessage("Wroong file format !");
+        return false;
+    }
+    AtomicFile out(path);
+    out.WriteTag("VORN");
+    out.WriteTag("PLAY");
+    out.WriteI32(project->trackCount);
+    out.WriteI32(project->length);
+    std::array<std::uint8_t, kObjectRecordSize> bytes{};
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        out.WriteI32(track->objectCount);
+        for (PlayListEntry* entry : Nodes<PlayListEntry>(track->objects)) {
+            ObjectRecord record;
+            FillRecord(entry, record);
+            EncodeObjectRecord(record, bytes);
+            out.Write(bytes);
+        }
+    }
+    out.WriteI32(project->sampleRate);
+    WriteProjectTail(out, project);
+    if (!out.Commit())
+        return ShowWriteFailure(path, out.ErrorText());
+    return true;
+}
+

@@ -1,0 +1,124 @@
+#include "formats/WaveExport.h"
+
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "formats/AtomicFile.h"
+#include "formats/ByteOrder.h"
+#include "formats/TrackReader.h"
+#include "project/Project.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Marks the files this program wrote (an INFO software entry).
+constexpr char kSoftwareText[] = "made by Tonewright ";
+constexpr std::size_t kInfoChunkSize = 4 + 8 + sizeof kSoftwareText;  // "INFO" + ISFT chunk
+constexpr std::size_t kFramesPerPiece = 16384;
+
+void WriteHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate, std::uint32_t dataBytes)
+{
+    const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
+    const std::uint32_t riffSize = 4 + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes + (dataBytes & 1);
+    std::array<std::uint8_t, 12 + 24 + 8 + kInfoChunkSize + 8> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    PutU32LE(h, 4, riffSize);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    PutU32LE(h, 16, 16);
+    PutU16LE(h, 20, 1);
+    PutU16LE(h, 22, static_cast<std::uint16_t>(channels));
+    PutU32LE(h, 24, static_cast<std::uint32_t>(rate));
+    PutU32LE(h, 28, static_cast<std::uint32_t>(rate) * blockAlign);
+    PutU16LE(h, 32, static_cast<std::uint16_t>(blockAlign));
+    PutU16LE(h, 34, static_cast<std::uint16_t>(bits));
+    std::size_t at = 36;
+    std::memcpy(h.data() + at, "LIST", 4);
+    PutU32LE(h, at + 4, kInfoChunkSize);
+    std::memcpy(h.data() + at + 8, "INFOISFT", 8);
+    PutU32LE(h, at + 16, sizeof kSoftwareText);
+    std::memcpy(h.data() + at + 20, kSoftwareText, sizeof kSoftwareText);
+    at += 8 + kInfoChunkSize;
+    std::memcpy(h.data() + at, "data", 4);
+    PutU32LE(h, at + 4, dataBytes);
+    out.Write(h);
+}
+
+// Interleaves the tracks' samples frame by frame into the file.
+bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
+{
+    const auto channels = static_cast<std::size_t>(project->trackCount);
+    std::vector<std::unique_ptr<TrackReader>> readers;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        readers.push_back(std::make_unique<TrackReader>(track));
+        if (!readers.back()->Ok())
+            return false;
+    }
+    std::vector<std::uint8_t> frames(kFramesPerPiece * channels * static_cast<std::size_t>(width));
+    std::array<std::span<const std::uint8_t>, 2> pending{};
+    std::int64_t left = project->length;
+    while (left > 0) {
+        std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, kFramesPerPiece));
+        for (std::size_t c = 0; c < channels; ++c) {
+            if (pending[c].empty())
+                pending[c] = readers[c]->Next(kFramesPerPiece * static_cast<std::size_t>(width));
+            if (pending[c].empty())
+                return false;
+            count = std::min(count, pending[c].size() / static_cast<std::size_t>(width));
+        }
+        for (std::size_t c = 0; c < channels; ++c) {
+            const std::uint8_t* in = pending[c].data();
+            std::uint8_t* o = frames.data() + c * static_cast<std::size_t>(width);
+            const std::size_t stride = channels * static_cast<std::size_t>(width);
+            if (width == 1) {
+                for (std::size_t i = 0; i < count; ++i, o += stride)
+                    *o = static_cast<std::uint8_t>(in[i] + 0x80);
+            } else {
+                for (std::size_t i = 0; i < count; ++i, o += stride) {
+                    std::int16_t v;
+                    std::memcpy(&v, in + 2 * i, 2);
+                    PutI16LE(std::span<std::uint8_t>(o, 2), 0, v);
+                }
+            }
+            pending[c] = pending[c].subspan(count * static_cast<std::size_t>(width));
+        }
+        out.Write(std::span<const std::uint8_t>(frames.data(), count * channels * static_cast<std::size_t>(width)));
+        left -= static_cast<std::int64_t>(count);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ExportWave(Project* project, const char* path)
+{
+    if (!RequirePhysical(project))
+        return false;
+    const SampleInfo* first = GetTrack(project, 0);
+    if (!first || (first->bits != 8 && first->bits != 16)) {
+        ShowMessage("Export only with 8- or 16-bit projects");
+        return false;
+    }
+    if (project->trackCount != 1 && project->trackCount != 2) {
+        ShowMessage("Export only with Mono- or Stereo-projects");
+        return false;
+    }
+    const std::int32_t width = first->bytesPerSample;
+    const std::int64_t dataBytes = static_cast<std::int64_t>(project->length) * project->trackCount * width;
+    if (dataBytes > 0xFFFFFF00LL) {
+        ShowMessage("Project too long for a WAV file (more than 4 GB of samples)");
+        return false;
+    }
+    AtomicFile out(path);
+    WriteHeader(out, project->trackCount, first->bits, project->sampleRate, static_cast<std::uint32_t>(dataBytes));
+    if (!WriteFrames(out, project, width))
+        return ShowWriteFailure(path, "cannot read the samples");
+    if (dataBytes & 1)
+        out.WriteZeros(1);
+    if (!out.Commit())
+        return ShowWriteFailure(path, out.ErrorText());
+    return true;
+}
