@@ -1,5 +1,6 @@
 #include "project/TimeUnits.h"
 
+#include "core/AppSettings.h"
 #include "project/Project.h"
 
 #include <algorithm>
@@ -138,10 +139,15 @@ std::int32_t Field16(std::string_view field)
 
 }  // namespace
 
+std::int32_t ProgramFrameRate()
+{
+    return gSettings.smpteFrameRate > 0 ? gSettings.smpteFrameRate : kDefaultSmpteFrameRate;
+}
+
 TimeFormat TimeFormatOf(const Project* project, std::int32_t smpteFrameRate)
 {
     TimeFormat format;
-    format.smpteFrameRate = smpteFrameRate;
+    format.smpteFrameRate = smpteFrameRate == kSettingsFrameRate ? ProgramFrameRate() : smpteFrameRate;
     if (!project)
         return format;
     format.unit = project->timeUnit;
@@ -247,8 +253,15 @@ void ApplyUnitChoice(Project* project, UnitChoice choice, std::int32_t& smpteFra
     }
 }
 
+void ApplyUnitChoice(Project* project, UnitChoice choice)
+{
+    ApplyUnitChoice(project, choice, gSettings.smpteFrameRate);
+}
+
 UnitChoice CurrentUnitChoice(const Project* project, std::int32_t smpteFrameRate)
 {
+    if (smpteFrameRate == kSettingsFrameRate)
+        smpteFrameRate = ProgramFrameRate();
     const std::int32_t unit = project ? project->timeUnit : kUnitSamples;
     if (unit == kUnitMilliseconds)
         return UnitChoice::Milliseconds;

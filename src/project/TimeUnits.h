@@ -13,6 +13,11 @@ struct Project;
 // Editor and Crossfade dialogs. Pure functions; any thread.
 
 inline constexpr std::int32_t kDefaultSmpteFrameRate = 25;
+// Passed as a frame rate: use the program-wide setting (gSettings).
+inline constexpr std::int32_t kSettingsFrameRate = 0;
+
+// The program-wide SMPTE frame rate (24, 25 or 30; 25 while unset).
+std::int32_t ProgramFrameRate();
 
 // Everything needed to turn a frame count into text of one unit.
 struct TimeFormat {
@@ -25,15 +30,15 @@ struct TimeFormat {
     std::int32_t pulsesPerQuarter = 96;
 };
 
-// The project's unit, rate and bar definition with the program-wide SMPTE
-// frame rate.
-TimeFormat TimeFormatOf(const Project* project, std::int32_t smpteFrameRate = kDefaultSmpteFrameRate);
+// The project's unit, rate and bar definition with the SMPTE frame rate
+// (kSettingsFrameRate: the program-wide one).
+TimeFormat TimeFormatOf(const Project* project, std::int32_t smpteFrameRate = kSettingsFrameRate);
 
 // value in the format's unit: "1.234.567" (samples), "83.456 ms",
 // "01:00:12" (minutes:seconds:frames), "002:00:000" (bar:beat:tick from 0).
 std::string FormatPosition(const TimeFormat& format, std::int32_t value);
 std::string FormatPosition(const Project* project, std::int32_t value,
-                           std::int32_t smpteFrameRate = kDefaultSmpteFrameRate);
+                           std::int32_t smpteFrameRate = kSettingsFrameRate);
 
 // One value written in one given unit, whatever the project's unit is (the
 // Range Editor shows all four side by side).
@@ -59,9 +64,10 @@ SampleIndex ParsePosition(std::string_view text, std::int32_t unit, const TimeFo
 
 // Units of measurement menu.
 enum class UnitChoice { Samples, Milliseconds, Smpte24, Smpte25, Smpte30, Beats };
-// Sets the project's unit; the SMPTE choices also set the program-wide frame
-// rate held by the caller. The caller then rewrites the status line and, with
-// the grid shown, redraws the project.
+// Sets the project's unit; the SMPTE choices also set the frame rate (the
+// program-wide one in the first form). The caller then rewrites the status
+// line and, with the grid shown, redraws the project.
+void ApplyUnitChoice(Project* project, UnitChoice choice);
 void ApplyUnitChoice(Project* project, UnitChoice choice, std::int32_t& smpteFrameRate);
 // The menu entry that shows as checked for the project's unit and frame rate.
-UnitChoice CurrentUnitChoice(const Project* project, std::int32_t smpteFrameRate);
+UnitChoice CurrentUnitChoice(const Project* project, std::int32_t smpteFrameRate = kSettingsFrameRate);
