@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/Types.h"
+#include "edit/ObjectCommands.h"
+
+struct Project;
+
+// "Crossfade" between objects of a virtual project: two selected objects on
+// different tracks (or two pairs of four) overlap by a crossfade of `length`
+// samples centred between the end of the first and the start of the second;
+// the first gets a fade-out, the second a fade-in of that length. Every
+// refusal shows its message and leaves every object unchanged. On success
+// the view records SaveVirtualUndo and redraws. User-interface thread only.
+ObjectEdit CrossfadeObjects(Project* project, SampleCount length);
