@@ -7,7 +7,9 @@
 
 namespace {
 
-std::int32_t g_allocatedBytes = 0;
+// Kept unsigned so that a caller passing a wrong size to MyFree wraps the
+// counter instead of overflowing a signed integer.
+std::uint32_t g_allocatedBytes = 0;
 std::int32_t g_liveGlobalBlocks = 0;
 std::int32_t g_failRecordCountdown = 0;
 std::int32_t g_failGlobalCountdown = 0;
@@ -27,14 +29,17 @@ void* MyAlloc(std::int32_t size, std::uint32_t flags)
         ShowMessage("\n Fatal Error: negative memory-allocation \n");
         return nullptr;
     }
-    void* memory = InjectedFailure(g_failRecordCountdown) ? nullptr : std::malloc(size > 0 ? size : 1);
+    // The whole size is used: the records of this program are small, and cutting
+    // a larger request to 16 bits would hand out a block smaller than asked for.
+    const auto bytes = static_cast<std::size_t>(size);
+    void* memory = InjectedFailure(g_failRecordCountdown) ? nullptr : std::malloc(bytes > 0 ? bytes : 1);
     if (!memory) {
         ShowMessage("No memory");
         return nullptr;
     }
-    g_allocatedBytes += size;
+    g_allocatedBytes += static_cast<std::uint32_t>(size);
     if (flags & kMemClear)
-        std::memset(memory, 0, static_cast<std::size_t>(size));
+        std::memset(memory, 0, bytes);
     return memory;
 }
 
@@ -42,7 +47,7 @@ void MyFree(void* pointer, std::int32_t size)
 {
     if (!pointer)
         return;
-    g_allocatedBytes -= size;
+    g_allocatedBytes -= static_cast<std::uint32_t>(size);
     std::free(pointer);
 }
 
@@ -72,8 +77,14 @@ void MyFreeGlobalPtr(void* pointer)
     std::free(pointer);
 }
 
-std::int32_t AllocatedBytes() { return g_allocatedBytes; }
-std::int32_t LiveGlobalBlocks() { return g_liveGlobalBlocks; }
+std::int32_t AllocatedBytes()
+{
+    return static_cast<std::int32_t>(g_allocatedBytes);
+}
+std::int32_t LiveGlobalBlocks()
+{
+    return g_liveGlobalBlocks;
+}
 
 void FailAllocationAfter(AllocKind kind, std::int32_t countdown)
 {

@@ -7,6 +7,7 @@
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
 
+#include <cassert>
 #include <cstddef>
 
 namespace {
@@ -61,8 +62,12 @@ bool CreatePool(const PoolKind& kind)
     return true;
 }
 
-MinNode* TakeRecord(const PoolKind& kind)
+MinNode* TakeRecord(PoolKind (*pool)())
 {
+    assert(gSystemLists && "InitGlobals must run before records are taken from a pool");
+    if (!gSystemLists)
+        return nullptr;
+    const PoolKind kind = pool();
     if (*kind.freeCount == 0 && !CreatePool(kind))
         return nullptr;
     MinNode* node = RemHead(kind.freeList);
@@ -75,7 +80,7 @@ MinNode* TakeRecord(const PoolKind& kind)
 
 BlockEntry* AllocBlockEntry()
 {
-    return static_cast<BlockEntry*>(TakeRecord(BlockPool()));
+    return static_cast<BlockEntry*>(TakeRecord(BlockPool));
 }
 
 void FreeBlockEntry(BlockEntry* entry)
@@ -84,6 +89,7 @@ void FreeBlockEntry(BlockEntry* entry)
         ShowMessage("FreeBlockEntry.c: No BlockEntry");
         return;
     }
+    assert(gSystemLists);
     AddHead(&gSystemLists->freeBlockEntries, entry);
     ++gSystemLists->freeBlockEntryCount;
 }
@@ -96,7 +102,7 @@ void FreeBlockEntryList(MinList* list)
 
 PlayListEntry* CreatePlayListEntry()
 {
-    auto* entry = static_cast<PlayListEntry*>(TakeRecord(PlayListPool()));
+    auto* entry = static_cast<PlayListEntry*>(TakeRecord(PlayListPool));
     if (!entry) {
         ShowMessage("No Createplpool in CreatePlayListEntry");
         return nullptr;
@@ -124,6 +130,7 @@ void FreePlayListEntry(PlayListEntry* entry)
         ShowMessage("FreePlayListEntry.c: No PlayListEntry");
         return;
     }
+    assert(gSystemLists);
     AddHead(&gSystemLists->freePlayListEntries, entry);
     ++gSystemLists->freePlayListEntryCount;
 }

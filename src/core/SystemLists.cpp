@@ -7,6 +7,10 @@ SystemLists* gSystemLists = nullptr;
 
 bool CreateSystemLists()
 {
+    // A second call keeps the existing record: replacing it would orphan every
+    // pool and every project list.
+    if (gSystemLists)
+        return true;
     auto* lists = AllocRecord<SystemLists>();
     if (!lists)
         return false;

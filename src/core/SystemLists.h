@@ -30,7 +30,8 @@ struct SystemLists {
 extern SystemLists* gSystemLists;
 
 // Allocates the record cleared and makes its lists empty. Returns false (after
-// the allocator's message) when it cannot be allocated.
+// the allocator's message) when it cannot be allocated. Does nothing and
+// returns true when the record already exists.
 bool CreateSystemLists();
 // Releases the record and the pool memory (at exit and between tests). Every
 // record taken from a pool must have been returned first.

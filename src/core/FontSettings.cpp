@@ -1,0 +1,4 @@
+#include "core/FontSettings.h"
+
+FontSettings gFont{};
+FontSettings gFontSnapshot{};
