@@ -11,6 +11,8 @@ namespace {
 
 using Tag = std::array<std::uint8_t, 4>;
 
+constexpr std::uint32_t kChanStereo = 6;
+
 bool ReadTag(FileAccess& file, const char* path, Tag& tag)
 {
     return file.ReadChecked(tag, path) == 4;
@@ -35,6 +37,10 @@ FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
         return FileKind::Short;
     headers.oneShot = GetU32BE(voice, 8);
     headers.repeat = GetU32BE(voice, 12);
+    // The voice header's own rate (samples per second, 16 bits at body
+    // offset 12); files that leave it 0 keep the default rate.
+    if (const std::uint32_t rate = (static_cast<std::uint32_t>(voice[20]) << 8) | voice[21]; rate > 0)
+        headers.sample.rate = static_cast<std::int32_t>(rate);
     // Skip the rest of a voice header longer than 20 bytes (and its pad byte).
     const std::uint32_t voiceSize = GetU32BE(voice, 4);
     if (voiceSize > 20)
@@ -50,11 +56,21 @@ FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
             headers.sample.length = static_cast<std::int32_t>(std::min<std::uint32_t>(chunkSize, INT32_MAX));
             break;
         }
-        if (TagIs(tag, "CHAN"))
-            headers.sample.channels = 2;
         if (file.Remaining() < static_cast<std::int64_t>(chunkSize))
             return FileKind::Short;
-        file.Seek(static_cast<std::int64_t>(chunkSize) + (chunkSize & 1), SeekFrom::Current);
+        std::uint32_t skip = chunkSize;
+        if (TagIs(tag, "CHAN")) {
+            // 2 = left, 4 = right, 6 = both: only 6 is a stereo file.
+            std::array<std::uint8_t, 4> channel{};
+            if (chunkSize >= 4 && file.ReadQuiet(channel) == 4) {
+                skip -= 4;
+                if (GetU32BE(channel) == kChanStereo)
+                    headers.sample.channels = 2;
+            } else if (chunkSize < 4) {
+                headers.sample.channels = 2;
+            }
+        }
+        file.Seek(static_cast<std::int64_t>(skip) + (chunkSize & 1), SeekFrom::Current);
     }
     return headers.sample.channels == 2 ? FileKind::Iff8svxStereo : FileKind::Iff8svx;
 }

@@ -104,7 +104,8 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     *result = nullptr;
     SF_INFO info{};
     SndfilePtr file(sf_open(path, SFM_READ, &info));
-    if (!file)
+    // A file without a single frame is no sample file to import.
+    if (!file || info.frames == 0)
         return SndfileResult::NotReadable;
     if (info.channels < 1 || info.channels > kMaxTracks || info.samplerate <= 0) {
         ShowMessage("Modus nicht implementiert");

@@ -79,8 +79,6 @@ struct VipReader {
         Project* loaded = hd ? LoadHdProjectFile(sourcePath.c_str()) : LoadRamProjectFile(sourcePath.c_str(), kLoadRam);
         if (!loaded)
             return nullptr;
-        // The source is known under the name the object gives it.
-        std::snprintf(loaded->name, sizeof loaded->name, "%s", record.source);
         if (Hook())
             Hook()(loaded);
         return FindOpenSource(record.source);

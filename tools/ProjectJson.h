@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/ShowMessage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class JsonWriter;
+struct Project;
+
+// What the file commands of twrtool share: the program's start-up state
+// (globals and TWR4.INI), the collection of every message, the release of
+// every project at the end, and the JSON form of a project.
+
+// Start-up as the program does it (InitGlobals, ReadSettings) and, on
+// destruction, every open project freed and the globals released. Every
+// message shown meanwhile is collected and also printed to standard error.
+class ToolSession {
+public:
+    ToolSession();
+    ~ToolSession();
+    ToolSession(const ToolSession&) = delete;
+    ToolSession& operator=(const ToolSession&) = delete;
+
+    bool Ok() const { return m_ok; }
+    const std::vector<std::string>& Messages() const { return m_messages.Texts(); }
+
+private:
+    MessageCollector m_messages{MessageCollector::Forward::Yes};
+    bool m_ok = false;
+};
+
+// The detector's kind code of a file, found without any message (-1 when
+// the file cannot be opened).
+std::int32_t QuietFileKind(const char* path);
+
+// Writes the members of a loaded project (name, format, ranges, cursors,
+// settings, media link, objects of a virtual project) into the open object.
+void WriteProjectMembers(JsonWriter& json, Project* project);
+// Writes "messages": [...].
+void WriteMessages(JsonWriter& json, const std::vector<std::string>& messages);
