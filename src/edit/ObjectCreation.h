@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/Types.h"
+
+#include <cstdint>
+
+struct Project;
+
+// Making objects from the marked range of the active (physical) project:
+// the command "New Object" and the drop of a range into a virtual project.
+// User-interface thread only.
+
+struct CreatedObjects {
+    std::int32_t count = 0;   // objects made
+    bool grew = false;        // the project grew to take them (redraw it whole)
+};
+
+// Tracks of the target that a drop at firstTrack fills: one object per track
+// of the source, as far as the target has tracks.
+struct DropTracks {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+};
+DropTracks DropTrackSpan(const Project* target, const Project* source, std::int32_t firstTrack);
+
+// One object per track of the active project, from its selected stored range
+// (bounds, colour, name) or else from its current range (named "Region n"),
+// at `position` on tracks firstTrack, firstTrack + 1, ... of the virtual
+// project, grouped under the smallest free group number when the source has
+// several tracks. The project takes the source's sample rate and grows to
+// 5/4 of the largest end when objects pass its end. Messages: "Nur bei
+// virtuellem Projekt", "No active project!", "No range marked !" (an empty
+// source window), "No PlaylistEntry" (objects made so far stay; no change is
+// counted then).
+CreatedObjects CreateObjects(Project* project, SampleIndex position, std::int32_t firstTrack);
+// "New Object": at the current range's start, from track 0. Records no undo.
+CreatedObjects NewObject(Project* project);
+// Completes a drop into the target: its selected range is cleared, then
+// CreateObjects. The view records SaveVirtualUndo(target) afterwards.
+CreatedObjects DropRangeObjects(Project* target, SampleIndex position, std::int32_t firstTrack);
