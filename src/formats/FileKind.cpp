@@ -104,8 +104,7 @@ FileKind CheckVorn(FileAccess& file, const char* path, DetectedHeaders& headers)
         if (file.ReadChecked(bytes, path) == kSampleHeaderSize) {
             headers.sample = DecodeSampleHeader(bytes);
             headers.sample.format = KindCode(kind);
-        } else {
-            headers.sample.length = -1;
+            headers.headerComplete = true;
         }
         return kind;
     };

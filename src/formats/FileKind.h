@@ -61,6 +61,8 @@ struct DetectedHeaders {
     std::uint16_t waveFormatTag = 0;
     std::uint16_t waveSubFormat = 0;
     std::int64_t dataStart = 0;  // file position of the first sample byte
+    // Native RAM / HD project files: false when the sample header was short.
+    bool headerComplete = false;
     // The text of a failed WAV check when its messages are held back.
     std::string waveProblem;
 };

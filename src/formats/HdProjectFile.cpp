@@ -77,7 +77,7 @@ Project* LoadHdProjectFile(const char* path)
         return nullptr;
     }
     const SampleHeader& header = headers.sample;
-    if (header.length < 0 || !CheckNativeHeader(header))
+    if (!headers.headerComplete || !CheckNativeHeader(header))
         return nullptr;
 
     ProjectParams params;

@@ -54,7 +54,9 @@ void ApplySettingsBlock(std::span<const std::uint8_t, kSettingsBlockSize> b, Pro
     p->objectDrawMode = GetI32LE(b, 8);
     p->gridShown = GetI32LE(b, 12);
     p->verticalFix = GetI32LE(b, 16);
-    p->sampleRate = GetI32LE(b, 20);
+    // A block without a rate keeps the one of the file's header.
+    if (const std::int32_t rate = GetI32LE(b, 20); rate > 0)
+        p->sampleRate = rate;
     p->beatsPerBar = GetI32LE(b, 24);
     p->beatUnit = GetI32LE(b, 28);
     p->tempo = GetF32LE(b, 32);

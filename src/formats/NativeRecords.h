@@ -30,7 +30,8 @@ void EncodeCursorRecord(const PlayListEntry* cursor, CursorRecordBytes bytes);
 
 // Applies the view and bar settings, the current range, the per-section
 // windows (into every track) and the media link; zero bar values become the
-// defaults 4/4, 120 BPM, 96 PPQ; media-link flag bit 0 sets play-once.
+// defaults 4/4, 120 BPM, 96 PPQ, a rate of 0 keeps the project's rate;
+// media-link flag bit 0 sets play-once.
 void ApplySettingsBlock(std::span<const std::uint8_t, kSettingsBlockSize> bytes, Project* project);
 // The settings of a project; the section windows come from its first track.
 void EncodeSettingsBlock(const Project* project, SettingsBlockBytes bytes);

@@ -45,9 +45,7 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
         return nullptr;
     }
     const SampleHeader& header = headers.sample;
-    if (header.length < 0)  // the header itself was short
-        return nullptr;
-    if (!CheckNativeHeader(header))
+    if (!headers.headerComplete || !CheckNativeHeader(header))
         return nullptr;
     // Nothing is allocated for samples the file does not hold.
     const std::int64_t sampleBytes =

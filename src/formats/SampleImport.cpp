@@ -125,9 +125,10 @@ void FinishImport(Project* project, std::int32_t rate)
 
 // An HD project file: a project on the file's block files (no graphic
 // data), with the file's ranges, cursors and settings; no samples are read.
-Project* ImportHdProject(FileAccess& file, const char* path, const SampleHeader& header)
+Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeaders& headers)
 {
-    if (header.length < 0 || !CheckNativeHeader(header))
+    const SampleHeader& header = headers.sample;
+    if (!headers.headerComplete || !CheckNativeHeader(header))
         return nullptr;
     ProjectParams params = ParamsForImport(header, path);
     params.storage = kStorageHdNoGraphic;
@@ -191,7 +192,7 @@ Project* ImportSample(const char* path)
         file->Close();
         return LoadRamProjectFile(path, kLoadRam);
     case FileKind::HdProject:
-        return ImportHdProject(*file, path, headers.sample);
+        return ImportHdProject(*file, path, headers);
     case FileKind::Wave:
         if (!NativeWave(headers)) {
             file->Close();
