@@ -165,9 +165,14 @@ std::int32_t AllocPage(VPointer* pointer)
         ShowMessage("No BP in AllocPage");
         return 0;
     }
-    if (!pointer->block || !PageIn(pointer, pointer->block))
+    if (!pointer->block)
+        return 0;
+    if (pointer->pageStart)
+        return 1;
+    if (!PageIn(pointer, pointer->block))
         return 0;
     StandOn(pointer, pointer->block);
+    pointer->current = pointer->pageStart + pointer->pageOffset;
     return 1;
 }
 
@@ -177,9 +182,13 @@ void FreePage(VPointer* pointer)
         ShowMessage("No BP in FreePage");
         return;
     }
+    if (!pointer->pageStart)
+        return;
+    pointer->pageOffset = static_cast<std::int32_t>(pointer->current - pointer->pageStart);
     PageOut(pointer, pointer->block);
     pointer->pageStart = nullptr;
     pointer->pageEnd = nullptr;
+    pointer->current = nullptr;
 }
 
 std::int32_t NextPage(VPointer* pointer)

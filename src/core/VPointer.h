@@ -22,6 +22,7 @@ struct VPointer : MinNode {
     std::int32_t progressFirst;
     std::int32_t progressLast;
     std::int32_t progressOn;   // 1 when this pointer drives the progress bar
+    std::int32_t pageOffset;   // byte offset of current while the page is given up (FreePage)
 };
 
 inline constexpr std::int32_t kAccessRead = 1;
@@ -35,7 +36,11 @@ inline constexpr std::int32_t kAccessWrite = 2;
 // Gives up the page (writing it back for mode 2 on HD tracks) and releases
 // the pointer; null is ignored.
 void FreeVPointer(VPointer* pointer);
+// Makes the current block's samples available at pageStart..pageEnd (current
+// keeps its offset in the page). A pointer that already holds its page keeps it.
 [[nodiscard]] std::int32_t AllocPage(VPointer* pointer);
+// Gives the page up (HD: written back for mode 2, the buffer released when no
+// other pointer holds it); current is invalid until AllocPage.
 void FreePage(VPointer* pointer);
 // Move to the next / previous page. 0 at the track's end (the pointer stays
 // on the last / first sample).

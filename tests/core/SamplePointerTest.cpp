@@ -173,6 +173,24 @@ TEST_P(SamplePointerTest, PointersOnOneBlockSeeEachOthersWrites)
     EXPECT_EQ(ReadTrack(track.get(), 10, 1), Samples{1234});
 }
 
+TEST_P(SamplePointerTest, PageGivenUpAndTakenAgainKeepsPositionAndWrites)
+{
+    TrackPtr track = Track(40000);
+    const std::int32_t blocks = LiveGlobalBlocks();
+    PointerPtr p(CreateShortPointer(track.get(), 20000, kAccessWrite));
+    *reinterpret_cast<std::int16_t*>(p->current) = 77;
+    FreePage(p.get());
+    FreePage(p.get());
+    EXPECT_EQ(LiveGlobalBlocks(), blocks);
+    ASSERT_EQ(AllocPage(p.get()), 1);
+    ASSERT_EQ(AllocPage(p.get()), 1);
+    EXPECT_EQ(Short(p.get()), 77);
+    EXPECT_EQ(p->current - p->pageStart, (20000 - 16384) * 2);
+    p.reset();
+    EXPECT_EQ(LiveGlobalBlocks(), blocks);
+    EXPECT_EQ(ReadTrack(track.get(), 20000, 1), Samples{77});
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, SamplePointerTest, testing::Values(kStorageRam, kStorageHd),
                          [](const testing::TestParamInfo<std::int32_t>& p) { return std::string(p.param == kStorageRam ? "Ram" : "Hd"); });
 
