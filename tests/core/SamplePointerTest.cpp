@@ -3,6 +3,7 @@
 #include "core/BlockEntry.h"
 #include "core/BlockFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <numeric>
@@ -200,14 +201,15 @@ class HdPagingTest : public EngineTest {};
 
 TEST_F(HdPagingTest, OnlyThePagesOfOpenPointersAreInMemory)
 {
+    // 300 MB of samples; the file is sparse, so this costs no disk space.
     const std::string name = TempPath() + "/BIG.S0\xC2\xB0";
-    TrackPtr track(CreateSample(TrackParams(10'000'000, 16, kStorageHd), name.c_str()));
+    TrackPtr track(CreateSample(TrackParams(150'000'000, 16, kStorageHd), name.c_str()));
     ASSERT_TRUE(track);
     const std::int32_t blocks = LiveGlobalBlocks();
-    PointerPtr a(CreateShortPointer(track.get(), 0, kAccessWrite));
-    PointerPtr b(CreateShortPointer(track.get(), 9'999'999, kAccessRead));
+    PointerPtr a(CreateShortPointer(track.get(), 0, kAccessRead));
+    PointerPtr b(CreateShortPointer(track.get(), 149'999'999, kAccessRead));
     EXPECT_EQ(LiveGlobalBlocks(), blocks + 2);
-    SkipShorts(a.get(), 5'000'000);
+    SkipShorts(a.get(), 10'000'000);
     EXPECT_EQ(LiveGlobalBlocks(), blocks + 2);
     a.reset();
     b.reset();
@@ -231,6 +233,34 @@ TEST_F(HdPagingTest, WritePointerWritesItsPageBackToTheFile)
               static_cast<ssize_t>(sizeof onDisk));
     EXPECT_EQ(onDisk[0], -2);
     EXPECT_EQ(onDisk[1], 0);
+}
+
+// Puts a directory under the track's file descriptor: every read fails.
+void BreakReads(SampleInfo* track, const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(::dup2(fd, BlockFileDescriptor(track->blockFile)), 0);
+    ::close(fd);
+}
+
+TEST_F(HdPagingTest, UnreadablePageIsReportedAndNotEntered)
+{
+    const std::string name = TempPath() + "/R.S0\xC2\xB0";
+    TrackPtr track(CreateSample(TrackParams(40000, 16, kStorageHd), name.c_str()));
+    WriteTrack(track.get(), {5, 6, 7});
+    PointerPtr p(CreateShortPointer(track.get(), 16383, kAccessRead));
+    BreakReads(track.get(), TempPath());
+
+    EXPECT_EQ(CreateShortPointer(track.get(), 20000, kAccessRead), nullptr);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_THAT(Messages()[0], testing::HasSubstr("Cannot read HD block file " + name));
+    EXPECT_EQ(track->pointerCount, 1);
+
+    p->current = p->pageEnd;
+    EXPECT_EQ(NextPage(p.get()), 0);
+    EXPECT_EQ(p->current, p->pageEnd - 2) << "the walk ends on the last sample it could read";
+    EXPECT_EQ(p->block, track->blocks.head);
 }
 
 } // namespace
