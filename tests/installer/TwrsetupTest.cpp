@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,29 @@ std::string MinimalVirtualProject()
     settings[0] = 1; // sections shown
     settings.replace(212, kPlaceholder.size(), kPlaceholder);
     return bytes + settings;
+}
+
+std::int32_t Int32At(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(i)));
+    return static_cast<std::int32_t>(v);
+}
+
+// The source project names of the objects of a virtual project file.
+std::vector<std::string> SourcesOf(const std::string& vip)
+{
+    constexpr std::size_t kRecord = 342;
+    std::vector<std::string> names;
+    std::size_t at = 16;
+    for (std::int32_t t = 0; t < Int32At(vip, 8); ++t) {
+        const std::int32_t count = Int32At(vip, at);
+        at += 4;
+        for (std::int32_t i = 0; i < count; ++i, at += kRecord)
+            names.push_back(vip.substr(at + 212, kRecord - 212).c_str());
+    }
+    return names;
 }
 
 class Twrsetup : public ::testing::Test {
@@ -151,6 +175,8 @@ TEST_F(Twrsetup, InstallsProgramProjectsSettingsAndLaunchers)
         EXPECT_EQ(after.substr(at, patch.size()), patch) << name;
         EXPECT_EQ(after.substr(at + 120), before.substr(at + 120)) << name << ": bytes behind the field";
         EXPECT_EQ(after.substr(0, at), before.substr(0, at)) << name;
+        for (const std::string& used : SourcesOf(after))
+            EXPECT_TRUE(fs::exists(rap / used)) << name << " uses " << used;
     }
 
     const std::string ini = ReadFileBytes(config / "TWR4.INI");
