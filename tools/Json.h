@@ -54,7 +54,7 @@ public:
 private:
     enum class Scope { Object, Array };
     struct Level {
-        Scope scope;
+        Scope scope = Scope::Object;
         bool empty = true;
         bool keyPending = false;
     };

@@ -90,7 +90,7 @@ bool IsStorableValue(std::string_view value)
 
 std::string ErrnoText(std::string_view what, const std::filesystem::path& path, int error)
 {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+    return std::string(what) + " " + path.string() + ": " + std::generic_category().message(error);
 }
 
 // Closes the descriptor and removes the temporary file unless released.

@@ -28,7 +28,7 @@ public:
     // Size of the text buffer of a profile read: values are cut to 259 bytes.
     static constexpr std::size_t kTextBufferSize = 260;
     // Files larger than this are not settings files; they are not loaded.
-    static constexpr std::uintmax_t kMaxFileSize = 16 * 1024 * 1024;
+    static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{16} * 1024 * 1024;
 
     enum class LoadResult {
         Loaded,     // the file was read
