@@ -51,8 +51,6 @@ void QtSetupUi::CloseFrame()
 {
     m_progress.reset();
     m_stack.clear();
-    if (m_frame)
-        m_frame->close();
     m_frame.reset();
 }
 

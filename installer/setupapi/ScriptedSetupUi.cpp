@@ -87,12 +87,17 @@ void ScriptedSetupUi::EndProgress() {}
 
 void ScriptedSetupUi::ShowErrorBox(std::string_view caption, std::string_view text)
 {
-    Record(m_boxes, std::string(caption) + ": " + std::string(text), "box");
+    ShowWarningBox(caption, text);
 }
 
 void ScriptedSetupUi::ShowWarningBox(std::string_view caption, std::string_view text)
 {
-    Record(m_boxes, std::string(caption) + ": " + std::string(text), "box");
+    std::string line = std::string(caption) + ": " + std::string(text);
+    if (!m_trace && m_messages) {
+        std::fprintf(m_messages, "%s\n", line.c_str());
+        std::fflush(m_messages);
+    }
+    Record(m_boxes, std::move(line), "box");
 }
 
 void ScriptedSetupUi::Record(std::vector<std::string>& list, std::string line, const char* kind)

@@ -41,6 +41,9 @@ public:
     void SetDefaults(Defaults defaults) { m_defaults = std::move(defaults); m_hasDefaults = true; }
     // Lines "dialog <n> <EVENT>" and "box <caption>: <text>" go here as they happen.
     void SetTrace(std::FILE* stream) { m_trace = stream; }
+    // Without a trace, message boxes are printed here as "<caption>: <text>",
+    // so that a scripted install still reports what went wrong.
+    void SetMessageStream(std::FILE* stream) { m_messages = stream; }
     void AddAnswer(ScriptedAnswer answer) { m_answers.push_back(std::move(answer)); }
 
     // "100 CONTINUE", "300 BACK", ... in the order the dialogs were shown.
@@ -71,6 +74,7 @@ private:
     bool m_defaultDestinationRefused = false;
     bool m_defaultDestinationGiven = false;
     std::FILE* m_trace = nullptr;
+    std::FILE* m_messages = nullptr;
     std::vector<std::string> m_shown;
     std::vector<std::string> m_boxes;
     std::vector<int> m_stack;

@@ -1,5 +1,6 @@
 #include "SetupFrame.h"
 
+#include <QCloseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,4 +45,9 @@ void SetupFrame::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRect(40, 30, width() - 80, 80), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+}
+
+void SetupFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }

@@ -4,6 +4,8 @@
 
 // The setup frame: a full-screen background window with the caption and a
 // waveform drawn across it, behind the setup dialogs. Object name "SetupFrame".
+// The user leaves setup through its dialogs, so closing the frame window
+// itself is ignored; its owner destroys it.
 class SetupFrame final : public QWidget {
     Q_OBJECT
 public:
@@ -11,6 +13,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QString m_caption;

@@ -142,6 +142,7 @@ int main(int argc, char** argv)
         ui.SetDefaults({state.dest, state.winDir, state.proDir});
         if (line->trace)
             ui.SetTrace(stdout);
+        ui.SetMessageStream(stderr);
         return Run(ui, *line, state);
     }
 

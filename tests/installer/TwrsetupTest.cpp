@@ -295,6 +295,13 @@ TEST_F(Twrsetup, AFileThatCannotBeCopiedShowsTheApiErrorAndTheFailureDialog)
     EXPECT_NE(run.out.find("box Twr-Setup API Error: Failed: CopyFilesInCopyList (" + (source / "Twr-Demo.txt").string()
                   + ")\ndialog 400 CONTINUE\n"),
         std::string::npos) << run.out;
+
+    // Without --trace the box still reaches standard error.
+    const auto quiet = insttest::RunProgram(program,
+        QStringList{"--unattended", "--source", QString::fromStdString(source.string())} + Directories(), env);
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_NE(quiet.err.find("Twr-Setup API Error: Failed: CopyFilesInCopyList ("), std::string::npos) << quiet.err;
 }
 
 TEST_F(Twrsetup, ASecondInstanceEndsAtOnceWhileTheFirstRuns)
