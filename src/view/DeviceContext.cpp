@@ -211,6 +211,43 @@ void DeviceContext::Line(int x1, int y1, int x2, int y2)
         LineTo(x2, y2);
 }
 
+void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
+{
+    if (m_image.isNull() || m_penStyle == PenStyle::Null)
+        return;
+    if (m_penStyle != PenStyle::Solid || m_drawMode != DrawMode::CopyPen) {
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            if (spans[i].first <= spans[i].last) {
+                const int x = left + static_cast<int>(i);
+                MoveTo(x, spans[i].first);
+                LineTo(x, spans[i].last + 1);
+            }
+        }
+        return;
+    }
+    // Clip the columns to the image, then find the rows any span covers.
+    const int firstIndex = std::max(0, -left);
+    const int endIndex = std::min(static_cast<int>(spans.size()), m_image.width() - left);
+    int top = m_image.height();
+    int bottom = -1;
+    for (int i = firstIndex; i < endIndex; ++i) {
+        if (spans[i].first <= spans[i].last) {
+            top = std::min(top, spans[i].first);
+            bottom = std::max(bottom, spans[i].last);
+        }
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_image.height() - 1);
+    const QRgb colour = ToQRgb(m_penColour);
+    for (int y = top; y <= bottom; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + left;
+        for (int i = firstIndex; i < endIndex; ++i) {
+            const bool covered = y >= spans[i].first && y <= spans[i].last;
+            line[i] = covered ? colour : line[i];
+        }
+    }
+}
+
 void DeviceContext::HorizontalSpan(int y, int x1, int x2, ColourRef colour)
 {
     if (y < 0 || y >= m_image.height())
@@ -286,8 +323,12 @@ void DeviceContext::TextOut(int x, int y, std::string_view text)
     const QFontMetrics metrics(m_font, &m_image);
     if (m_backgroundMode == BackgroundMode::Opaque)
         FillRect(x, y, x + metrics.horizontalAdvance(string), y + metrics.height(), m_backgroundColour);
+    // Text pixels are plain text colour, as on the window system the views
+    // were made for: no antialiasing.
+    QFont font = m_font;
+    font.setStyleStrategy(QFont::NoAntialias);
     QPainter painter(&m_image);
-    painter.setFont(m_font);
+    painter.setFont(font);
     painter.setPen(QColor(ToQRgb(m_textColour)));
     painter.drawText(x, y + metrics.ascent(), string);
 }

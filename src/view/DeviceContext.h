@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 // Pen styles of width-1 pens. The numbers are the grid pen style values.
@@ -20,6 +21,12 @@ enum class DrawMode { CopyPen, Not };
 
 inline constexpr ColourRef kColourBlack = 0x000000;
 inline constexpr ColourRef kColourWhite = 0xFFFFFF;
+
+// Rows first .. last (inclusive) of one column; first > last is empty.
+struct ColumnSpan {
+    int first = 1;
+    int last = 0;
+};
 
 // Size of a text in pixels.
 struct TextExtent {
@@ -84,6 +91,11 @@ public:
     // The line primitive of the renderer: MoveTo / LineTo, extended one
     // pixel downward when both points coincide so a single point is visible.
     void Line(int x1, int y1, int x2, int y2);
+
+    // Column left + i gets the rows of spans[i] in the current pen; the same
+    // pixels as one vertical line per column, written row by row (much
+    // faster on wide images).
+    void ColumnSpans(int left, std::span<const ColumnSpan> spans);
 
     // Outline in the current pen, inside filled with the current brush.
     void Rectangle(int left, int top, int right, int bottom);

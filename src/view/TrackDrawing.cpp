@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -163,14 +164,24 @@ std::int32_t ScaledRow(const Band& band, std::int32_t value)
     return Trunc(static_cast<double>(product) / band.span);
 }
 
+// The rows of a line from bottomRow up to topRow as the line primitive draws
+// them: without the end point, a single pixel when both are the same.
+ColumnSpan LineRows(std::int32_t bottomRow, std::int32_t topRow)
+{
+    if (bottomRow == topRow)
+        return {topRow, topRow};
+    if (bottomRow > topRow)
+        return {topRow + 1, bottomRow};
+    return {bottomRow, topRow - 1};
+}
+
 void DrawCompressed(Band& band, SampleReader& reader, bool examineAll, double step)
 {
     const Section& s = band.section;
     const bool symmetric = band.track->graphicLevel != 0;
+    std::vector<ColumnSpan> columns(static_cast<std::size_t>(s.width) + 1);
     std::int32_t previous = s.first - 1;
-    std::int32_t topRow = 0;
-    std::int32_t bottomRow = 0;
-    bool empty = true;
+    ColumnSpan rows;
     for (std::int32_t i = 0; i <= s.width; ++i) {
         const std::int32_t pos = s.first + Trunc(i * step);
         if (pos != previous) {
@@ -183,15 +194,17 @@ void DrawCompressed(Band& band, SampleReader& reader, bool examineAll, double st
             if (symmetric)
                 mn = -mx;
             previous = pos;
-            empty = mx < s.lower || mn > s.upper;
-            if (!empty) {
-                topRow = mx > s.upper ? s.top : band.zeroRow - ScaledRow(band, mx);
-                bottomRow = mn < s.lower ? s.top + s.height : band.zeroRow - ScaledRow(band, mn);
+            if (mx < s.lower || mn > s.upper) {
+                rows = ColumnSpan{};
+            } else {
+                const std::int32_t topRow = mx > s.upper ? s.top : band.zeroRow - ScaledRow(band, mx);
+                const std::int32_t bottomRow = mn < s.lower ? s.top + s.height : band.zeroRow - ScaledRow(band, mn);
+                rows = LineRows(bottomRow, topRow);
             }
         }
-        if (!empty)
-            band.dc->Line(s.left + i, bottomRow, s.left + i, topRow);
+        columns[static_cast<std::size_t>(i)] = rows;
     }
+    band.dc->ColumnSpans(s.left, columns);
 }
 
 void DrawExpanded(Band& band, SampleReader& reader, ColourRef waveColour, ColourRef backColour, double step)

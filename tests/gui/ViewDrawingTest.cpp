@@ -1,0 +1,426 @@
+#include "ViewTestSupport.h"
+
+#include "view/GridDrawing.h"
+#include "view/ProjectDrawing.h"
+#include "view/TrackDrawing.h"
+
+#include <QImage>
+
+using namespace twrtest;
+
+namespace {
+
+// ---- device context ----------------------------------------------------
+
+class DeviceContextTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_dc.Resize(64, 48); }
+    int Count(ColourRef colour) const
+    {
+        int count = 0;
+        for (int y = 0; y < m_dc.Height(); ++y)
+            for (int x = 0; x < m_dc.Width(); ++x)
+                count += m_dc.GetPixel(x, y) == colour ? 1 : 0;
+        return count;
+    }
+    DeviceContext m_dc;
+};
+
+TEST_F(DeviceContextTest, LinesLeaveOutTheirLastPixelAndAPointIsOnePixel)
+{
+    m_dc.MoveTo(2, 3);
+    m_dc.LineTo(10, 3);
+    EXPECT_EQ(m_dc.GetPixel(2, 3), kColourBlack);
+    EXPECT_EQ(m_dc.GetPixel(9, 3), kColourBlack);
+    EXPECT_EQ(m_dc.GetPixel(10, 3), kColourWhite);
+    m_dc.LineTo(10, 0);  // continues from (10, 3), upward
+    EXPECT_EQ(m_dc.GetPixel(10, 3), kColourBlack);
+    EXPECT_EQ(m_dc.GetPixel(10, 0), kColourWhite);
+    EXPECT_EQ(Count(kColourBlack), 8 + 3);
+
+    m_dc.Clear(kColourWhite);
+    m_dc.Line(20, 20, 20, 20);
+    EXPECT_EQ(Count(kColourBlack), 1);
+    EXPECT_EQ(m_dc.GetPixel(20, 20), kColourBlack);
+
+    m_dc.Clear(kColourWhite);
+    m_dc.Line(0, 0, 8, 8);  // diagonal: 8 pixels
+    EXPECT_EQ(Count(kColourBlack), 8);
+    EXPECT_EQ(m_dc.GetPixel(7, 7), kColourBlack);
+}
+
+TEST_F(DeviceContextTest, StyledPensLeaveGapsFilledOnlyInOpaqueMode)
+{
+    m_dc.SetBackgroundColour(0x0000FF);
+    m_dc.SelectPen(kColourBlack, PenStyle::Dash);
+    m_dc.Line(0, 5, 48, 5);  // two periods of 18 on, 6 off
+    EXPECT_EQ(Count(kColourBlack), 36);
+    EXPECT_EQ(Count(0x0000FF), 12);
+    m_dc.SetBackgroundMode(BackgroundMode::Transparent);
+    m_dc.SelectPen(kColourBlack, PenStyle::Dot);
+    m_dc.Line(0, 9, 12, 9);
+    EXPECT_EQ(Count(kColourBlack), 36 + 6);
+    EXPECT_EQ(Count(0x0000FF), 12);
+}
+
+TEST_F(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
+{
+    m_dc.FillRect(0, 0, 32, 48, 0x123456);
+    m_dc.SelectPen(0x00FF00, PenStyle::DashDot);
+    m_dc.Line(0, 0, 63, 40);
+    const QImage before = m_dc.Image().copy();
+
+    m_dc.InvertRect(10, 10, 40, 30);
+    EXPECT_EQ(m_dc.GetPixel(10, 10), 0x123456u ^ 0xFFFFFFu);
+    EXPECT_EQ(m_dc.Image().pixel(40, 30), before.pixel(40, 30));  // right and bottom edges excluded
+    m_dc.InvertRect(10, 10, 40, 30);
+    EXPECT_EQ(m_dc.Image(), before);
+
+    m_dc.SetDrawMode(DrawMode::Not);
+    m_dc.SelectPen(kColourBlack);
+    m_dc.Line(5, 40, 60, 2);
+    EXPECT_NE(m_dc.Image(), before);
+    m_dc.Line(5, 40, 60, 2);
+    EXPECT_EQ(m_dc.Image(), before);
+
+    m_dc.InvertRect(-10, -10, 1000, 1000);  // clipped to the image
+    m_dc.InvertRect(-10, -10, 1000, 1000);
+    EXPECT_EQ(m_dc.Image(), before);
+}
+
+TEST_F(DeviceContextTest, RectangleOutlinesInThePenAndFillsWithTheBrush)
+{
+    m_dc.SelectPen(kColourBlack);
+    m_dc.SelectBrush(0x00FF00);
+    m_dc.Rectangle(2, 2, 12, 8);  // 10 x 6: 28 border pixels, 8 x 4 inside
+    EXPECT_EQ(Count(kColourBlack), 28);
+    EXPECT_EQ(Count(0x00FF00), 32);
+    EXPECT_EQ(m_dc.GetPixel(11, 7), kColourBlack);
+    EXPECT_EQ(m_dc.GetPixel(12, 8), kColourWhite);
+}
+
+TEST_F(DeviceContextTest, OpaqueTextFillsItsCellTransparentTextDoesNot)
+{
+    const TextExtent extent = m_dc.GetTextExtent("EMPTY");
+    EXPECT_GT(extent.width, 10);
+    EXPECT_GT(extent.height, 5);
+    m_dc.Clear(0x0000FF);
+    m_dc.TextOut(0, 0, "EMPTY");
+    EXPECT_GT(Count(kColourWhite), 0);
+    m_dc.Clear(0x0000FF);
+    m_dc.SetBackgroundMode(BackgroundMode::Transparent);
+    m_dc.TextOut(0, 0, "EMPTY");
+    EXPECT_EQ(Count(kColourWhite), 0);
+    EXPECT_GT(Count(kColourBlack), 0);
+}
+
+// ---- one track ---------------------------------------------------------
+
+class TrackDrawingTest : public ViewTest {
+protected:
+    // Shows a one-track project in an 800 x 600 view: its band is 770 columns
+    // wide (left 4) and 548 rows high (top 30).
+    Section& ShowOneTrack(Project* project)
+    {
+        ShowWhole(project);
+        Show(project, 800, 600);
+        return GetTrack(project, 0)->sections[0];
+    }
+    void Draw(Project* project, Section& s, int track = 0)
+    {
+        DrawTrackSection(project, GetTrack(project, track), s, TrackRole::First, kTestForeground, kTestBackground);
+    }
+    int ColumnPixels(const Section& s, int column) const
+    {
+        return CountPixels(s.left + column, s.top, s.left + column + 1, s.top + s.height + 1, kTestForeground);
+    }
+};
+
+TEST_F(TrackDrawingTest, EmptyTrackShowsItsBackgroundAndTheWordEmpty)
+{
+    auto project = MakeProject({.length = 0});
+    Section& s = ShowOneTrack(project.get());
+    Draw(project.get(), s);
+    const int x = s.left + s.width / 2 - 16;
+    const int y = s.top + s.height / 2 - 2;
+    const TextExtent extent = m_dc.GetTextExtent("EMPTY");
+    EXPECT_GT(CountPixels(x, y, x + extent.width, y + extent.height, kColourBlack), 10);
+    EXPECT_GT(CountPixels(x, y, x + extent.width, y + extent.height, kColourWhite), 10);  // opaque cell
+    const int total = (s.width + 1) * (s.height + 2);
+    EXPECT_EQ(CountPixels(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, kTestBackground),
+              total - extent.width * extent.height);
+    EXPECT_EQ(s.drawnLast, s.last);
+}
+
+TEST_F(TrackDrawingTest, ExactlyOneHundredTwentyEightSamplesPerColumnAreDrawnFromTheSamples)
+{
+    // Samples are silence, the graphic data says loud: the source shows.
+    auto project = MakeProject({.length = 128 * 770 + 1});
+    Section& s = ShowOneTrack(project.get());
+    SampleInfo* track = GetTrack(project.get(), 0);
+    ASSERT_NE(track->graphic, nullptr);
+    WriteTrack(track->graphic, Samples(static_cast<std::size_t>(track->graphic->length), 20000));
+
+    s.last = 128 * s.width;
+    Draw(project.get(), s);
+    EXPECT_EQ(CountPixels(s, kTestForeground), s.width + 1);  // the zero row only
+
+    s.last = 128 * s.width + 1;
+    Draw(project.get(), s);
+    EXPECT_GT(CountPixels(s, kTestForeground), 100 * (s.width + 1));
+    EXPECT_EQ(s.drawnLast, 128 * s.width + 1) << "the real Section records its window";
+}
+
+TEST_F(TrackDrawingTest, HdTrackWithoutGraphicDataIsDrawnFromItsSamples)
+{
+    auto project = MakeProject({.storage = kStorageHdNoGraphic, .length = 200000});
+    Section& s = ShowOneTrack(project.get());
+    WriteTrack(GetTrack(project.get(), 0), Samples(200000, 12000));
+    Draw(project.get(), s);
+    // Every column runs from the zero row up to 12000.
+    EXPECT_GT(ColumnPixels(s, 0), 10);
+    EXPECT_EQ(ColumnPixels(s, 0), ColumnPixels(s, s.width));
+}
+
+TEST_F(TrackDrawingTest, BandOfNoHeightDrawsNothing)
+{
+    auto project = MakeFilledProject({}, Pattern(5000));
+    Section& s = ShowOneTrack(project.get());
+    const QImage before = m_dc.Image().copy();
+    s.height = 0;
+    Draw(project.get(), s);
+    EXPECT_EQ(m_dc.Image(), before);
+    EXPECT_EQ(s.drawnLast, 0);
+}
+
+TEST_F(TrackDrawingTest, DrawModeOneLooksAtTheFirstHundredSamplesOfAColumnOnly)
+{
+    // 90000 samples on 771 columns: column 1 covers samples 1 .. 116,
+    // column 2 samples 117 .. 233.
+    Samples samples(90000, 0);
+    samples[110] = 30000;  // beyond the first 100 of column 1
+    samples[120] = 30000;  // within the first 100 of column 2
+    auto project = MakeFilledProject({}, samples);
+    Section& s = ShowOneTrack(project.get());
+    project->objectDrawMode = 0;
+    Draw(project.get(), s);
+    EXPECT_EQ(ColumnPixels(s, 1), 1);
+    EXPECT_GT(ColumnPixels(s, 2), 100);
+    project->objectDrawMode = 1;
+    Draw(project.get(), s);
+    EXPECT_GT(ColumnPixels(s, 1), 100);
+    EXPECT_GT(ColumnPixels(s, 2), 100);
+}
+
+TEST_F(TrackDrawingTest, ColumnsOutsideTheAmplitudeWindowStayEmpty)
+{
+    auto project = MakeFilledProject({}, Samples(90000, 500));
+    Section& s = ShowOneTrack(project.get());
+    s.upper = -100;  // only negative amplitudes shown: every column lies above
+    s.lower = -1000;
+    Draw(project.get(), s);
+    EXPECT_EQ(CountPixels(s, kTestForeground), 0);
+}
+
+TEST_F(TrackDrawingTest, ExpandedSamplesAreSeparateBarsFromTheBaseline)
+{
+    auto project = MakeFilledProject({}, {-100, 500, 1500, 600});
+    Section& s = ShowOneTrack(project.get());
+    s.last = 4;
+    s.upper = 1000;  // only positive amplitudes: the baseline is the bottom row
+    s.lower = 200;
+    Draw(project.get(), s);
+    // Columns of sample 0 (below lower): nothing; sample 1: a bar from the
+    // bottom; sample 2 (above upper): the full height.
+    EXPECT_EQ(ColumnPixels(s, 50), 0);
+    const int bar = ColumnPixels(s, 290);
+    EXPECT_GT(bar, 0);
+    EXPECT_LT(bar, s.height);
+    EXPECT_EQ(ColumnPixels(s, 480), s.height);
+    // The column before each new sample is erased, down to (not including)
+    // the bottom row.
+    EXPECT_EQ(ColumnPixels(s, 192), 0);
+    EXPECT_EQ(ColumnPixels(s, 384), bar);
+    EXPECT_EQ(ColumnPixels(s, 385), 1);
+}
+
+TEST_F(TrackDrawingTest, VirtualTracksGetTheirBandAndOutline)
+{
+    auto project = MakeProject({.length = 1000, .kind = ProjectKind::Virtual});
+    Section& s = ShowOneTrack(project.get());
+    Draw(project.get(), s);
+    EXPECT_EQ(CountPixels(s.left, s.top - 1, s.left + s.width, s.top, kColourBlack), s.width);
+    EXPECT_EQ(CountPixels(s.left + 1, s.top, s.left + s.width, s.top + s.height + 2, kTestBackground),
+              (s.width - 1) * (s.height + 2));
+}
+
+// ---- grid --------------------------------------------------------------
+
+TEST(NiceStepTest, LeadingDigitBecomesOneTwoOrFive)
+{
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {0, 0}, {1, 1}, {3, 2}, {7, 5}, {12, 10}, {25, 20}, {49, 20}, {50, 50}, {99, 50}, {150, 100},
+        {1234567, 1000000}, {2147483647, 2000000000}};
+    for (const auto& [value, nice] : cases)
+        EXPECT_EQ(NiceStep(value), nice) << value;
+}
+
+TEST_F(TrackDrawingTest, GridLinesFallOnRoundPositionsAndAmplitudes)
+{
+    constexpr ColourRef kRed = 0x0000FF;
+    gSettings.gridColour = static_cast<std::int32_t>(kRed);
+    auto project = MakeProject({.length = 77000});
+    Section& s = ShowOneTrack(project.get());
+    project->gridShown = 1;
+    Draw(project.get(), s);
+    // 77000 * 150 / 770 = 15000, rounded to 10000: lines at 10000, 20000, ...
+    for (std::int32_t p = 10000; p < 77000; p += 10000) {
+        const int x = SampleToX(s, p);
+        EXPECT_GE(CountPixels(x, s.top, x + 1, s.top + s.height + 2, kRed), s.height) << p;
+    }
+    const int between = SampleToX(s, 15000);
+    EXPECT_LT(CountPixels(between, s.top, between + 1, s.top + s.height, kRed), 40);
+    // Amplitude lines: step NiceStep(65535 * 40 / 548) = 2000, so 0 is a line.
+    const int zero = AmplitudeToY(s, 0);
+    EXPECT_GT(CountPixels(s.left + 200, zero, s.left + s.width, zero + 1, kRed), s.width / 2);
+
+    MessageCollector messages;
+    project->view = nullptr;
+    DrawGrid(project.get(), s, GridLines::Yes, TimeLabels::Yes);
+    project->view = ViewWindow();
+    project->drawingContext = nullptr;
+    DrawGrid(project.get(), s, GridLines::Yes, TimeLabels::Yes);
+    EXPECT_THAT(messages.Texts(), testing::ElementsAre("No pi_TwrView in invertra", "No pDc in DrawGrid"));
+}
+
+// ---- the project window ------------------------------------------------
+
+class ProjectDrawingTest : public ViewTest {};
+
+TEST_F(ProjectDrawingTest, InvertingARangeTwiceRestoresEveryPixel)
+{
+    auto project = MakeFilledProject({.tracks = 2}, Pattern(50000));
+    ShowWhole(project.get());
+    project->sectionCount = 3;
+    Show(project.get(), 640, 480);
+    SampleInfo* first = GetTrack(project.get(), 0);
+    first->sections[1].first = 20000;
+    first->sections[1].last = 21000;
+    CopySectionWindow(project.get(), 1);
+    project->currentRange = {-1, 0, 0, 0};
+    RedrawProject(project.get());
+    const QImage before = m_dc.Image().copy();
+
+    const MarkedRange ranges[] = {
+        {100, 100, 0, 0},              // a cursor
+        {5000, 30000, 20000, -15000},  // reaches beyond section 1 on both sides
+        {49000, 100000, 40000, -40000},
+    };
+    for (const MarkedRange& range : ranges) {
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+            for (int j = 0; j < 3; ++j)
+                InvertRange(project.get(), track->sections[j], range);
+        EXPECT_NE(m_dc.Image(), before);
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+            for (int j = 0; j < 3; ++j)
+                InvertRange(project.get(), track->sections[j], range);
+        EXPECT_EQ(m_dc.Image(), before);
+    }
+}
+
+TEST_F(ProjectDrawingTest, CursorIsAOnePixelColumnOnlyWhereItIsShown)
+{
+    auto project = MakeProject({.length = 1000});
+    ShowWhole(project.get());
+    project->sectionCount = 2;
+    Show(project.get(), 640, 480);
+    Section* s = GetTrack(project.get(), 0)->sections;
+    s[1].last = 100;
+    RedrawProject(project.get());
+    const QImage before = m_dc.Image().copy();
+    InvertRange(project.get(), s[1], {500, 500, 0, 0});
+    EXPECT_EQ(m_dc.Image(), before);
+    InvertRange(project.get(), s[0], {500, 500, 0, 0});
+    const int x = SampleToX(s[0], 500);
+    for (int y = s[0].top; y <= s[0].top + s[0].height; ++y)
+        EXPECT_NE(m_dc.Image().pixel(x, y), before.pixel(x, y)) << y;
+    EXPECT_EQ(m_dc.Image().pixel(x + 1, s[0].top), before.pixel(x + 1, s[0].top));
+    EXPECT_EQ(m_dc.Image().pixel(x, s[0].top + s[0].height + 1), before.pixel(x, s[0].top + s[0].height + 1));
+}
+
+TEST_F(ProjectDrawingTest, PartialRedrawLeavesUnchangedSectionsAlone)
+{
+    auto project = MakeFilledProject({.tracks = 2}, Pattern(20000));
+    ShowWhole(project.get());
+    project->sectionCount = 2;
+    Show(project.get(), 640, 480);
+    RedrawProject(project.get());
+    const Section& unchanged = GetTrack(project.get(), 1)->sections[0];
+    m_dc.InvertRect(unchanged.left + 5, unchanged.top + 5, unchanged.left + 6, unchanged.top + 6);
+    const ColourRef marked = m_dc.GetPixel(unchanged.left + 5, unchanged.top + 5);
+
+    Section& changed = GetTrack(project.get(), 0)->sections[1];
+    changed.first = 1000;
+    changed.last = 2000;
+    CopySectionWindow(project.get(), 1);
+    RedrawChangedSections(project.get(), WithBars::Yes);
+    EXPECT_EQ(m_dc.GetPixel(unchanged.left + 5, unchanged.top + 5), marked);
+    EXPECT_EQ(GetTrack(project.get(), 1)->sections[1].drawnFirst, 1000);
+    EXPECT_EQ(GetTrack(project.get(), 1)->sections[1].drawnLast, 2000);
+}
+
+TEST_F(ProjectDrawingTest, StatusLineOnlyWithARange)
+{
+    auto project = MakeProject({.length = 1000});
+    ShowWhole(project.get());
+    Show(project.get(), 640, 480);
+    project->currentRange = {-1, 0, 0, 0};
+    RedrawProject(project.get());
+    EXPECT_EQ(CountPixels(0, 0, 640, kStatusLineHeight - 4, kColourBlack), 0);
+    project->currentRange = {10, 900, 0, 0};
+    DrawStatusLine(project.get());
+    EXPECT_GT(CountPixels(0, 0, 640, kStatusLineHeight, kColourBlack), 20);
+}
+
+TEST_F(ProjectDrawingTest, TitleNamesFormatLengthAndMemory)
+{
+    auto project = MakeProject({.length = 100000, .tracks = 2, .name = "SONG.RAP"});
+    Show(project.get(), 640, 480);
+    UpdateProjectTitle(project.get());
+    EXPECT_STREQ(project->title, "SONG.RAP  16 Bits 44100 Hz L: 100.000 M: 400.000 ");
+    EXPECT_EQ(ViewWindow()->windowTitle(), QString::fromUtf8(project->title));
+
+    auto vip = MakeProject({.length = 1000, .kind = ProjectKind::Virtual, .sampleRate = 22050, .name = "MIX.VIP"});
+    UpdateProjectTitle(vip.get());
+    EXPECT_STREQ(vip->title, "MIX.VIP  22050 Hz L: 1.000");
+}
+
+TEST_F(ProjectDrawingTest, PositionBarsLowerThanThreeRowsAreNotDrawn)
+{
+    auto project = MakeProject({.length = 1000});
+    ShowWhole(project.get());
+    Show(project.get(), 640, 480);
+    const QImage before = m_dc.Image().copy();
+    Section bar = project->horizontalBars[0];
+    bar.height = 2;
+    DrawPositionBar(project.get(), GetTrack(project.get(), 0), GetTrack(project.get(), 0)->sections[0], bar,
+                    BarOrientation::Horizontal);
+    EXPECT_EQ(m_dc.Image(), before);
+    DrawPositionBar(project.get(), GetTrack(project.get(), 0), GetTrack(project.get(), 0)->sections[0],
+                    project->horizontalBars[0], BarOrientation::Horizontal);
+    EXPECT_NE(m_dc.Image(), before);
+}
+
+TEST_F(ProjectDrawingTest, ClippedTextShrinksBelowTheMaximumWidth)
+{
+    auto project = MakeProject({.length = 1000});
+    Show(project.get(), 640, 480);
+    const int whole = DrawClippedText(project.get(), 0, 100, "1.234.567", 1000, kColourBlack);
+    EXPECT_EQ(whole, m_dc.GetTextExtent("1.234.567").width);
+    const int cut = DrawClippedText(project.get(), 0, 200, "1.234.567", whole, kColourBlack);
+    EXPECT_LT(cut, whole);
+    EXPECT_GT(cut, 0);
+    EXPECT_EQ(DrawClippedText(project.get(), 0, 300, "1.234.567", 1, kColourBlack), 0);
+}
+
+}  // namespace
