@@ -33,7 +33,6 @@ int RunInfo(std::span<char*> args)
     WriteMessages(json, session.Messages());
     json.EndObject();
     std::fputs(json.Text().c_str(), stdout);
-    std::fputc('\n', stdout);
     return project ? 0 : 1;
 }
 

@@ -12,6 +12,32 @@ namespace {
 constexpr std::size_t kSectionWindowsAt = 88;
 constexpr std::size_t kSectionWindowSize = 36;
 
+// Values the view and the editing code divide by or index with must be in
+// their ranges; a block that has others (zeros of an unwritten block, or a
+// damaged file) leaves them as a new project has them.
+void SanitiseViewSettings(Project* p)
+{
+    if (p->sectionCount < 1 || p->sectionCount > kMaxSections)
+        p->sectionCount = 1;
+    if (p->activeSection < 0 || p->activeSection >= p->sectionCount)
+        p->activeSection = 0;
+    if (!(p->tempo > 0.0f && p->tempo < 10000.0f))
+        p->tempo = 120.0f;
+    if (p->pulsesPerQuarter < 0)
+        p->pulsesPerQuarter = 96;
+    if (p->beatsPerBar < 0)
+        p->beatsPerBar = 4;
+    if (p->beatUnit < 0)
+        p->beatUnit = 4;
+    if (p->timeUnit != kUnitSamples && p->timeUnit != kUnitMilliseconds && p->timeUnit != kUnitSmpte &&
+        p->timeUnit != kUnitBars)
+        p->timeUnit = kUnitSamples;
+    if (p->rasterKind < 1 || p->rasterKind > 4)
+        p->rasterKind = p->IsVirtual() ? 1 : 3;
+    if (p->rasterStep < 0)
+        p->rasterStep = 0;
+}
+
 } // namespace
 
 void DecodeRangeRecord(std::span<const std::uint8_t, kRangeRecordSize> b, PlayListEntry* range)
@@ -71,6 +97,11 @@ void ApplySettingsBlock(std::span<const std::uint8_t, kSettingsBlockSize> b, Pro
     p->currentRange.end = GetI32LE(b, 64);
     p->currentRange.upper = GetI32LE(b, 68);
     p->currentRange.lower = GetI32LE(b, 72);
+    // A negative start means "no range"; otherwise the range lies in the project.
+    if (p->currentRange.start >= 0) {
+        p->currentRange.start = std::min(p->currentRange.start, p->length);
+        p->currentRange.end = std::clamp(p->currentRange.end, 0, p->length);
+    }
     p->draggedCursor = GetI32LE(b, 84);
     for (SampleInfo* track : Nodes<SampleInfo>(p->tracks)) {
         for (int s = 0; s < kMaxSections; ++s) {
@@ -78,14 +109,15 @@ void ApplySettingsBlock(std::span<const std::uint8_t, kSettingsBlockSize> b, Pro
             Section& section = track->sections[s];
             section.upper = GetI32LE(b, at);
             section.lower = GetI32LE(b, at + 4);
-            section.first = GetI32LE(b, at + 8);
-            section.last = GetI32LE(b, at + 12);
+            section.first = std::clamp(GetI32LE(b, at + 8), 0, p->length);
+            section.last = std::clamp(GetI32LE(b, at + 12), 0, p->length);
         }
     }
     p->rangeState = GetI32LE(b, 200);
     p->viewField2 = GetI32LE(b, 208);
     if (p->tempo == 0.0f)
         p->tempo = 120.0f;
+    SanitiseViewSettings(p);
     if (p->pulsesPerQuarter == 0)
         p->pulsesPerQuarter = 96;
     if (p->beatsPerBar == 0)
@@ -96,6 +128,8 @@ void ApplySettingsBlock(std::span<const std::uint8_t, kSettingsBlockSize> b, Pro
     p->mediaLinkFlags = GetI32LE(b, 332);
     p->mediaLinkValue = GetI32LE(b, 336);
     p->mediaLinkFactor = GetF64LE(b, 340);
+    if (!(p->mediaLinkFactor > 0.0 && p->mediaLinkFactor < 1.0e6))
+        p->mediaLinkFactor = 1.0;
     if (p->mediaLinkFlags & 1)
         p->playModeFlags |= kPlayOnce;
 }

@@ -3,6 +3,8 @@
 #include "core/AppSettings.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -74,4 +76,30 @@ bool IsBareFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\\') == std::string_view::npos;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+std::string FindFileIgnoringCase(std::string_view directory, std::string_view name)
+{
+    const std::string exact = JoinPath(directory, name);
+    std::error_code error;
+    if (std::filesystem::exists(exact, error))
+        return exact;
+    const std::string where = directory.empty() ? std::string(".") : std::string(directory);
+    for (std::filesystem::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
+        const std::string candidate = it->path().filename().string();
+        if (SameNameIgnoringCase(candidate, name))
+            return JoinPath(directory, candidate);
+    }
+    return exact;
 }

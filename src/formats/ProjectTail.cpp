@@ -49,8 +49,10 @@ bool ReadRanges(FileAccess& file, const char* path, Project* project)
             return false;
         PlayListEntry decoded{};
         DecodeRangeRecord(bytes, &decoded);
-        if (!AppendRange(project, decoded.sourceStart, decoded.sourceEnd, decoded.lowerBound, decoded.upperBound,
-                         decoded.name))
+        // Stored positions lie inside the project, whatever a damaged file says.
+        const std::int32_t start = std::clamp(decoded.sourceStart, 0, project->length);
+        const std::int32_t end = std::clamp(decoded.sourceEnd, 0, project->length);
+        if (!AppendRange(project, start, end, decoded.lowerBound, decoded.upperBound, decoded.name))
             return false;
     }
     // The second list is read and dropped.
@@ -72,7 +74,7 @@ bool ReadCursors(FileAccess& file, const char* path, Project* project)
             return false;
         PlayListEntry decoded{};
         DecodeCursorRecord(bytes, &decoded);
-        if (!InsertCursor(project, decoded.sourceStart, decoded.name))
+        if (!InsertCursor(project, std::clamp(decoded.sourceStart, 0, project->length), decoded.name))
             return false;
     }
     return true;

@@ -31,21 +31,6 @@ SourceProjectHook& Hook()
     return hook;
 }
 
-bool SameNameIgnoringCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        char x = *a;
-        char y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 Project* FindOpenSource(const char* name)
 {
     if (!gSystemLists)
@@ -75,7 +60,8 @@ struct VipReader {
             return nullptr;
         }
         const bool hd = (record.sourceFlags & kSourceIsHd) != 0;
-        const std::string sourcePath = JoinPath(DirectoryFor(hd ? DirectoryKind::Hd : DirectoryKind::Ram), record.source);
+        const std::string sourcePath =
+            FindFileIgnoringCase(DirectoryFor(hd ? DirectoryKind::Hd : DirectoryKind::Ram), record.source);
         Project* loaded = hd ? LoadHdProjectFile(sourcePath.c_str()) : LoadRamProjectFile(sourcePath.c_str(), kLoadRam);
         if (!loaded)
             return nullptr;
