@@ -183,7 +183,9 @@ IniFile::IniFile(std::string_view text)
 IniFile::LoadResult IniFile::Load(const std::filesystem::path& path)
 {
     *this = IniFile();
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe in place of the file must not hang the start-up;
+    // it is refused below like any other file that is not a regular file.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return LoadResult::Missing;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -26,12 +27,18 @@ void ShowMessage(std::string_view text)
 
 void ShowMessageF(const char* format, ...)
 {
-    char buffer[1024];
+    // Sized for the text, so long file names are never cut off.
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
-    ShowMessage(buffer);
+    ShowMessage(text);
 }
 
 MessageSink SetMessageSink(MessageSink sink)

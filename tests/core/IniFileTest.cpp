@@ -204,6 +204,14 @@ TEST_F(IniFileOnDiskTest, MissingFileReadsAsEmptyAndUnreadableFileIsNeverOverwri
     EXPECT_TRUE(std::filesystem::is_directory(File()));
 }
 
+TEST_F(IniFileOnDiskTest, NamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    IniFile ini;
+    EXPECT_EQ(ini.Load(File()), IniFile::LoadResult::Unreadable);
+    EXPECT_THAT(ini.Error(), testing::HasSubstr("not a regular file"));
+}
+
 TEST_F(IniFileOnDiskTest, FailedSaveLeavesTheOldFile)
 {
     WriteFileBytes(File("plain"), "not a directory");
