@@ -239,11 +239,19 @@ bool MergeProfileFile(const std::string& source, const std::string& destination)
     return WriteFileAtomically(destination, destinationText->empty() ? *sourceText : JoinLines(to));
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content)
+bool WriteFileAtomically(const std::string& linkOrPath, std::string_view content)
 {
     namespace fs = std::filesystem;
-    const fs::path target(path);
+    // A settings file kept elsewhere behind a symbolic link stays there: the
+    // file it points to is replaced, not the link.
     std::error_code ec;
+    std::string path = linkOrPath;
+    if (fs::is_symlink(linkOrPath, ec)) {
+        const fs::path resolved = fs::canonical(linkOrPath, ec);
+        if (!ec)
+            path = resolved.string();
+    }
+    const fs::path target(path);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
     mode_t mode = 0644;

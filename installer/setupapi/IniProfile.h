@@ -29,5 +29,6 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
 
 // Writes `content` to `path` through a temporary file in the same directory
 // and a rename, keeping the permissions of an existing file (0644 otherwise).
-// Creates the directory when needed.
+// Creates the directory when needed. A symbolic link is followed: the file it
+// points to is replaced and the link stays.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content);

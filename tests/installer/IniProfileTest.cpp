@@ -92,6 +92,16 @@ TEST_F(IniProfile, ReplacesTheFileAtomicallyKeepingItsPermissions)
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
 }
 
+TEST_F(IniProfile, ASettingsFileBehindASymbolicLinkIsChangedWhereItLives)
+{
+    const std::string real = dir / "dotfiles/TWR4.INI";
+    WriteFileBytes(real, "[Paths]\nRamDirectory=/r\n");
+    std::filesystem::create_symlink(real, ini);
+    ASSERT_TRUE(WriteProfileString(ini, "Paths", "RamDirectory", "/s"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(ReadFileBytes(real), "[Paths]\nRamDirectory=/s\n");
+}
+
 TEST_F(IniProfile, MergeAddsOnlyTheKeysTheDestinationLacks)
 {
     const std::string shipped = dir / "shipped.ini";

@@ -277,6 +277,37 @@ TEST_F(Twrsetup, TheDialogsFollowTheUsersAnswers)
     }
 }
 
+TEST_F(Twrsetup, AWrongCommandLineIsRefusedBeforeAnythingHappens)
+{
+    WriteFileBytes(root / "bad-answers.txt", "100 CONTINUE\n300 GO\n");
+    WriteFileBytes(root / "orphan-answers.txt", "  EditTextOut=/x\n");
+    const std::string bad = (root / "bad-answers.txt").string();
+    const std::string orphan = (root / "orphan-answers.txt").string();
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"--unattended", "--dest"}, "option --dest needs a value"},
+        {{"--answers", QString::fromStdString(bad)}, "--answers needs --unattended"},
+        {{"--unattended", "--answers", QString::fromStdString(bad)}, "bad-answers.txt:2: the event is one of"},
+        {{"--unattended", "--answers", QString::fromStdString(orphan)}, "orphan-answers.txt:1: expected"},
+        {{"--unattended", "--answers", QString::fromStdString((root / "none.txt").string())},
+            "cannot read the answer file"},
+    };
+    for (const Case& c : cases) {
+        const auto run = insttest::RunProgram(program, c.args, env);
+        EXPECT_EQ(run.exitCode, 64) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Usage: twrsetup"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(home / ".config"));
+    const auto help = insttest::RunProgram(program, {"--help"}, env);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: twrsetup", 0), 0u);
+}
+
 TEST_F(Twrsetup, AMissingInfFileEndsWithTheFailureDialog)
 {
     fs::remove(source / "TWRSETUP.INF");
