@@ -8,6 +8,8 @@
 #include "project/Project.h"
 #include "project/RangeList.h"
 
+#include <algorithm>
+
 namespace {
 
 // Links the cursor before the first cursor whose position is not smaller, so
@@ -108,6 +110,27 @@ void MoveCursorEntry(Project* project, PlayListEntry* cursor, SampleIndex positi
     cursor->sourceStart = position;
     cursor->sourceEnd = position;
     InsertSorted(project, cursor);
+}
+
+RangeChange DragStoredCursor(Project* project, PlayListEntry* cursor, SampleIndex position)
+{
+    if (!project || !cursor)
+        return {};
+    position = std::clamp(position, SampleIndex{0}, std::max(project->length, SampleIndex{0}));
+    MoveCursorEntry(project, cursor, position);
+    MarkedRange range = project->currentRange;
+    range.start = range.end = position;
+    return SetRange(project, range);
+}
+
+RangeChange DropStoredCursor(Project* project, PlayListEntry* cursor)
+{
+    if (!project || !cursor)
+        return {};
+    MoveCursorEntry(project, cursor, cursor->sourceStart);
+    MarkedRange range = project->currentRange;
+    range.start = range.end = cursor->sourceStart;
+    return SetRange(project, range);
 }
 
 void RemoveCursorEntry(Project* project, PlayListEntry* cursor)

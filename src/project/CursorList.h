@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "project/MarkedRangeOps.h"
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ bool RecallCursor(Project* project, std::string_view name);
 void MoveCursorEntry(Project* project, PlayListEntry* cursor, SampleIndex position);
 // Takes the cursor out of the list and frees it ("Clear definition").
 void RemoveCursorEntry(Project* project, PlayListEntry* cursor);
+
+// Dragging a cursor's flag: the cursor moves to the position (held within
+// the project) and the current range becomes a cursor there.
+RangeChange DragStoredCursor(Project* project, PlayListEntry* cursor, SampleIndex position);
+// Releasing the flag: the cursor is at its sorted place and the current
+// range a cursor at its position. The view redraws the status line and the
+// cursor strips.
+RangeChange DropStoredCursor(Project* project, PlayListEntry* cursor);
 
 // The first cursor (in list order) with low < position < high: the flag
 // under the pointer, low and high being the samples 5 pixels either side.
