@@ -59,25 +59,25 @@ TEST_F(ObjectCrossfadeTest, AnEarlierStartKeepsTheTrackInOrder)
 
 struct Refusal {
     const char* message;
-    std::vector<ObjectSpec> objects;   // on tracks 0, 1, ... unless two share track 0
+    std::vector<ObjectShape> objects;   // on tracks 0, 1, ... unless two share track 0
     SampleCount length = 100;
     bool sameTrack = false;
 };
 
 TEST_F(ObjectCrossfadeTest, EveryRefusalLeavesTheObjectsAlone)
 {
-    const ObjectSpec x{.start = 0, .end = 1000, .sourceStart = 500, .flags = kSel};
-    const ObjectSpec y{.start = 1200, .end = 3000, .sourceStart = 5000, .flags = kSel};
-    ObjectSpec shifted = x;
+    const ObjectShape x{.start = 0, .end = 1000, .sourceStart = 500, .flags = kSel};
+    const ObjectShape y{.start = 1200, .end = 3000, .sourceStart = 5000, .flags = kSel};
+    ObjectShape shifted = x;
     shifted.end = 999;
     shifted.sourceStart = 501;
-    ObjectSpec yShifted = y;
+    ObjectShape yShifted = y;
     yShifted.start = 1201;
     // Overlapping by 500: the crossfade runs from 700 to 800.
-    const ObjectSpec overlap{.start = 500, .end = 3000, .sourceStart = 5000, .flags = kSel};
-    ObjectSpec xFadeIn = x;
+    const ObjectShape overlap{.start = 500, .end = 3000, .sourceStart = 5000, .flags = kSel};
+    ObjectShape xFadeIn = x;
     xFadeIn.fadeIn = 701;
-    ObjectSpec overlapFadeOut = overlap;
+    ObjectShape overlapFadeOut = overlap;
     overlapFadeOut.fadeOut = 2201;
     const Refusal refusals[] = {
         {"Only 1 selected object per track permitted", {x, y}, 100, true},

@@ -13,7 +13,7 @@
 
 namespace twrtest {
 
-struct ObjectSpec {
+struct ObjectShape {
     SampleIndex start = 0;
     SampleIndex end = 0;
     SampleIndex sourceStart = 0;
@@ -83,7 +83,7 @@ protected:
 
     // An object on track t of the project (default: virt) playing the source's
     // track sourceT, linked in order of start.
-    PlayListEntry* Add(std::int32_t t, const ObjectSpec& spec, Project* project = nullptr, std::int32_t sourceT = 0)
+    PlayListEntry* Add(std::int32_t t, const ObjectShape& shape, Project* project = nullptr, std::int32_t sourceT = 0)
     {
         SampleInfo* track = GetTrack(project ? project : virt.get(), t);
         PlayListEntry* object = CreatePlayListEntry();
@@ -91,17 +91,17 @@ protected:
             return nullptr;
         object->sourceTrack = SourceTrack(sourceT);
         object->sourceProject = source.get();
-        object->start = spec.start;
-        object->end = spec.end;
-        object->sourceStart = spec.sourceStart;
-        object->sourceEnd = spec.sourceStart + spec.end - spec.start;
+        object->start = shape.start;
+        object->end = shape.end;
+        object->sourceStart = shape.sourceStart;
+        object->sourceEnd = shape.sourceStart + shape.end - shape.start;
         object->hotspot = 0;
         object->reserved = 0;
         object->name[0] = '\0';
-        object->flags = spec.flags;
-        object->group = spec.group;
-        object->fadeIn = spec.fadeIn;
-        object->fadeOut = spec.fadeOut;
+        object->flags = shape.flags;
+        object->group = shape.group;
+        object->fadeIn = shape.fadeIn;
+        object->fadeOut = shape.fadeOut;
         LinkObjectByStart(track, object);
         AddUse(object->sourceTrack);
         return object;
