@@ -119,6 +119,8 @@ void JsonWriter::BeforeValue()
 JsonWriter& JsonWriter::Key(std::string_view name)
 {
     assert(!m_scopes.empty() && m_scopes.back().scope == Scope::Object && !m_scopes.back().keyPending);
+    if (m_scopes.empty())
+        return *this;
     Level& level = m_scopes.back();
     if (!level.empty)
         m_text += ',';
@@ -138,9 +140,11 @@ JsonWriter& JsonWriter::Open(Scope scope, char bracket)
     return *this;
 }
 
-JsonWriter& JsonWriter::Close(Scope scope, char bracket)
+JsonWriter& JsonWriter::Close([[maybe_unused]] Scope scope, char bracket)
 {
     assert(!m_scopes.empty() && m_scopes.back().scope == scope && !m_scopes.back().keyPending);
+    if (m_scopes.empty())
+        return *this;
     const bool empty = m_scopes.back().empty;
     m_scopes.pop_back();
     if (!empty)
