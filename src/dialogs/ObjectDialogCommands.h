@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+struct Project;
+
+// The commands that open the object dialogs. Each takes the project of the
+// active view (null: nothing happens) and the window to centre the dialog
+// on, runs the dialog modally and applies the result: the objects change,
+// the change is counted, an undo state is recorded and the project redrawn.
+// GUI thread only.
+
+// "Define..." (32948): the two object draw-mode definitions and the mode the
+// project shows. Works on every project kind.
+void RunObjectDrawmode(QWidget* parent, Project* project);
+// "Objectname..." (32911): names the selected objects of a virtual project.
+// Checks the project kind itself.
+void RunObjectName(QWidget* parent, Project* project);
+// Object Editor (32973): edits the selected objects of a virtual project.
+// Checks the project kind itself; without a selected object shows
+// "No object selected !".
+void RunObjectEditor(QWidget* parent, Project* project);
+
+// The "Object Name" dialog: the typed name cut to what an object holds, or
+// nothing when the user cancels.
+std::optional<std::string> AskObjectName(QWidget* parent);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+struct Project;
+struct RangeChange;
+
+// The commands that open the range, cursor, raster and bar dialogs. Each
+// takes the project of the active view (null when there is none) and the
+// window to centre the dialog on, runs the dialog modally and applies what
+// it changes. GUI thread only.
+
+// "Range Manager..." (32924); without a project shows "No active project!".
+void RunRangeManager(QWidget* parent, Project* project);
+// "Cursor Manager..." (32923); without a project shows "No active project!".
+void RunCursorManager(QWidget* parent, Project* project);
+// "Range Editor..." (32937).
+void RunRangeEditor(QWidget* parent, Project* project);
+// "Raster Definition..." (32966).
+void RunRasterDefinition(QWidget* parent, Project* project);
+// Bar Definitions (32961).
+void RunBarDefinitions(QWidget* parent, Project* project);
+
+// The name dialogs of "Store Range Other" (32830) and "Store Cursor Other"
+// (32842): the typed name cut to what an entry holds, or nothing when the
+// user cancels.
+std::optional<std::string> AskRangeName(QWidget* parent);
+std::optional<std::string> AskCursorName(QWidget* parent);
+
+// Shows a change of the project's current range in its view: the old range
+// is removed, the new one drawn and the status line rewritten. Nothing
+// happens for a project that is not shown.
+void ShowRangeChange(Project* project, const RangeChange& change);
+// Moves the project's linked medium to the current cursor position.
+void PositionMediaAtCursor(Project* project);

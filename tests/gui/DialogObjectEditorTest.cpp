@@ -1,0 +1,414 @@
+#include "DialogTestSupport.h"
+
+#include "core/PlayListEntry.h"
+#include "core/Pools.h"
+#include "dialogs/ObjectDialogCommands.h"
+#include "dialogs/ObjectDrawmodeDialog.h"
+#include "dialogs/ObjectEditorDialog.h"
+#include "edit/PlayListEntryOps.h"
+#include "project/RangeList.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstring>
+
+namespace twrtest {
+namespace {
+
+// Two virtual tracks over a 50000-sample source track.
+class DialogObjectEditorTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        source = NewProject({.length = 50000, .name = "SOURCE.RAP"});
+        vip = NewProject({.length = 100000, .tracks = 2, .kind = ProjectKind::Virtual, .name = "ARRANGE.VIP"});
+        ASSERT_TRUE(source && vip);
+        a = AddObject(0, 1000, 11000, 2000, "A", kObjectSelected);
+        b = AddObject(1, 5000, 8000, 40000, "B", kObjectSelected);
+        c = AddObject(0, 20000, 21000, 0, "C", 0);
+        a->fadeIn = 500;
+        a->fadeOut = 500;
+        b->volume = 30000;
+    }
+
+    PlayListEntry* AddObject(int trackIndex, SampleIndex start, SampleIndex end, SampleIndex sourceStart,
+                             const char* name, std::uint32_t flags)
+    {
+        PlayListEntry* object = CreatePlayListEntry();
+        SampleInfo* sourceTrack = GetTrack(source, 0);
+        object->sourceTrack = sourceTrack;
+        object->sourceProject = source;
+        object->sourceStart = sourceStart;
+        object->sourceEnd = sourceStart + (end - start);
+        object->start = start;
+        object->end = end;
+        object->flags = flags;
+        SetEntryName(object, name);
+        AddUse(sourceTrack);
+        LinkObjectByStart(GetTrack(vip, trackIndex), object);
+        return object;
+    }
+
+    void Select(std::initializer_list<PlayListEntry*> selected)
+    {
+        for (PlayListEntry* object : {a, b, c})
+            object->flags &= ~kObjectSelected;
+        for (PlayListEntry* object : selected)
+            object->flags |= kObjectSelected;
+    }
+
+    // The object's bytes, to tell that nothing at all changed.
+    static std::vector<unsigned char> Bytes(const PlayListEntry* object)
+    {
+        std::vector<unsigned char> bytes(sizeof *object);
+        std::memcpy(bytes.data(), object, sizeof *object);
+        return bytes;
+    }
+
+    static void Set(QWidget* dialog, const char* name, const QString& text)
+    {
+        Control<QLineEdit>(dialog, name)->setText(text);
+    }
+
+    std::vector<PlayListEntry*> TrackObjects(int trackIndex)
+    {
+        std::vector<PlayListEntry*> objects;
+        for (PlayListEntry* object : Nodes<PlayListEntry>(GetTrack(vip, trackIndex)->objects))
+            objects.push_back(object);
+        return objects;
+    }
+
+    Project* source = nullptr;
+    Project* vip = nullptr;
+    PlayListEntry* a = nullptr;
+    PlayListEntry* b = nullptr;
+    PlayListEntry* c = nullptr;
+};
+
+TEST_F(DialogObjectEditorTest, FieldsShowTheFirstSelectedObject)
+{
+    Select({a});
+    ObjectEditorDialog dialog(vip);
+    EXPECT_EQ(dialog.ObjectCount(), 1);
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "193")->text(), "65535");
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, "194")->isChecked());
+    EXPECT_FALSE(Control<QLineEdit>(&dialog, "193")->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "198")->text(), "500");
+    EXPECT_FALSE(Control<QCheckBox>(&dialog, "199")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "196")->text(), "500");
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "106")->text(), "1.000");
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "107")->text(), "11.000");
+}
+
+TEST_F(DialogObjectEditorTest, OkWithoutChangesLeavesTheObjectsAndTheProjectAlone)
+{
+    const std::int32_t counter = vip->changeCounter;
+    const std::vector<unsigned char> before = Bytes(a);
+    ObjectEditorDialog dialog(vip);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.ChangedObjects());
+    EXPECT_EQ(vip->changeCounter, counter);
+    EXPECT_EQ(Bytes(a), before);
+}
+
+TEST_F(DialogObjectEditorTest, EditsVolumeFadesAndPositionOfOneObject)
+{
+    Select({a});
+    const std::int32_t counter = vip->changeCounter;
+    ObjectEditorDialog dialog(vip);
+    Control<QCheckBox>(&dialog, "194")->setChecked(false);
+    Set(&dialog, "193", "20000");
+    Set(&dialog, "198", "1.500");
+    Control<QCheckBox>(&dialog, "197")->setChecked(true);
+    Set(&dialog, "106", "30.000");
+    dialog.accept();
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(a->volume, 20000);
+    EXPECT_EQ(a->fadeIn, 1500);
+    EXPECT_EQ(a->fadeOut, 0);
+    // A new start moves the object; its source window stays.
+    EXPECT_EQ(a->start, 30000);
+    EXPECT_EQ(a->end, 40000);
+    EXPECT_EQ(a->sourceStart, 2000);
+    EXPECT_EQ(a->sourceEnd, 12000);
+    EXPECT_EQ(TrackObjects(0), (std::vector<PlayListEntry*>{c, a})) << "the track stays ordered by start";
+    EXPECT_EQ(vip->changeCounter, counter + 1);
+}
+
+TEST_F(DialogObjectEditorTest, NewEndResizesAndTheSourceWindowFollows)
+{
+    Select({a});
+    ObjectEditorDialog dialog(vip);
+    Set(&dialog, "107", "4000");
+    dialog.accept();
+    EXPECT_EQ(a->start, 1000);
+    EXPECT_EQ(a->end, 4000);
+    EXPECT_EQ(a->sourceStart, 2000);
+    EXPECT_EQ(a->sourceEnd, 5000);
+    EXPECT_TRUE(ObjectIsConsistent(a));
+}
+
+TEST_F(DialogObjectEditorTest, TimesAreReadAndWrittenInTheProjectUnit)
+{
+    vip->timeUnit = kUnitMilliseconds;
+    Select({a});
+    a->start = 44100;
+    a->end = 54100;
+    ObjectEditorDialog dialog(vip);
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "106")->text(), "1.000 ms");
+    Set(&dialog, "106", "2.000 ms");
+    dialog.accept();
+    EXPECT_EQ(a->start, 88200);
+    EXPECT_EQ(a->end, 98200);
+}
+
+TEST_F(DialogObjectEditorTest, ObjectsPassingTheEndGrowTheProject)
+{
+    Select({a});
+    ObjectEditorDialog dialog(vip);
+    Set(&dialog, "106", "95.000");
+    dialog.accept();
+    EXPECT_EQ(a->end, 105000);
+    EXPECT_EQ(vip->length, 131250);
+}
+
+struct Refusal {
+    const char* field;
+    const char* text;
+    const char* message;
+};
+
+class DialogObjectEditorRefusal : public DialogObjectEditorTest, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(DialogObjectEditorRefusal, BrokenObjectsAreRefusedAndTheDialogStaysOpen)
+{
+    const Refusal& r = GetParam();
+    Select({a});
+    const std::vector<unsigned char> before = Bytes(a);
+    ObjectEditorDialog dialog(vip);
+    Control<QCheckBox>(&dialog, "194")->setChecked(false);
+    Control<QCheckBox>(&dialog, "199")->setChecked(false);
+    Control<QCheckBox>(&dialog, "197")->setChecked(false);
+    Set(&dialog, r.field, QString::fromLatin1(r.text));
+    dialog.accept();
+
+    EXPECT_EQ(Messages(), (std::vector<std::string>{r.message}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Bytes(a), before) << "the object is unchanged";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invariants, DialogObjectEditorRefusal,
+    testing::Values(
+        Refusal{"193", "70000", "The volume must be a number from 0 to 65535."},
+        Refusal{"193", "-1", "The volume must be a number from 0 to 65535."},
+        Refusal{"107", "1000", "The end time must lie after the start time."},
+        Refusal{"107", "900", "The end time must lie after the start time."},
+        Refusal{"107", "60.000", "The object would end behind the end of its source track (at most 48.000 long)."},
+        Refusal{"106", "2147483000", "The end time is too large."},
+        Refusal{"198", "10.001", "The fade in is longer than the object."},
+        Refusal{"196", "9.501", "Fade in and fade out together are longer than the object."},
+        // Shortening the object below its fades.
+        Refusal{"107", "1.900", "Fade in and fade out together are longer than the object."}));
+
+TEST_F(DialogObjectEditorTest, LockedObjectsKeepTheirPlace)
+{
+    Select({a});
+    a->flags |= kObjectLocked;
+    ObjectEditorDialog dialog(vip);
+    Set(&dialog, "106", "5000");
+    dialog.accept();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Locked objects cannot be moved or resized."}));
+    EXPECT_EQ(a->start, 1000);
+
+    ClearMessages();
+    Set(&dialog, "106", "1.000");
+    Set(&dialog, "193", "100");
+    Control<QCheckBox>(&dialog, "194")->setChecked(false);
+    dialog.accept();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(a->volume, 100) << "a locked object still takes a new volume";
+}
+
+TEST_F(DialogObjectEditorTest, SeveralObjectsTakeTheSameChange)
+{
+    Select({a, b});
+    ObjectEditorDialog dialog(vip);
+    EXPECT_EQ(dialog.ObjectCount(), 2);
+    EXPECT_TRUE(Control<QLabel>(&dialog, "selectionInfo")->text().startsWith("2 selected objects"));
+    Control<QCheckBox>(&dialog, "194")->setChecked(false);
+    Set(&dialog, "193", "12345");
+    Set(&dialog, "106", "3.000");  // the first object moves by +2000
+    Set(&dialog, "107", "13.500"); // its end by +2500: each object grows by 500
+    dialog.SetBackgroundColour(0x123456);
+    dialog.accept();
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_EQ(a->start, 3000);
+    EXPECT_EQ(a->end, 13500);
+    EXPECT_EQ(a->sourceEnd, 12500);
+    EXPECT_EQ(b->start, 7000);
+    EXPECT_EQ(b->end, 10500);
+    EXPECT_EQ(b->sourceStart, 40000);
+    EXPECT_EQ(b->sourceEnd, 43500);
+    EXPECT_EQ(a->volume, 12345);
+    EXPECT_EQ(b->volume, 12345);
+    EXPECT_EQ(a->backgroundColour, 0x123456u);
+    EXPECT_EQ(b->backgroundColour, 0x123456u);
+    EXPECT_EQ(a->fadeIn, 500) << "fields left alone keep each object's value";
+    EXPECT_EQ(b->fadeIn, 0);
+    EXPECT_EQ(c->start, 20000) << "unselected objects are not touched";
+    EXPECT_EQ(c->volume, kVolumeUnity);
+}
+
+TEST_F(DialogObjectEditorTest, OneObjectThatCannotTakeTheChangeStopsAll)
+{
+    Select({a, b});
+    const std::vector<unsigned char> beforeA = Bytes(a);
+    const std::vector<unsigned char> beforeB = Bytes(b);
+    ObjectEditorDialog dialog(vip);
+    // A could end 8000 later, but B's source window ends 7000 before its
+    // source's end.
+    Set(&dialog, "107", "19.000");
+    dialog.accept();
+
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"The object would end behind the end of its source track "
+                                                    "(at most 10.000 long). (object \"B\")"}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Bytes(a), beforeA);
+    EXPECT_EQ(Bytes(b), beforeB);
+}
+
+TEST_F(DialogObjectEditorTest, MovingSeveralObjectsStopsAtTheProjectStart)
+{
+    b->start = 500;
+    b->end = 3500;
+    Select({a, b});
+    const std::vector<unsigned char> beforeA = Bytes(a);
+    ObjectEditorDialog dialog(vip);
+    Set(&dialog, "106", "0");  // A moves back by 1000, B would start at -500
+    dialog.accept();
+
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"The start time lies before the beginning of the project. (object \"B\")"}));
+    EXPECT_EQ(Bytes(a), beforeA);
+    EXPECT_EQ(b->start, 500);
+}
+
+TEST_F(DialogObjectEditorTest, ColourButtonsUseTheColourChooser)
+{
+    Select({a});
+    ObjectEditorDialog dialog(vip);
+    AnswerNextDialog([](QDialog* asked) {
+        auto* chooser = qobject_cast<QColorDialog*>(asked);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_TRUE(chooser->testOption(QColorDialog::DontUseNativeDialog));
+        chooser->setCurrentColor(QColor(10, 20, 30));
+        chooser->accept();
+    });
+    Control<QPushButton>(&dialog, "202")->click();
+    AnswerNextDialog([](QDialog* asked) { asked->reject(); });
+    Control<QPushButton>(&dialog, "203")->click();
+    dialog.accept();
+
+    EXPECT_EQ(a->colour, 0x1E140Au);
+    EXPECT_EQ(a->backgroundColour, 0xFFFFFFu) << "a cancelled chooser changes nothing";
+}
+
+TEST_F(DialogObjectEditorTest, CommandNeedsAVirtualProjectAndASelection)
+{
+    RunObjectEditor(nullptr, source);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"This operation is only available with virtual projects!"}));
+
+    ClearMessages();
+    Select({});
+    RunObjectEditor(nullptr, vip);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"No object selected !"}));
+}
+
+TEST_F(DialogObjectEditorTest, CommandAppliesTheEdit)
+{
+    Select({b});
+    AnswerNextDialog([](QDialog* editor) {
+        EXPECT_EQ(editor->objectName(), "dialog136");
+        Control<QCheckBox>(editor, "199")->setChecked(false);
+        Control<QLineEdit>(editor, "198")->setText("1000");
+        editor->accept();
+    });
+    RunObjectEditor(nullptr, vip);
+    EXPECT_EQ(b->fadeIn, 1000);
+}
+
+TEST_F(DialogObjectEditorTest, ObjectNameCommandNamesTheSelectedObjects)
+{
+    Select({a, b});
+    AnswerNextDialog([](QDialog* asked) {
+        EXPECT_EQ(asked->windowTitle(), "Object Name");
+        EXPECT_EQ(Control<QLineEdit>(asked, "101")->text(), "Object");
+        Control<QLineEdit>(asked, "101")->setText("Verse");
+        asked->accept();
+    });
+    RunObjectName(nullptr, vip);
+    EXPECT_EQ(EntryName(a), "Verse");
+    EXPECT_EQ(EntryName(b), "Verse");
+    EXPECT_EQ(EntryName(c), "C");
+
+    AnswerNextDialog([](QDialog* asked) { asked->reject(); });
+    RunObjectName(nullptr, vip);
+    EXPECT_EQ(EntryName(a), "Verse");
+}
+
+TEST_F(DialogObjectEditorTest, DrawmodeDialogMirrorsAndWritesTheBits)
+{
+    ObjectDrawmodeDialog dialog(0x13 | 0x100, 0x02, 0);
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, "125")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, "126")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(&dialog, "127")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(&dialog, "128")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, "136")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(&dialog, "148")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, "130")->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(&dialog, "134")->isChecked());
+
+    Control<QCheckBox>(&dialog, "136")->setChecked(false);
+    Control<QCheckBox>(&dialog, "149")->setChecked(true);
+    Control<QCheckBox>(&dialog, "132")->setChecked(true);
+    Control<QRadioButton>(&dialog, "133")->setChecked(true);
+    EXPECT_EQ(dialog.Def1(), 0x03 | 0x100) << "bits the dialog does not show are kept";
+    EXPECT_EQ(dialog.Def2(), 0x2A);
+    EXPECT_EQ(dialog.ActiveMode(), 1);
+}
+
+TEST_F(DialogObjectEditorTest, DrawmodeCommandStoresTheSettingsOnOkOnly)
+{
+    gSettings.objectDrawMode2 = 0x12;
+    AnswerNextDialog([](QDialog* asked) {
+        Control<QCheckBox>(asked, "135")->setChecked(false);  // "Background" of mode 2
+        Control<QRadioButton>(asked, "133")->setChecked(true);
+        asked->accept();
+    });
+    RunObjectDrawmode(nullptr, vip);
+    EXPECT_EQ(gSettings.objectDrawMode2, 0x02);
+    EXPECT_EQ(gSettings.objectDrawMode1, 19);
+    EXPECT_EQ(vip->objectDrawMode, 1);
+
+    AnswerNextDialog([](QDialog* asked) {
+        Control<QCheckBox>(asked, "125")->setChecked(false);
+        Control<QRadioButton>(asked, "134")->setChecked(true);
+        asked->reject();
+    });
+    RunObjectDrawmode(nullptr, vip);
+    EXPECT_EQ(gSettings.objectDrawMode1, 19);
+    EXPECT_EQ(vip->objectDrawMode, 1);
+}
+
+} // namespace
+} // namespace twrtest

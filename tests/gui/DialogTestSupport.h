@@ -1,0 +1,81 @@
+#pragma once
+
+// Fixture of the dialog tests: the engine lists, the default settings, a
+// collector for the messages, and a way to answer a modal dialog that a
+// button opens.
+
+#include "TestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/Types.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace twrtest {
+
+class DialogTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_savedSettings = gSettings;
+        gSettings.smpteFrameRate = 25;
+        gSettings.objectDrawMode1 = 19;
+        gSettings.objectDrawMode2 = 2;
+    }
+
+    void TearDown() override
+    {
+        // Newest first: a virtual project holds uses of its sources' tracks.
+        while (!m_projects.empty())
+            m_projects.pop_back();
+        gSettings = m_savedSettings;
+        EngineTest::TearDown();
+    }
+
+    // A project that lives until the end of the test.
+    Project* NewProject(const ProjectSpec& spec)
+    {
+        m_projects.push_back(MakeProject(spec));
+        return m_projects.back().get();
+    }
+
+    // Runs answer on the next modal dialog that opens (from the event loop
+    // of its exec()), then lets the caller go on.
+    static void AnswerNextDialog(std::function<void(QDialog*)> answer)
+    {
+        QTimer::singleShot(0, [answer = std::move(answer)] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no modal dialog open";
+            answer(dialog);
+        });
+    }
+
+    template <class T>
+    static T* Control(QWidget* dialog, const char* name)
+    {
+        T* control = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << "no control " << name;
+        return control;
+    }
+
+    // Types text into a field and leaves it, as a user does.
+    static void Enter(QWidget* dialog, const char* name, const QString& text)
+    {
+        auto* edit = Control<QLineEdit>(dialog, name);
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+
+private:
+    AppSettings m_savedSettings{};
+    std::vector<ProjectPtr> m_projects;
+};
+
+} // namespace twrtest
