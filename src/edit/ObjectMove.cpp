@@ -2,6 +2,7 @@
 
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
+#include "edit/ObjectActions.h"
 #include "edit/ObjectArrangement.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
@@ -88,6 +89,16 @@ bool StepObject(PlayListEntry* object, const MoveStep& step)
 }
 
 }  // namespace
+
+void GrabObject(Project* project, PlayListEntry* object, ShiftKey shift)
+{
+    if (!project || !object)
+        return;
+    if (shift == ShiftKey::Up)
+        DeselectAllObjects(project);
+    ShowSourceWindow(object);
+    SelectObjectWithGroup(project, object);
+}
 
 SelectedTracks SelectedUnlockedTracks(Project* project)
 {

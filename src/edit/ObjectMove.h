@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "project/MarkedRangeOps.h"
 
 #include <cstdint>
 
@@ -12,6 +13,12 @@ struct Project;
 // and end, dragging the fade and volume handles. The view hit-tests, keeps
 // the drag state and draws the outlines; these functions change the objects.
 // Locked or unselected objects never change. User-interface thread only.
+
+// A right press on an object: without Shift every other object is
+// deselected first; the object's source window is shown in its source
+// project (which becomes the active project, the object its selected range);
+// the object and its group are selected. The view refreshes the marks.
+void GrabObject(Project* project, PlayListEntry* object, ShiftKey shift);
 
 enum class DragMode { Move, StartHandle, EndHandle, FadeInHandle, FadeOutHandle, VolumeHandle };
 

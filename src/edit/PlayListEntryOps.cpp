@@ -99,6 +99,18 @@ PlayListEntry* LastObjectBefore(SampleInfo* track, SampleIndex position)
     return nullptr;
 }
 
+PlayListEntry* ObjectAt(SampleInfo* track, SampleIndex position)
+{
+    if (!track)
+        return nullptr;
+    for (MinNode* node = LastNode(&track->objects); node; node = PrevNode(node)) {
+        auto* object = static_cast<PlayListEntry*>(node);
+        if (object->start < position && position < object->end)
+            return object;
+    }
+    return nullptr;
+}
+
 bool ObjectIsConsistent(const PlayListEntry* object)
 {
     const SampleCount length = object->end - object->start;

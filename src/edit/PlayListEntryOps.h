@@ -27,6 +27,9 @@ PlayListEntry* LastObject(SampleInfo* track);
 // The last object whose start is below position, or null (insertion point
 // that puts a new object before objects of the same start).
 PlayListEntry* LastObjectBefore(SampleInfo* track, SampleIndex position);
+// The object under a position: the last in the list with start < position <
+// end (the one drawn on top), or null.
+PlayListEntry* ObjectAt(SampleInfo* track, SampleIndex position);
 // True when the fade, length and ordering rules hold for the object.
 bool ObjectIsConsistent(const PlayListEntry* object);
 

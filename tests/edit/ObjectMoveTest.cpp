@@ -131,6 +131,25 @@ TEST_F(ObjectMoveTest, DragTargetsSnapTheSyncPoint)
     EXPECT_EQ(DragDelta(DragMode::FadeInHandle, grabbed, 965, 970), 965);
 }
 
+TEST_F(ObjectMoveTest, GrabbingAnObjectShowsItsSourceAndSelectsItsGroup)
+{
+    PlayListEntry* other = Add(0, {.start = 0, .end = 100, .flags = kSel});
+    PlayListEntry* grabbed = Add(1, {.start = 200, .end = 500, .sourceStart = 40, .group = 4});
+    PlayListEntry* partner = Add(2, {.start = 200, .end = 500, .group = 4});
+    EXPECT_EQ(ObjectAt(Track(1), 300), grabbed);
+    EXPECT_EQ(ObjectAt(Track(1), 200), nullptr);
+    GrabObject(virt.get(), grabbed, ShiftKey::Down);
+    EXPECT_TRUE(other->flags & kSel);
+    GrabObject(virt.get(), grabbed, ShiftKey::Up);
+    EXPECT_FALSE(other->flags & kSel);
+    EXPECT_TRUE(grabbed->flags & kSel);
+    EXPECT_TRUE(partner->flags & kSel);
+    EXPECT_EQ(source->selectedRange, grabbed);
+    EXPECT_EQ(source->currentRange.start, 40);
+    EXPECT_EQ(source->currentRange.end, 340);
+    EXPECT_EQ(gSystemLists->activeProject, source.get());
+}
+
 TEST_F(ObjectMoveTest, FinishingAMovePastTheEndGrowsTheProject)
 {
     Add(0, {.start = 9000, .end = 12000, .flags = kSel});
