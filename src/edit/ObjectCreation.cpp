@@ -26,9 +26,39 @@ struct SourceWindow {
     std::string name;
 };
 
+bool Contains(MinList& list, const PlayListEntry* entry)
+{
+    for (PlayListEntry* candidate : Nodes<PlayListEntry>(list)) {
+        if (candidate == entry)
+            return true;
+    }
+    return false;
+}
+
+// The selected range is a stored range of the source or an object showing
+// its source window; an object freed since (its project closed) no longer
+// counts.
+bool SelectionIsLive(Project* source)
+{
+    const PlayListEntry* selected = source->selectedRange;
+    if (!selected || Contains(source->ranges, selected))
+        return selected != nullptr;
+    if (selected->sourceProject != source || !gSystemLists)
+        return false;
+    for (Project* project : Nodes<Project>(gSystemLists->virtualProjects)) {
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+            if (Contains(track->objects, selected))
+                return true;
+        }
+    }
+    return false;
+}
+
 SourceWindow WindowOf(Project* source)
 {
     SourceWindow window;
+    if (!SelectionIsLive(source))
+        source->selectedRange = nullptr;
     if (const PlayListEntry* stored = source->selectedRange) {
         window = {stored->sourceStart, stored->sourceEnd, stored->upperBound, stored->lowerBound, stored->colour,
                   std::string(EntryName(stored))};

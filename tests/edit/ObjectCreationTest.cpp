@@ -51,6 +51,21 @@ TEST_F(ObjectCreationTest, AStoredRangeGivesWindowColourAndName)
     EXPECT_EQ(object->lowerBound, -7);
 }
 
+TEST_F(ObjectCreationTest, AnObjectShowingItsSourceGivesItsWindowUntilItsProjectCloses)
+{
+    Project* other = OtherVirtual("OTHER.VIP");
+    PlayListEntry* shown = Add(0, {.start = 0, .end = 300, .sourceStart = 700}, other);
+    SetEntryName(shown, "Snare");
+    source->selectedRange = shown;
+    CreateObjects(virt.get(), 0, 0);
+    EXPECT_EQ(WindowOf(Objects(Track(0))[0]), (Window{0, 300, 700, 1000}));
+    EXPECT_EQ(EntryName(Objects(Track(0))[0]), "Snare");
+    others.clear();
+    CreateObjects(virt.get(), 5000, 0);
+    EXPECT_EQ(WindowOf(Objects(Track(0))[1]), (Window{5000, 7000, 1000, 3000}));
+    EXPECT_EQ(source->selectedRange, nullptr);
+}
+
 TEST_F(ObjectCreationTest, ADropIntoTheLastTrackMakesOneObject)
 {
     const DropTracks tracks = DropTrackSpan(virt.get(), source.get(), 3);
