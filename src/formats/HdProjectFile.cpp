@@ -66,6 +66,33 @@ bool WriteBlockFilesFor(Project* project, const std::string& directory, const st
 
 } // namespace
 
+bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHeader& header, bool* graphicUsable)
+{
+    // Opening attaches the files as they are: a sample file shorter than the
+    // header says would be grown with silence, so it is refused instead.
+    const std::int64_t width = SampleWidth(header.bits);
+    const std::int64_t needed = width * header.length;
+    bool graphic = true;
+    for (std::int32_t t = 0; t < header.channels; ++t) {
+        const std::string sampleName = SampleFileName(directory, name, t);
+        const std::int64_t size = SizeOf(sampleName);
+        if (size < 0) {
+            ShowMessageF("Cannot open File\n %s\n", sampleName.c_str());
+            return false;
+        }
+        if (size < needed) {
+            ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", sampleName.c_str(),
+                         static_cast<long>(needed), static_cast<long>(size));
+            return false;
+        }
+        if (SizeOf(GraphicFileName(directory, name, t)) < width * (header.length / kGraphicReduction))
+            graphic = false;
+    }
+    if (graphicUsable)
+        *graphicUsable = graphic;
+    return true;
+}
+
 Project* LoadHdProjectFile(const char* path)
 {
     std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
@@ -91,20 +118,9 @@ Project* LoadHdProjectFile(const char* path)
     std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
     std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
 
-    // Every track's sample file must be there; a graphic file that is
-    // missing or short is rebuilt from the samples.
-    const std::int64_t width = SampleWidth(header.bits);
     bool graphicUsable = true;
-    for (std::int32_t t = 0; t < header.channels; ++t) {
-        const std::string sampleName = SampleFileName(params.directory, params.name, t);
-        if (SizeOf(sampleName) < 0) {
-            ShowMessageF("Cannot open File\n %s\n", sampleName.c_str());
-            return nullptr;
-        }
-        const std::string graphicName = GraphicFileName(params.directory, params.name, t);
-        if (SizeOf(graphicName) < width * (header.length / kGraphicReduction))
-            graphicUsable = false;
-    }
+    if (!CheckHdBlockFiles(params.directory, params.name, header, &graphicUsable))
+        return nullptr;
 
     OwnedProject project(CreateProject(params));
     if (!project)

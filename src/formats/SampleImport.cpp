@@ -5,6 +5,7 @@
 #include "edit/SamplePrimitives.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
+#include "formats/HdProjectFile.h"
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
@@ -135,6 +136,8 @@ Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeade
     params.hdFiles = BlockFileOpen::Attach;
     std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
     std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    if (!CheckHdBlockFiles(params.directory, params.name, header, nullptr))
+        return nullptr;
     OwnedProject project(CreateProject(params));
     if (!project)
         return nullptr;

@@ -15,12 +15,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr sf_count_t kFramesPerRead = 32768;
+constexpr std::int64_t kMaxSamplesPerByte = 1024;
 
 struct SndfileClose {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -133,6 +135,11 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     std::vector<std::int16_t> words(static_cast<std::size_t>(kFramesPerRead) * channels);
     std::vector<std::int8_t> bytes(eightBit ? words.size() : 0);
     const std::int32_t expected = static_cast<std::int32_t>(std::clamp<sf_count_t>(info.frames, 1, INT32_MAX));
+    // Compressed formats can announce (and decode into) far more samples than
+    // any real recording of the file's size; such a file is damaged.
+    std::error_code sizeError;
+    const auto fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, sizeError));
+    const std::int64_t maxSamples = (sizeError ? 0 : fileSize) * kMaxSamplesPerByte + (1 << 20);
     StartGlobalProgress(0, expected);
     for (;;) {
         const sf_count_t got = integer ? sf_readf_int(file.get(), ints.data(), kFramesPerRead)
@@ -140,10 +147,12 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
         if (got <= 0)
             break;
         const std::int64_t newLength = static_cast<std::int64_t>(project->length) + got;
-        if (newLength > INT32_MAX || !GrowTracks(project.get(), static_cast<std::int32_t>(newLength))) {
+        const bool tooLong = newLength > INT32_MAX || newLength * info.channels > maxSamples;
+        if (tooLong || !GrowTracks(project.get(), static_cast<std::int32_t>(newLength))) {
             EndProgress();
-            if (newLength > INT32_MAX)
-                ShowMessage("Modus nicht implementiert");
+            if (tooLong)
+                ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", path,
+                             static_cast<long>(newLength * info.channels), static_cast<long>(maxSamples));
             return SndfileResult::Failed;
         }
         const std::size_t values = static_cast<std::size_t>(got) * channels;

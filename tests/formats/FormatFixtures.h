@@ -69,7 +69,13 @@ inline Bytes Wave(std::int32_t tag, std::int32_t channels, std::int32_t rate, st
     b.Tag("RIFF").I32(4 + 8 + fmtSize + 8 + data.size() + (data.size() & 1)).Tag("WAVE");
     b.Tag("fmt ").I32(fmtSize).I16(tag).I16(channels).I32(rate).I32(rate * align).I16(align).I16(bits);
     if (extensible)
-        b.I16(22).I16(bits).I32(0).I16(subFormat).Zeros(14);
+    {
+        // cbSize, valid bits, channel mask, then the sub-format GUID
+        // xxxx0000-0000-0010-8000-00AA00389B71.
+        b.I16(22).I16(bits).I32(0).I16(subFormat).Zeros(2).I16(0).I16(0x10);
+        for (std::uint8_t v : {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+            b.U8(v);
+    }
     b.Tag("data").I32(static_cast<std::int64_t>(data.size())).Append(data);
     if (data.size() & 1)
         b.U8(0);

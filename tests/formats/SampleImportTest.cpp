@@ -211,6 +211,11 @@ TEST_F(SampleImportTest, HdProjectFileGivesItsRangesAndSettingsButReadsNoSamples
     b.I32(1).I32(10).I32(20).I32(-5).I32(5).Zeros(16).Text("Intro", 30).I32(0);
     b.I32(1).I32(77).Zeros(16).Text("Mark", 30);
     b.I32(2).I32(1).I32(0).I32(0).I32(0).I32(32000).I32(3).I32(4).F32(100.0f).Zeros(348 - 36);
+    // Without its sample file the project is refused.
+    EXPECT_FALSE(Import("take.hdp", b));
+    EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Cannot open File")));
+    ClearMessages();
+    WriteFile("take.S0°", Words(Samples(500, 3)));
     ProjectPtr p = Import("take.hdp", b);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->storage, kStorageHd);
@@ -224,7 +229,8 @@ TEST_F(SampleImportTest, HdProjectFileGivesItsRangesAndSettingsButReadsNoSamples
     EXPECT_EQ(p->sectionCount, 2);
     EXPECT_EQ(p->beatsPerBar, 3);
     EXPECT_EQ(p->tempo, 100.0f);
-    EXPECT_EQ(ReadTrack(GetTrack(p.get(), 0)), Samples(500, 0));
+    EXPECT_EQ(ReadTrack(GetTrack(p.get(), 0)), Samples(500, 3)) << "the samples stay in the block file";
+    EXPECT_THAT(Messages(), IsEmpty());
 }
 
 } // namespace
