@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +126,38 @@ TEST_F(SetupDialogs, RunningTheTopDialogAgainReusesItAndPopRemovesIt)
     EXPECT_EQ(ui.Stack(), (std::vector<int>{100, 200}));
     ui.PopDialogs(5);
     EXPECT_TRUE(ui.Stack().empty());
+}
+
+TEST_F(SetupDialogs, TheApiErrorBoxAndTheCopyProgressAreShown)
+{
+    QString caption;
+    QString text;
+    WhenModal([&](QWidget* box) {
+        EXPECT_EQ(box->objectName(), "SetupErrorBox");
+        caption = box->windowTitle();
+        text = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    ui.ShowErrorBox("Twr-Setup API Error", "Failed: CreateDir (/x/VORN, 0)");
+    EXPECT_EQ(caption, "Twr-Setup API Error");
+    EXPECT_EQ(text, "Failed: CreateDir (/x/VORN, 0)");
+
+    ui.ShowFrame("Tonewright");
+    ui.BeginProgress(3);
+    ui.StepProgress(2, "pad.rap");
+    QProgressDialog* progress = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == "CopyProgress")
+            progress = static_cast<QProgressDialog*>(widget);
+    }
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->maximum(), 3);
+    EXPECT_EQ(progress->value(), 2);
+    EXPECT_EQ(progress->labelText(), "Copying pad.rap");
+    ui.EndProgress();
+    ui.CloseFrame();
+    for (QWidget* widget : QApplication::allWidgets())
+        EXPECT_NE(widget->objectName(), "CopyProgress");
 }
 
 TEST_F(SetupDialogs, TheFrameShowsTheCaption)
