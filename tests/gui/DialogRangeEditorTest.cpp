@@ -1,6 +1,8 @@
 #include "DialogTestSupport.h"
+#include "ViewTestSupport.h"
 
 #include "dialogs/RangeEditorDialog.h"
+#include "view/ProjectDrawing.h"
 
 #include <QLineEdit>
 
@@ -136,6 +138,42 @@ TEST_F(DialogRangeEditorTest, CancelKeepsTheValuesEntered)
     Enter(&dialog, "205", "5000");
     dialog.reject();
     EXPECT_EQ(project->currentRange.start, 5000);
+}
+
+} // namespace
+} // namespace twrtest
+
+namespace twrtest {
+namespace {
+
+class DialogRangeEditorViewTest : public ViewTest {};
+
+TEST_F(DialogRangeEditorViewTest, ChangedRangeLooksLikeAFreshDrawing)
+{
+    ProjectPtr project = MakeFilledProject({.tracks = 2, .sampleRate = 22050}, Pattern(20000));
+    ASSERT_TRUE(project);
+    project->sectionCount = 2;
+    project->currentRange = {2000, 6000, 20000, -20000};
+    Show(project.get(), 640, 400);
+    ShowWhole(project.get());
+    RedrawProject(project.get());
+    const QImage before = m_dc.Image().copy();
+
+    {
+        RangeEditorDialog dialog(project.get());
+        Enter(&dialog, "205", "3000");  // start moves right
+        Enter(&dialog, "217", "9000");  // end moves right
+        Enter(&dialog, "213", "0");     // collapses to a cursor
+    }
+    EXPECT_EQ(project->currentRange.start, 3000);
+    EXPECT_EQ(project->currentRange.end, 3000);
+    const QImage incremental = m_dc.Image().copy();
+    EXPECT_FALSE(incremental == before) << "the change is shown at once";
+
+    RedrawProject(project.get());
+    EXPECT_TRUE(incremental == m_dc.Image());
+    project->view = nullptr;
+    project->drawingContext = nullptr;
 }
 
 } // namespace

@@ -19,6 +19,33 @@
 
 namespace twrtest {
 
+// Runs answer on the next modal dialog that opens (from the event loop
+// of its exec()), then lets the caller go on.
+inline void AnswerNextDialog(std::function<void(QDialog*)> answer)
+{
+    QTimer::singleShot(0, [answer = std::move(answer)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no modal dialog open";
+        answer(dialog);
+    });
+}
+
+template <class T>
+T* Control(QWidget* dialog, const char* name)
+{
+    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << "no control " << name;
+    return control;
+}
+
+// Types text into a field and leaves it, as a user does.
+inline void Enter(QWidget* dialog, const char* name, const QString& text)
+{
+    auto* edit = Control<QLineEdit>(dialog, name);
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
 class DialogTest : public EngineTest {
 protected:
     void SetUp() override
@@ -44,33 +71,6 @@ protected:
     {
         m_projects.push_back(MakeProject(spec));
         return m_projects.back().get();
-    }
-
-    // Runs answer on the next modal dialog that opens (from the event loop
-    // of its exec()), then lets the caller go on.
-    static void AnswerNextDialog(std::function<void(QDialog*)> answer)
-    {
-        QTimer::singleShot(0, [answer = std::move(answer)] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr) << "no modal dialog open";
-            answer(dialog);
-        });
-    }
-
-    template <class T>
-    static T* Control(QWidget* dialog, const char* name)
-    {
-        T* control = dialog->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << "no control " << name;
-        return control;
-    }
-
-    // Types text into a field and leaves it, as a user does.
-    static void Enter(QWidget* dialog, const char* name, const QString& text)
-    {
-        auto* edit = Control<QLineEdit>(dialog, name);
-        edit->setText(text);
-        emit edit->editingFinished();
     }
 
 private:
