@@ -22,7 +22,7 @@
 namespace {
 
 constexpr std::int32_t kRate = 44100;
-constexpr std::int32_t kLength = 10 * 60 * kRate;  // samples per track
+constexpr std::int32_t kLength = 10 * 60 * kRate; // samples per track
 constexpr std::int32_t kTracks = 2;
 
 struct Fixture {
@@ -38,7 +38,8 @@ struct Fixture {
 
     Fixture()
     {
-        SetMessageSink([](std::string_view text) { std::fprintf(stderr, "message: %.*s\n", int(text.size()), text.data()); });
+        SetMessageSink(
+            [](std::string_view text) { std::fprintf(stderr, "message: %.*s\n", int(text.size()), text.data()); });
         CreateSystemLists();
         std::string pattern = (std::filesystem::temp_directory_path() / "twrbench-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
@@ -170,16 +171,46 @@ void BM_Memset(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.plainDestination.size()));
 }
 
-void BM_CopyRam(benchmark::State& state) { CopyTracks(state, Data().ramSource, Data().ramDestination, false); }
-void BM_CopyBackwardRam(benchmark::State& state) { CopyTracks(state, Data().ramSource, Data().ramDestination, true); }
-void BM_ClearRam(benchmark::State& state) { ClearTracks(state, Data().ramDestination); }
-void BM_BuildSubSample16Ram(benchmark::State& state) { BuildTracks(state, Data().ramSource); }
-void BM_BuildSubSample8Ram(benchmark::State& state) { BuildTracks(state, Data().ram8); }
-void BM_CopyHd(benchmark::State& state) { CopyTracks(state, Data().hdSource, Data().hdDestination, false); }
-void BM_CopyBackwardHd(benchmark::State& state) { CopyTracks(state, Data().hdSource, Data().hdDestination, true); }
-void BM_ClearHd(benchmark::State& state) { ClearTracks(state, Data().hdDestination); }
-void BM_BuildSubSample16Hd(benchmark::State& state) { BuildTracks(state, Data().hdSource); }
-void BM_BuildSubSample8Hd(benchmark::State& state) { BuildTracks(state, Data().hd8); }
+void BM_CopyRam(benchmark::State& state)
+{
+    CopyTracks(state, Data().ramSource, Data().ramDestination, false);
+}
+void BM_CopyBackwardRam(benchmark::State& state)
+{
+    CopyTracks(state, Data().ramSource, Data().ramDestination, true);
+}
+void BM_ClearRam(benchmark::State& state)
+{
+    ClearTracks(state, Data().ramDestination);
+}
+void BM_BuildSubSample16Ram(benchmark::State& state)
+{
+    BuildTracks(state, Data().ramSource);
+}
+void BM_BuildSubSample8Ram(benchmark::State& state)
+{
+    BuildTracks(state, Data().ram8);
+}
+void BM_CopyHd(benchmark::State& state)
+{
+    CopyTracks(state, Data().hdSource, Data().hdDestination, false);
+}
+void BM_CopyBackwardHd(benchmark::State& state)
+{
+    CopyTracks(state, Data().hdSource, Data().hdDestination, true);
+}
+void BM_ClearHd(benchmark::State& state)
+{
+    ClearTracks(state, Data().hdDestination);
+}
+void BM_BuildSubSample16Hd(benchmark::State& state)
+{
+    BuildTracks(state, Data().hdSource);
+}
+void BM_BuildSubSample8Hd(benchmark::State& state)
+{
+    BuildTracks(state, Data().hd8);
+}
 
 } // namespace
 

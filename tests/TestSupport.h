@@ -82,7 +82,7 @@ using TrackPtr = std::unique_ptr<SampleInfo, TrackDeleter>;
 
 // What MakeProject builds; the directory defaults to the fixture's temp dir.
 struct ProjectSpec {
-    std::int32_t storage = kStorageRam;  // kStorageRam, kStorageHd or kStorageHdNoGraphic
+    std::int32_t storage = kStorageRam; // kStorageRam, kStorageHd or kStorageHdNoGraphic
     std::int32_t length = 0;
     std::int32_t bits = 16;
     std::int32_t tracks = 1;

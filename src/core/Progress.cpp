@@ -45,7 +45,8 @@ void DrawTo(std::int64_t column)
     if (state.sink) {
         if (x - state.lastColumn < 2) {
             state.sink->DrawColumn(x);
-        } else {
+        }
+        else {
             for (std::int32_t c = state.lastColumn + 1; c <= x; ++c)
                 state.sink->DrawColumn(c);
         }
@@ -113,7 +114,8 @@ void DrawPointerProgress(VPointer* pointer, std::int32_t blockFirst, std::int32_
     if (span > 0) {
         const std::int64_t divisor = span > kPointerColumns ? span / kPointerColumns : 1;
         DrawTo((std::int64_t{blockFirst} - pointer->progressFirst) / divisor + kFirstColumn);
-    } else {
+    }
+    else {
         // A walk from a higher to a lower index.
         DrawTo((std::int64_t{blockEnd} - pointer->progressFirst) * kPointerColumns / span + kFirstColumn);
     }

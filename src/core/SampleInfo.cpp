@@ -135,7 +135,7 @@ std::string BlockFileName(const char* directory, const char* projectName, char l
     std::snprintf(suffix, sizeof suffix, ".%c%x", letter, static_cast<unsigned>(track));
     out.append(name);
     out += suffix;
-    out += "\xC2\xB0";  // the degree sign in UTF-8
+    out += "\xC2\xB0"; // the degree sign in UTF-8
     return out;
 }
 
@@ -276,8 +276,9 @@ std::int32_t SetSampleSizeSub(SampleInfo* track, std::int32_t newLength)
     const std::int32_t width = track->bytesPerSample;
     MinNode* keep = block;
     if (newLength == block->firstSample) {
-        keep = block->pred;  // the list header when the cut is at 0
-    } else {
+        keep = block->pred; // the list header when the cut is at 0
+    }
+    else {
         const std::int32_t newSize = width * (newLength - block->firstSample);
         if (block->resident) {
             // A fresh, smaller block gives the rest of the old one back to the system.

@@ -50,7 +50,8 @@ void UpwardCopy(std::uint8_t* destination, const std::uint8_t* source, std::size
         const auto distance = static_cast<std::size_t>(destination - source);
         for (std::size_t i = 0; i < n; i += distance)
             std::memcpy(destination + i, source + i, std::min(distance, n - i));
-    } else {
+    }
+    else {
         std::memmove(destination, source, n);
     }
 }
@@ -64,7 +65,8 @@ void DownwardCopy(std::uint8_t* destination, const std::uint8_t* source, std::si
             const std::size_t m = std::min(distance, n - done);
             std::memcpy(destination + n - done - m, source + n - done - m, m);
         }
-    } else {
+    }
+    else {
         std::memmove(destination, source, n);
     }
 }
@@ -82,8 +84,8 @@ std::size_t BytesDownToPageStart(const VPointer* p)
 void CopyRunsUpward(VPointer* source, VPointer* destination, std::int64_t bytes)
 {
     while (bytes > 0) {
-        const std::size_t n = std::min({BytesLeftInPage(source), BytesLeftInPage(destination),
-                                        static_cast<std::size_t>(bytes)});
+        const std::size_t n =
+            std::min({BytesLeftInPage(source), BytesLeftInPage(destination), static_cast<std::size_t>(bytes)});
         UpwardCopy(destination->current, source->current, n);
         source->current += n;
         destination->current += n;
@@ -100,8 +102,8 @@ void CopyRunsUpward(VPointer* source, VPointer* destination, std::int64_t bytes)
 void CopyRunsDownward(VPointer* source, VPointer* destination, std::int64_t bytes)
 {
     while (bytes > 0) {
-        const std::size_t n = std::min({BytesDownToPageStart(source), BytesDownToPageStart(destination),
-                                        static_cast<std::size_t>(bytes)});
+        const std::size_t n = std::min(
+            {BytesDownToPageStart(source), BytesDownToPageStart(destination), static_cast<std::size_t>(bytes)});
         const std::ptrdiff_t step = source->step;
         DownwardCopy(destination->current + step - n, source->current + step - n, n);
         source->current -= n;
@@ -132,7 +134,7 @@ void WriteGroupValue(VPointer* destination, S value, bool& ended)
 template <class S>
 void BuildGroups(VPointer* source, VPointer* destination, std::int32_t samples, std::int32_t maxValue)
 {
-    constexpr std::int32_t group = kGraphicReduction;
+    constexpr std::int32_t kGroup = kGraphicReduction;
     S high = 0;
     S low = 0;
     std::int32_t inGroup = 0;
@@ -143,21 +145,21 @@ void BuildGroups(VPointer* source, VPointer* destination, std::int32_t samples, 
             std::min(static_cast<std::int32_t>(BytesLeftInPage(source) / sizeof(S)), samples);
         std::int32_t used = 0;
         while (used < available && !ended) {
-            if (inGroup == 0 && available - used >= group) {
+            if (inGroup == 0 && available - used >= kGroup) {
                 const auto room = static_cast<std::int32_t>(BytesLeftInPage(destination) / sizeof(S));
-                const std::int32_t groups = std::min((available - used) / group, room);
+                const std::int32_t groups = std::min((available - used) / kGroup, room);
                 PeakGroups<S>(current + used, reinterpret_cast<S*>(destination->current), groups, maxValue);
-                used += groups * group;
+                used += groups * kGroup;
                 destination->current += static_cast<std::size_t>(groups) * sizeof(S);
                 if (destination->current >= destination->pageEnd && !NextPage(destination))
                     ended = true;
                 continue;
             }
-            const std::int32_t take = std::min(group - inGroup, available - used);
+            const std::int32_t take = std::min(kGroup - inGroup, available - used);
             AccumulateExtremes<S>(current + used, take, high, low);
             used += take;
             inGroup += take;
-            if (inGroup == group) {
+            if (inGroup == kGroup) {
                 WriteGroupValue<S>(destination, PeakValue<S>(high, low, maxValue), ended);
                 high = low = 0;
                 inGroup = 0;
@@ -226,8 +228,8 @@ void BuildTrackGraphic(SampleInfo* track, std::int32_t position, std::int32_t co
 
 } // namespace
 
-void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition,
-          std::int32_t destinationPosition, std::int32_t count)
+void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition, std::int32_t destinationPosition,
+          std::int32_t count)
 {
     if (!source || !destination)
         return;

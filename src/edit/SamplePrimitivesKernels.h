@@ -56,7 +56,8 @@ inline void ShiftSamples(const From* in, To* out, std::int32_t count, std::int32
     if (shift >= 0) {
         for (std::int32_t i = 0; i < count; ++i)
             out[i] = static_cast<To>(static_cast<std::int32_t>(in[i]) * (std::int32_t{1} << shift));
-    } else {
+    }
+    else {
         const std::int32_t right = -shift;
         for (std::int32_t i = 0; i < count; ++i)
             out[i] = static_cast<To>(static_cast<std::int32_t>(in[i]) >> right);

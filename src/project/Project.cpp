@@ -129,8 +129,8 @@ Project* CreateProject(const ProjectParams& params)
     auto* project = AllocRecord<Project>();
     if (!project)
         return nullptr;
-    for (MinList* list : {&project->tracks, &project->ranges, &project->ranges2, &project->cursors,
-                          &project->undoCopies})
+    for (MinList* list :
+         {&project->tracks, &project->ranges, &project->ranges2, &project->cursors, &project->undoCopies})
         NewList(list);
     project->sampleRate = params.sampleRate;
     project->timeUnit = kUnitSamples;
@@ -144,22 +144,25 @@ Project* CreateProject(const ProjectParams& params)
     project->activeSection = 0;
     if (params.storage == kStorageHd) {
         project->storage = kStorageHd;
-        project->modified = 1;  // a new HD project has not been saved yet
-    } else if (params.storage == kStorageHdNoGraphic) {
+        project->modified = 1; // a new HD project has not been saved yet
+    }
+    else if (params.storage == kStorageHdNoGraphic) {
         project->storage = kStorageHd;
-    } else {
+    }
+    else {
         project->storage = kStorageRam;
     }
 
     std::int32_t trackLength = params.length;
     if (project->IsVirtual()) {
         project->rasterOn = 0;
-        project->rasterKind = 1;  // object borders
+        project->rasterKind = 1; // object borders
         project->verticalFix = 1;
-        trackLength = 10;         // virtual tracks only carry their objects
+        trackLength = 10; // virtual tracks only carry their objects
         AddTail(&gSystemLists->virtualProjects, project);
         ++gSystemLists->virtualProjectCount;
-    } else {
+    }
+    else {
         project->rasterOn = 0;
         project->rasterKind = 3;
         project->rasterOffset = 0;

@@ -52,7 +52,7 @@ TEST_F(ProgressTest, BackwardWalkDrawsFromTheBlockEnds)
     VPointer* p = CreateShortPointer(track.get(), 99999, kAccessWrite);
     StartProgress(p, 100000, 0);
     p->current = p->pageStart - 2;
-    ASSERT_EQ(PrevPage(p), 1);  // block 81920..98304: (98304 - 100000) * 512 / -100000 + 20 = 28
+    ASSERT_EQ(PrevPage(p), 1); // block 81920..98304: (98304 - 100000) * 512 / -100000 + 20 = 28
     EXPECT_EQ(sink.columns, Columns(20, 28));
     while (true) {
         p->current = p->pageStart - 2;
@@ -79,11 +79,11 @@ TEST_F(ProgressTest, GlobalProgressDrawsSingleLinesForSmallSteps)
 {
     RecordingProgressSink sink;
     StartGlobalProgress(0, 256);
-    SetGlobalProgress(1);    // 21: more than one column from 19, so 20 and 21
-    SetGlobalProgress(2);    // 22: a single line
-    SetGlobalProgress(2);    // unchanged: nothing
-    SetGlobalProgress(100);  // 120: 23..120
-    SetGlobalProgress(0);    // back to 20: a single line
+    SetGlobalProgress(1);   // 21: more than one column from 19, so 20 and 21
+    SetGlobalProgress(2);   // 22: a single line
+    SetGlobalProgress(2);   // unchanged: nothing
+    SetGlobalProgress(100); // 120: 23..120
+    SetGlobalProgress(0);   // back to 20: a single line
     auto expected = Columns(20, 22);
     for (std::int32_t c : Columns(23, 120))
         expected.push_back(c);

@@ -90,7 +90,7 @@ protected:
 
 TEST_F(SampleMemoryTest, BytesPerSampleAndValueRangeFollowTheBits)
 {
-    const std::vector<std::tuple<std::int32_t, std::int32_t>> widths = {{1, 1}, {8, 1}, {9, 2}, {16, 2},
+    const std::vector<std::tuple<std::int32_t, std::int32_t>> widths = {{1, 1},  {8, 1},  {9, 2}, {16, 2},
                                                                         {17, 4}, {24, 4}, {25, 0}};
     for (auto [bits, width] : widths)
         EXPECT_EQ(BytesPerSample(bits), width) << bits;
@@ -109,8 +109,8 @@ TEST_F(SampleMemoryTest, AllocationSplitsIntoBlocksOfTheLimit)
     ASSERT_TRUE(track);
     EXPECT_EQ(track->length, 40000);
     EXPECT_EQ(track->storage, kStorageRam);
-    EXPECT_THAT(Shapes(track.get()),
-                ElementsAre(BlockShape{32768, 0, 16384}, BlockShape{32768, 16384, 32768}, BlockShape{14464, 32768, 40000}));
+    EXPECT_THAT(Shapes(track.get()), ElementsAre(BlockShape{32768, 0, 16384}, BlockShape{32768, 16384, 32768},
+                                                 BlockShape{14464, 32768, 40000}));
     ExpectConsistent(track.get());
     EXPECT_EQ(ReadTrack(track.get(), 39990, 10), Samples(10, 0)) << "new samples are silence";
 
@@ -199,8 +199,8 @@ TEST_F(SampleMemoryTest, FindBlockEntryMapsByWalkingNotByDivision)
 {
     TrackPtr track = Ram(16000);
     ASSERT_EQ(SetSampleSize(track.get(), 40000), 1);
-    const std::vector<std::tuple<std::int32_t, std::int32_t>> cases = {
-        {0, 0}, {15999, 0}, {16000, 16000}, {32383, 16000}, {32384, 32384}, {39999, 32384}};
+    const std::vector<std::tuple<std::int32_t, std::int32_t>> cases = {{0, 0},         {15999, 0},     {16000, 16000},
+                                                                       {32383, 16000}, {32384, 32384}, {39999, 32384}};
     for (auto [index, first] : cases) {
         BlockEntry* block = FindBlockEntry(track.get(), index);
         ASSERT_TRUE(block) << index;
@@ -271,7 +271,7 @@ TEST_F(SampleMemoryTest, FailedAllocationLeavesAnEmptyTrack)
 
 TEST_F(SampleMemoryTest, MissingBlockEntryPoolIsReported)
 {
-    FailAllocationAfter(AllocKind::Global, 1);  // the pool's memory
+    FailAllocationAfter(AllocKind::Global, 1); // the pool's memory
     EXPECT_EQ(Ram(1000), nullptr);
     EXPECT_THAT(Messages(), ElementsAre("No global memory in MyAllocGlobalPtr", "No memory for poolmemory",
                                         "No BlockEntry in AllocSampleMem"));
@@ -323,7 +323,7 @@ TEST_F(SampleMemoryTest, CreatingAndFreeingTracksReturnsAllMemory)
             ASSERT_TRUE(p);
         }
     };
-    cycle();  // the block pool grows once
+    cycle(); // the block pool grows once
     const std::int32_t bytes = AllocatedBytes();
     const std::int32_t blocks = LiveGlobalBlocks();
     for (int i = 0; i < 20; ++i)

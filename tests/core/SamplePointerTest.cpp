@@ -158,7 +158,8 @@ TEST_P(SamplePointerTest, NullPointersAreReported)
     EXPECT_EQ(NextPage(nullptr), 0);
     EXPECT_EQ(PrevPage(nullptr), 0);
     FreeVPointer(nullptr);
-    EXPECT_THAT(Messages(), ElementsAre("No BP in AllocPage", "No BP in FreePage", "No BP in NextPage", "No BP in PrevPage"));
+    EXPECT_THAT(Messages(),
+                ElementsAre("No BP in AllocPage", "No BP in FreePage", "No BP in NextPage", "No BP in PrevPage"));
 }
 
 TEST_P(SamplePointerTest, PointersOnOneBlockSeeEachOthersWrites)
@@ -193,7 +194,9 @@ TEST_P(SamplePointerTest, PageGivenUpAndTakenAgainKeepsPositionAndWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, SamplePointerTest, testing::Values(kStorageRam, kStorageHd),
-                         [](const testing::TestParamInfo<std::int32_t>& p) { return std::string(p.param == kStorageRam ? "Ram" : "Hd"); });
+                         [](const testing::TestParamInfo<std::int32_t>& p) {
+                             return std::string(p.param == kStorageRam ? "Ram" : "Hd");
+                         });
 
 // --- paging of HD blocks -------------------------------------------------------
 
@@ -226,7 +229,7 @@ TEST_F(HdPagingTest, WritePointerWritesItsPageBackToTheFile)
     }
     {
         PointerPtr p(CreateShortPointer(track.get(), 16386, kAccessRead));
-        *reinterpret_cast<std::int16_t*>(p->current) = 99;  // a reader's change is not kept
+        *reinterpret_cast<std::int16_t*>(p->current) = 99; // a reader's change is not kept
     }
     std::int16_t onDisk[2] = {};
     ASSERT_EQ(::pread(BlockFileDescriptor(track->blockFile), onDisk, sizeof onDisk, 16385 * 2),

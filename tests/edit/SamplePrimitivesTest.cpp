@@ -20,7 +20,8 @@ Samples Peaks(const Samples& samples, std::int32_t count, std::int32_t maxValue)
     for (std::int32_t k = 0; k < count; ++k) {
         std::int32_t high = 0;
         std::int32_t low = 0;
-        for (std::int32_t i = k * 128; i < std::min<std::int32_t>((k + 1) * 128, static_cast<std::int32_t>(samples.size())); ++i) {
+        for (std::int32_t i = k * 128;
+             i < std::min<std::int32_t>((k + 1) * 128, static_cast<std::int32_t>(samples.size())); ++i) {
             high = std::max(high, samples[static_cast<std::size_t>(i)]);
             low = std::min(low, samples[static_cast<std::size_t>(i)]);
         }
@@ -40,13 +41,15 @@ Levels GraphicModel(const Samples& samples, std::int32_t maxValue)
 void ModelCopy(const Samples& source, Samples& destination, std::int32_t from, std::int32_t to, std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {
-        if (from + i >= static_cast<std::int32_t>(source.size()) || to + i >= static_cast<std::int32_t>(destination.size()))
+        if (from + i >= static_cast<std::int32_t>(source.size()) ||
+            to + i >= static_cast<std::int32_t>(destination.size()))
             return;
         destination[static_cast<std::size_t>(to + i)] = source[static_cast<std::size_t>(from + i)];
     }
 }
 
-void ModelCopyBackward(const Samples& source, Samples& destination, std::int32_t from, std::int32_t to, std::int32_t count)
+void ModelCopyBackward(const Samples& source, Samples& destination, std::int32_t from, std::int32_t to,
+                       std::int32_t count)
 {
     for (std::int32_t i = count - 1; i >= 0; --i)
         destination[static_cast<std::size_t>(to + i)] = source[static_cast<std::size_t>(from + i)];
@@ -181,8 +184,9 @@ TEST_P(GraphicDataTest, GroupPeakCountsTheMostNegativeValueAsTheMaximum)
     struct Group {
         std::int32_t bits, low, high, expected;
     };
-    for (const Group& g : {Group{8, -128, 100, 127}, Group{8, -50, 100, 100}, Group{8, -100, 50, 100},
-                           Group{16, -32768, 5, 32767}, Group{16, -3, -1, 3}, Group{16, 1, 7, 7}, Group{12, -2048, 0, 2047}}) {
+    for (const Group& g :
+         {Group{8, -128, 100, 127}, Group{8, -50, 100, 100}, Group{8, -100, 50, 100}, Group{16, -32768, 5, 32767},
+          Group{16, -3, -1, 3}, Group{16, 1, 7, 7}, Group{12, -2048, 0, 2047}}) {
         ProjectPtr project = MakeProject({.storage = GetParam(), .length = 256, .bits = g.bits});
         SampleInfo* track = GetTrack(project.get(), 0);
         Samples samples(256, 0);
@@ -233,7 +237,7 @@ TEST_P(GraphicDataTest, TrailingPartialGroupDoesNotOverwriteTheLastValue)
     ProjectPtr project = MakeProject({.storage = GetParam(), .length = 1000, .bits = 8});
     SampleInfo* track = GetTrack(project.get(), 0);
     Samples data(1000, 1);
-    std::fill(data.begin() + 896, data.end(), 120);  // the samples behind the last full group
+    std::fill(data.begin() + 896, data.end(), 120); // the samples behind the last full group
     WriteTrack(track, data);
     BuildSubSample(track, 0, 1000);
     EXPECT_EQ(ReadTrack(track->graphic), Samples(7, 1));
@@ -242,10 +246,10 @@ TEST_P(GraphicDataTest, TrailingPartialGroupDoesNotOverwriteTheLastValue)
 TEST_P(GraphicDataTest, NothingHappensWithoutGraphicData)
 {
     ProjectPtr project = MakeProject({.storage = GetParam() == kStorageHd ? kStorageHdNoGraphic : kStorageRam,
-                                      .length = 100, .kind = GetParam() == kStorageHd ? ProjectKind::Physical
-                                                                                      : ProjectKind::Virtual});
+                                      .length = 100,
+                                      .kind = GetParam() == kStorageHd ? ProjectKind::Physical : ProjectKind::Virtual});
     BuildProjectGraphic(project.get(), 0, 100);
-    ProjectPtr tiny = MakeProject({.storage = GetParam(), .length = 100});  // level 1 of length 0
+    ProjectPtr tiny = MakeProject({.storage = GetParam(), .length = 100}); // level 1 of length 0
     BuildProjectGraphic(tiny.get(), 0, 100);
     EXPECT_THAT(Messages(), IsEmpty());
 }
@@ -343,11 +347,13 @@ TEST_F(PrimitiveFailureTest, MissingPointersAreReportedAndChangeNothing)
 
     FailAllocationAfter(AllocKind::Record, 1);
     BuildSubSample(s, 0, 1000);
-    EXPECT_THAT(Messages(), ElementsAre("No memory", "No memory for BytePointer !", "No SourcePointer in BuildSubSample"));
+    EXPECT_THAT(Messages(),
+                ElementsAre("No memory", "No memory for BytePointer !", "No SourcePointer in BuildSubSample"));
     ClearMessages();
     FailAllocationAfter(AllocKind::Record, 2);
     BuildSubSample(s, 0, 1000);
-    EXPECT_THAT(Messages(), ElementsAre("No memory", "No memory for BytePointer !", "No DestPointer in BuildSubSample"));
+    EXPECT_THAT(Messages(),
+                ElementsAre("No memory", "No memory for BytePointer !", "No DestPointer in BuildSubSample"));
     EXPECT_EQ(s->pointerCount, 0);
 }
 
@@ -355,12 +361,12 @@ TEST_F(PrimitiveFailureTest, ProgressFollowsTheDestinationPages)
 {
     ProjectPtr project = MakeProject({.length = 100000, .tracks = 2});
     SampleInfo* source = GetTrack(project.get(), 0);
-    ASSERT_EQ(SetSampleSize(source, 1000), 1);  // source pages differ from the destination's
+    ASSERT_EQ(SetSampleSize(source, 1000), 1); // source pages differ from the destination's
     ASSERT_EQ(SetSampleSize(source, 100000), 1);
     RecordingProgressSink sink;
     Copy(source, GetTrack(project.get(), 1), 0, 0, 100000);
     std::vector<std::int32_t> expected(505);
-    std::iota(expected.begin(), expected.end(), 20);  // destination blocks at 16384 k: up to column 524
+    std::iota(expected.begin(), expected.end(), 20); // destination blocks at 16384 k: up to column 524
     EXPECT_EQ(sink.columns, expected);
     EXPECT_EQ(sink.emptyBars, 2 * 3) << "a bar per level, each opened and closed";
 }

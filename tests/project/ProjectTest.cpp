@@ -93,13 +93,13 @@ TEST_F(ProjectTest, VirtualProjectHasShortTracksForItsObjects)
 
 TEST_F(ProjectTest, HdProjectCreatesItsBlockFiles)
 {
-    ProjectPtr project = MakeProject({.storage = kStorageHd, .length = 100000, .bits = 16, .tracks = 2,
-                                      .name = "RECORD.HDP"});
+    ProjectPtr project =
+        MakeProject({.storage = kStorageHd, .length = 100000, .bits = 16, .tracks = 2, .name = "RECORD.HDP"});
     ASSERT_TRUE(project);
     EXPECT_EQ(project->storage, kStorageHd);
     EXPECT_EQ(project->modified, 1);
-    EXPECT_EQ(FilesIn(TempPath()), (std::set<std::string>{"RECORD.S0\xC2\xB0", "RECORD.H0\xC2\xB0",
-                                                         "RECORD.S1\xC2\xB0", "RECORD.H1\xC2\xB0"}));
+    EXPECT_EQ(FilesIn(TempPath()), (std::set<std::string>{"RECORD.S0\xC2\xB0", "RECORD.H0\xC2\xB0", "RECORD.S1\xC2\xB0",
+                                                          "RECORD.H1\xC2\xB0"}));
     EXPECT_EQ(std::filesystem::file_size(TempPath() + "/RECORD.S1\xC2\xB0"), 200000u);
     EXPECT_EQ(std::filesystem::file_size(TempPath() + "/RECORD.H1\xC2\xB0"), 1562u);
     SampleInfo* track = GetTrack(project.get(), 1);
@@ -131,7 +131,8 @@ TEST_F(ProjectTest, AttachedHdProjectKeepsItsSamples)
         ProjectPtr project = MakeFilledProject({.storage = kStorageHd, .tracks = 2, .name = "KEEP.HDP"}, data);
         ASSERT_TRUE(project);
     }
-    ProjectParams params = ToParams({.storage = kStorageHd, .length = 3000, .tracks = 2, .name = "KEEP.HDP"}, TempPath());
+    ProjectParams params =
+        ToParams({.storage = kStorageHd, .length = 3000, .tracks = 2, .name = "KEEP.HDP"}, TempPath());
     params.hdFiles = BlockFileOpen::Attach;
     ProjectPtr reopened(CreateProject(params));
     ASSERT_TRUE(reopened);
@@ -187,7 +188,8 @@ TEST_F(ProjectTest, FindProjectComparesLettersWithoutCase)
 {
     ProjectPtr record = MakeProject({.length = 10, .name = "RECORD.HDP", .directory = "/home/u/HDP"});
     ProjectPtr other = MakeProject({.length = 10, .name = "\xC3\x84RGER.RAP", .directory = "/home/u/RAP"});
-    ProjectPtr virtualOne = MakeProject({.length = 10, .kind = ProjectKind::Virtual, .name = "V.VIP", .directory = "/v"});
+    ProjectPtr virtualOne =
+        MakeProject({.length = 10, .kind = ProjectKind::Virtual, .name = "V.VIP", .directory = "/v"});
     EXPECT_EQ(FindProject("record.hdp", "/home/u/hdp"), record.get());
     EXPECT_EQ(FindProject("RECORD.HDP", "/home/u/HDP"), record.get());
     EXPECT_EQ(FindProject("record.hdp", "/home/u/hdp/"), nullptr);
