@@ -23,8 +23,8 @@
 class JsonWriter {
 public:
     enum class Style {
-        Pretty,  // one member per line, indented by two blanks
-        Compact  // no blanks at all
+        Pretty, // one member per line, indented by two blanks
+        Compact // no blanks at all
     };
     explicit JsonWriter(Style style = Style::Pretty) : m_style(style) {}
 
@@ -39,11 +39,7 @@ public:
     JsonWriter& Number(std::int64_t value);
     JsonWriter& Number(double value);
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    JsonWriter& Number(T value)
-    {
-        return Number(static_cast<std::int64_t>(value));
-    }
+    requires(!std::same_as<T, bool>) JsonWriter& Number(T value) { return Number(static_cast<std::int64_t>(value)); }
     JsonWriter& Bool(bool value);
     JsonWriter& Null();
 

@@ -41,14 +41,15 @@ void PrintSettings()
     for (std::span<const SettingKey> table : {FontSettingKeys(), AppSettingKeys()}) {
         for (const SettingKey& key : table) {
             json.Key(key.key);
-            std::visit([&](const auto& value) {
-                using Value = std::remove_cvref_t<decltype(value)>;
-                if constexpr (std::is_same_v<Value, std::string>)
-                    json.String(value);
-                else
-                    json.Number(value);
-            },
-                       GetSetting(key, gSettings, gFont));
+            std::visit(
+                [&](const auto& value) {
+                    using Value = std::remove_cvref_t<decltype(value)>;
+                    if constexpr (std::is_same_v<Value, std::string>)
+                        json.String(value);
+                    else
+                        json.Number(value);
+                },
+                GetSetting(key, gSettings, gFont));
         }
     }
     json.EndObject();

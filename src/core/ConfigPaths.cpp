@@ -54,7 +54,7 @@ std::string MapDefaultDirectory(std::string_view windowsDefault)
 {
     struct Mapping {
         std::string_view windowsName;
-        std::string_view below;  // under ~/Tonewright, or empty for the home directory itself
+        std::string_view below; // under ~/Tonewright, or empty for the home directory itself
     };
     static constexpr std::array kMappings{
         Mapping{"c:\\windows", ""},

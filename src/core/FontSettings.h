@@ -7,16 +7,16 @@
 // height, weight, italic, underline, pitchAndFamily and faceName are kept in
 // section "Font" of TWR4.INI. User-interface thread only.
 
-inline constexpr int kFaceNameSize = 32;  // bytes, terminating zero included
+inline constexpr int kFaceNameSize = 32; // bytes, terminating zero included
 
 struct FontSettings {
-    std::int16_t height;          // Font/Height: character height in logical units, 0 = system font
-    std::int16_t width;           // always 0
-    std::int16_t escapement;      // always 0
-    std::int16_t orientation;     // always 0
-    std::int16_t weight;          // Font/Weight: 0..1000, 400 normal, 700 bold
-    std::uint8_t italic;          // Font/Italic
-    std::uint8_t underline;       // Font/Underline
+    std::int16_t height;      // Font/Height: character height in logical units, 0 = system font
+    std::int16_t width;       // always 0
+    std::int16_t escapement;  // always 0
+    std::int16_t orientation; // always 0
+    std::int16_t weight;      // Font/Weight: 0..1000, 400 normal, 700 bold
+    std::uint8_t italic;      // Font/Italic
+    std::uint8_t underline;   // Font/Underline
     std::uint8_t strikeOut;
     std::uint8_t charSet;
     std::uint8_t outPrecision;

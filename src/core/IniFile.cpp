@@ -57,7 +57,7 @@ std::optional<std::string_view> SectionName(std::string_view content)
 
 struct KeyValue {
     std::string_view key;
-    std::size_t valueStart;  // within the content
+    std::size_t valueStart; // within the content
 };
 
 std::optional<KeyValue> ParseKeyLine(std::string_view content)
@@ -79,8 +79,9 @@ std::optional<KeyValue> ParseKeyLine(std::string_view content)
 
 bool IsStorableName(std::string_view name)
 {
-    return !name.empty() && name == TrimBlanks(name) && name.find_first_of(std::string_view("\n\r\0=]", 5)) == std::string_view::npos &&
-           !name.starts_with(';') && !name.starts_with('[');
+    return !name.empty() && name == TrimBlanks(name) &&
+           name.find_first_of(std::string_view("\n\r\0=]", 5)) == std::string_view::npos && !name.starts_with(';') &&
+           !name.starts_with('[');
 }
 
 bool IsStorableValue(std::string_view value)

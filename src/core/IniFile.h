@@ -31,9 +31,9 @@ public:
     static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{16} * 1024 * 1024;
 
     enum class LoadResult {
-        Loaded,     // the file was read
-        Missing,    // no such file: the document is empty
-        Unreadable  // the file exists but cannot be read (error() says why): the document is empty
+        Loaded,    // the file was read
+        Missing,   // no such file: the document is empty
+        Unreadable // the file exists but cannot be read (error() says why): the document is empty
     };
 
     IniFile() = default;
@@ -80,14 +80,14 @@ public:
 private:
     struct KeyLine {
         std::size_t index;
-        std::size_t valueStart;  // offset of the value (blanks after '=' skipped) within the line
+        std::size_t valueStart; // offset of the value (blanks after '=' skipped) within the line
     };
     std::optional<KeyLine> FindKeyLine(std::string_view section, std::string_view key) const;
     void AddKey(std::string_view section, std::string_view key, std::string_view value);
     std::string_view LineEnding() const;
     void TerminateLastLine();
 
-    std::vector<std::string> m_lines;  // each with its own line ending; the last one may have none
+    std::vector<std::string> m_lines; // each with its own line ending; the last one may have none
     std::string m_error;
     bool m_modified = false;
 };
@@ -100,8 +100,8 @@ std::uint16_t ReadProfileInt(const std::filesystem::path& file, std::string_view
                              std::int32_t defaultValue);
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                               std::string_view defaultValue);
-[[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                                      std::string_view key, std::string_view value, std::string* error = nullptr);
+[[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                      std::string_view value, std::string* error = nullptr);
 
 // The Windows reading of an integer profile value (see IniFile::GetInt) for a
 // value that is present.

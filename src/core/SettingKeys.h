@@ -16,31 +16,30 @@
 // and change settings by key name.
 
 enum class SettingKind {
-    Integer,      // integer key: 16 bits; written as the low 16 bits taken as signed ("%d")
-    Number,       // text converted as a decimal number ("%ld"); no number keeps the current value
-    Real,         // text converted as a real number ("%lf")
-    Path,         // text up to its first blank ("%s"); empty keeps the current value
-    FontInteger,  // integer key of section "Font"
-    FaceName,     // text of section "Font", cut to 31 bytes
+    Integer,     // integer key: 16 bits; written as the low 16 bits taken as signed ("%d")
+    Number,      // text converted as a decimal number ("%ld"); no number keeps the current value
+    Real,        // text converted as a real number ("%lf")
+    Path,        // text up to its first blank ("%s"); empty keeps the current value
+    FontInteger, // integer key of section "Font"
+    FaceName,    // text of section "Font", cut to 31 bytes
 };
 
 // Which default an integer key is read with when it is absent.
 enum class IntegerDefault {
-    CurrentValue,  // the field's value before reading
-    Zero,          // the constant 0 (the device numbers)
+    CurrentValue, // the field's value before reading
+    Zero,         // the constant 0 (the device numbers)
 };
 
-using SettingField =
-    std::variant<std::int32_t AppSettings::*, std::uint16_t AppSettings::*, double AppSettings::*,
-                 char (AppSettings::*)[kSettingsTextSize], std::int16_t FontSettings::*,
-                 std::uint8_t FontSettings::*, char (FontSettings::*)[kFaceNameSize]>;
+using SettingField = std::variant<std::int32_t AppSettings::*, std::uint16_t AppSettings::*, double AppSettings::*,
+                                  char (AppSettings::*)[kSettingsTextSize], std::int16_t FontSettings::*,
+                                  std::uint8_t FontSettings::*, char (FontSettings::*)[kFaceNameSize]>;
 
 struct SettingKey {
     std::string_view section;
     std::string_view key;
     SettingKind kind;
     SettingField field;
-    std::string_view defaultText = {};  // Number, Real, Path, FaceName: read when the key is absent
+    std::string_view defaultText = {}; // Number, Real, Path, FaceName: read when the key is absent
     IntegerDefault integerDefault = IntegerDefault::CurrentValue;
     // Accepted values of Integer, Number and FontInteger keys. Values read
     // from the file are brought into this range; twrtool refuses others.

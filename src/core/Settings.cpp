@@ -112,7 +112,7 @@ void ReadPath(const IniFile& ini, const SettingKey& key)
     else
         text = MapDefaultDirectory(key.defaultText);
     if (!text.empty())
-        CopyToField(gSettings.*std::get<char (AppSettings::*)[kSettingsTextSize]>(key.field), text);
+        CopyToField(gSettings.*std::get<char(AppSettings::*)[kSettingsTextSize]>(key.field), text);
 }
 
 // The other font keys only count when a height is given.
@@ -120,7 +120,7 @@ void ReadFont(const IniFile& ini)
 {
     for (const SettingKey& key : FontSettingKeys()) {
         if (key.kind == SettingKind::FaceName) {
-            CopyToField(gFont.*std::get<char (FontSettings::*)[kFaceNameSize]>(key.field),
+            CopyToField(gFont.*std::get<char(FontSettings::*)[kFaceNameSize]>(key.field),
                         ini.GetString(key.section, key.key, key.defaultText));
             continue;
         }

@@ -32,7 +32,7 @@ TEST_F(AllocTest, CounterFollowsAllocationAndRelease)
 {
     const std::int32_t before = AllocatedBytes();
     void* a = MyAlloc(100, kMemAny);
-    void* b = MyAlloc(70000, kMemAny);  // larger than 64 KB: the whole size is handed out
+    void* b = MyAlloc(70000, kMemAny); // larger than 64 KB: the whole size is handed out
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     std::memset(b, 1, 70000);

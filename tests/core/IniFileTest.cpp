@@ -130,9 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"EmptyFileGetsSectionAndKey", "", "Factors", "RamBuffer", "16384", "[Factors]\nRamBuffer=16384\n"},
         WriteCase{"WindowsLineEndingsAreKept", "[S]\r\nA=1\r\n", "S", "B", "2", "[S]\r\nA=1\r\nB=2\r\n"},
         WriteCase{"InPlaceKeepsTheLineEnding", "[S]\r\nA=1\r\nZ=0", "S", "A", "22", "[S]\r\nA=22\r\nZ=0"},
-        WriteCase{"JunkBytesAroundSurvive",
-                  std::string("[S]\n\xff\xfe junk\nA=1\n\0\0bin\n", 22) + "[T]\n\x80=\xc3\n", "T", "B", "2",
-                  std::string("[S]\n\xff\xfe junk\nA=1\n\0\0bin\n", 22) + "[T]\n\x80=\xc3\nB=2\n"}),
+        WriteCase{"JunkBytesAroundSurvive", std::string("[S]\n\xff\xfe junk\nA=1\n\0\0bin\n", 22) + "[T]\n\x80=\xc3\n",
+                  "T", "B", "2", std::string("[S]\n\xff\xfe junk\nA=1\n\0\0bin\n", 22) + "[T]\n\x80=\xc3\nB=2\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(IniFileTest, RefusesWhatCannotStandOnOneLine)
@@ -225,7 +224,7 @@ TEST_F(IniFileOnDiskTest, UnchangedValueWritesNothing)
 {
     WriteFileBytes(File(), "[S]\nA = 1\n");
     const auto before = std::filesystem::last_write_time(File());
-    ASSERT_EQ(::chmod(File().c_str(), 0444), 0);  // a write would have to replace the file
+    ASSERT_EQ(::chmod(File().c_str(), 0444), 0); // a write would have to replace the file
     EXPECT_TRUE(WriteProfileString(File(), "s", "a", "1"));
     EXPECT_EQ(std::filesystem::last_write_time(File()), before);
     EXPECT_EQ(ReadFileBytes(File()), "[S]\nA = 1\n");

@@ -96,7 +96,7 @@ TEST_F(MinListTest, RemHeadAndRemTailTakeTheEnds)
 
 struct InsertCase {
     const char* name;
-    int after;  // index into the list 0, 1, 2; -1 null; -2 the header itself
+    int after; // index into the list 0, 1, 2; -1 null; -2 the header itself
     std::vector<int> expected;
 };
 

@@ -141,7 +141,7 @@ TEST_F(PoolsTest, FreeingAListReturnsEveryEntryAndDropsTheTrackUses)
     for (int i = 0; i < 3; ++i) {
         PlayListEntry* entry = CreatePlayListEntry();
         ASSERT_NE(entry, nullptr);
-        entry->sourceTrack = i < 2 ? &track : nullptr;  // the third is a stored range
+        entry->sourceTrack = i < 2 ? &track : nullptr; // the third is a stored range
         AddTail(&objects, entry);
     }
     FreePlayListEntryList(&objects);
@@ -199,19 +199,21 @@ TEST_P(PoolFailureTest, ShowsWhatFailedAndKeepsNoHalfPool)
 
 INSTANTIATE_TEST_SUITE_P(
     Pools, PoolFailureTest,
-    testing::Values(
-        PoolFailureCase{"BlockInfo", false, AllocKind::Record, {"No memory", "No memory for poolinfo"}},
-        PoolFailureCase{"BlockMemory", false, AllocKind::Global,
-                        {"No global memory in MyAllocGlobalPtr", "No memory for poolmemory"}},
-        PoolFailureCase{"PlayListInfo",
+    testing::Values(PoolFailureCase{"BlockInfo", false, AllocKind::Record, {"No memory", "No memory for poolinfo"}},
+                    PoolFailureCase{"BlockMemory",
+                                    false,
+                                    AllocKind::Global,
+                                    {"No global memory in MyAllocGlobalPtr", "No memory for poolmemory"}},
+                    PoolFailureCase{
+                        "PlayListInfo",
                         true,
                         AllocKind::Record,
                         {"No memory", "No memory for PLPoolInfo ", "No Createplpool in CreatePlayListEntry"}},
-        PoolFailureCase{"PlayListMemory",
-                        true,
-                        AllocKind::Global,
-                        {"No global memory in MyAllocGlobalPtr", "No memory for PLPoolMemory ",
-                         "No Createplpool in CreatePlayListEntry"}}),
+                    PoolFailureCase{"PlayListMemory",
+                                    true,
+                                    AllocKind::Global,
+                                    {"No global memory in MyAllocGlobalPtr", "No memory for PLPoolMemory ",
+                                     "No Createplpool in CreatePlayListEntry"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SystemListsTest, ASecondCreateKeepsTheRecordAndItsPools)

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "ScratchDirectory.h"
 #include "core/Alloc.h"
 #include "core/AppSettings.h"
 #include "core/ConfigPaths.h"
@@ -8,7 +9,6 @@
 #include "core/SettingKeys.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
-#include "ScratchDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"PathWithBlank", "[Paths]\nHDDirectory=/data/my hdp\n", HELD_TEXT(hdDirectory), "/data/my"},
         ValueCase{"PathWithTab", "[Paths]\nHDDirectory=/data/a\tb\n", HELD_TEXT(hdDirectory), "/data/a"},
         ValueCase{"PathEmptyKeepsRelativeStartValue", "[Paths]\nRamDirectory=\n", HELD_TEXT(ramDirectory), "RAP"},
-        ValueCase{"PathWindowsValueIsData", "[Paths]\nHDDirectory=c:\\hdp\n", HELD_TEXT(hdDirectory),
-                  "c:\\hdp"},
+        ValueCase{"PathWindowsValueIsData", "[Paths]\nHDDirectory=c:\\hdp\n", HELD_TEXT(hdDirectory), "c:\\hdp"},
         ValueCase{"RecordProjectName", "[Paths]\nRecordProjectName=TAKE.HDP\n", HELD_TEXT(recordProjectName),
                   "TAKE.HDP"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -241,7 +240,7 @@ TEST_F(SettingsTest, ARunThatChangesNothingWritesNothing)
 TEST_F(SettingsTest, WritesOnlyChangedKeysInTheirFileFormats)
 {
     ReadSettings();
-    gSettings.echoDelay = 40000;  // integer key: low 16 bits as a signed number
+    gSettings.echoDelay = 40000; // integer key: low 16 bits as a signed number
     gSettings.ramBuffer = 16384;
     gSettings.resampleFactor = 0.5;
     gSettings.recordMono = 1;
@@ -329,30 +328,29 @@ TEST_P(FontWriteTest, WritesTheFontKeysThatCount)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FontWriteTest,
-    testing::Values(
-        FontWriteCase{"NoHeightNoFaceName", "",
-                      [](FontSettings& f) { std::strcpy(f.faceName, "Courier"); }, ""},
-        FontWriteCase{"NewFont", "",
-                      [](FontSettings& f) {
-                          f.height = -13;
-                          f.weight = 700;
-                          std::strcpy(f.faceName, "DejaVu Sans");
-                      },
-                      "[Font]\nHeight=-13\nWeight=700\nFaceName=DejaVu Sans\n"},
-        FontWriteCase{"OnlyWhatChanged", "[Font]\nHeight=12\nWeight=400\nItalic=0\nFaceName=Arial\n",
-                      [](FontSettings& f) { f.italic = 1; },
-                      "[Font]\nHeight=12\nWeight=400\nItalic=1\nFaceName=Arial\n"},
-        FontWriteCase{"BackToTheSystemFont", "[Font]\nHeight=12\nWeight=400\nFaceName=Arial\n",
-                      [](FontSettings& f) {
-                          f.height = 0;
-                          f.weight = 700;
-                      },
-                      "[Font]\nHeight=0\nWeight=400\nFaceName=Arial\n"}),
+    testing::Values(FontWriteCase{"NoHeightNoFaceName", "", [](FontSettings& f) { std::strcpy(f.faceName, "Courier"); },
+                                  ""},
+                    FontWriteCase{"NewFont", "",
+                                  [](FontSettings& f) {
+                                      f.height = -13;
+                                      f.weight = 700;
+                                      std::strcpy(f.faceName, "DejaVu Sans");
+                                  },
+                                  "[Font]\nHeight=-13\nWeight=700\nFaceName=DejaVu Sans\n"},
+                    FontWriteCase{"OnlyWhatChanged", "[Font]\nHeight=12\nWeight=400\nItalic=0\nFaceName=Arial\n",
+                                  [](FontSettings& f) { f.italic = 1; },
+                                  "[Font]\nHeight=12\nWeight=400\nItalic=1\nFaceName=Arial\n"},
+                    FontWriteCase{"BackToTheSystemFont", "[Font]\nHeight=12\nWeight=400\nFaceName=Arial\n",
+                                  [](FontSettings& f) {
+                                      f.height = 0;
+                                      f.weight = 700;
+                                  },
+                                  "[Font]\nHeight=0\nWeight=400\nFaceName=Arial\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndIsNotReplaced)
 {
-    std::filesystem::create_directories(IniPath());  // a directory where the file should be
+    std::filesystem::create_directories(IniPath()); // a directory where the file should be
     ReadSettings();
     EXPECT_EQ(gSettings.ramBuffer, 4096);
     ASSERT_EQ(messages.Texts().size(), 1u);
@@ -372,7 +370,7 @@ struct DamagedCase {
     std::string file;
     std::int32_t echoDelay;
     std::int32_t ramBuffer;
-    const char* hdDirectory;  // null: the default
+    const char* hdDirectory; // null: the default
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -422,13 +420,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TruncatedInSectionName", "[Factors]\nRamBuffer=5000\n[Pat", 300, 5000, nullptr},
         DamagedCase{"NulBytes", std::string("[Paths]\nHDDirectory=/x\0y\n[Factors]\nEchoDelay=7\0\n", 48), 7, 4096,
                     "/x"},
-        DamagedCase{"InvalidUtf8", "[Paths]\nHDDirectory=/\xff\xfe\xc3\n\xfe\xff\n[Factors]\nEchoDelay=8\n", 8,
-                    4096, "/\xff\xfe\xc3"},
-        DamagedCase{"LinesWithoutEquals", "[Factors]\nEchoDelay\nRamBuffer 9000\nEchoDelay=9\n", 9, 4096,
-                    nullptr},
-        DamagedCase{"DuplicateKeys", "[Factors]\nEchoDelay=1\nEchoDelay=2\n[Factors]\nEchoDelay=3\n", 1, 4096,
-                    nullptr},
-        DamagedCase{"OnlyBinary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0", 12), 300, 4096, nullptr}),
+        DamagedCase{"InvalidUtf8", "[Paths]\nHDDirectory=/\xff\xfe\xc3\n\xfe\xff\n[Factors]\nEchoDelay=8\n", 8, 4096,
+                    "/\xff\xfe\xc3"},
+        DamagedCase{"LinesWithoutEquals", "[Factors]\nEchoDelay\nRamBuffer 9000\nEchoDelay=9\n", 9, 4096, nullptr},
+        DamagedCase{"DuplicateKeys", "[Factors]\nEchoDelay=1\nEchoDelay=2\n[Factors]\nEchoDelay=3\n", 1, 4096, nullptr},
+        DamagedCase{"OnlyBinary",
+                    std::string("\x7f"
+                                "ELF\x02\x01\x01\0\0\0\0",
+                                12),
+                    300, 4096, nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ConfigPathsTest, SettingsFileLivesInTheConfigurationDirectory)
@@ -438,8 +438,8 @@ TEST(ConfigPathsTest, SettingsFileLivesInTheConfigurationDirectory)
         EnvironmentOverride config("XDG_CONFIG_HOME", "/tmp/cfg");
         EXPECT_EQ(SettingsFilePath(), "/tmp/cfg/TWR4.INI");
     }
-    for (const std::optional<std::string>& ignored : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                      std::optional<std::string>("relative/dir")}) {
+    for (const std::optional<std::string>& ignored :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("relative/dir")}) {
         EnvironmentOverride config("XDG_CONFIG_HOME", ignored);
         EXPECT_EQ(SettingsFilePath(), "/home/musician/.config/TWR4.INI");
     }
@@ -490,9 +490,9 @@ TEST(FileHandlesTest, AvailableHandlesAreReportedWhenFewerThanWanted)
         rlimit limit{40, 60};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             _exit(10);
-        if (RequestFileHandles(50) != 50)  // raised within the hard limit
+        if (RequestFileHandles(50) != 50) // raised within the hard limit
             _exit(11);
-        if (RequestFileHandles(90) != 60)  // held at the hard limit
+        if (RequestFileHandles(90) != 60) // held at the hard limit
             _exit(12);
         _exit(0);
     }

@@ -30,7 +30,8 @@ protected:
     {
         std::vector<std::string> all{"settings"};
         all.insert(all.end(), args.begin(), args.end());
-        return tooltest::RunTool(all, {{"HOME", Home().string()}, {"XDG_CONFIG_HOME", (scratch.Path() / "config").string()}});
+        return tooltest::RunTool(
+            all, {{"HOME", Home().string()}, {"XDG_CONFIG_HOME", (scratch.Path() / "config").string()}});
     }
 
     ScratchDirectory scratch;
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsCommandTest, UnwritableSettingsFileFailsWithAMessage)
 {
-    std::filesystem::create_directories(Ini());  // a directory where the file should be
+    std::filesystem::create_directories(Ini()); // a directory where the file should be
     const ToolResult result = Run({"--set", "RamBuffer=16384"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("cannot be saved"));

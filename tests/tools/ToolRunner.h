@@ -30,9 +30,9 @@ extern char** environ;
 namespace tooltest {
 
 struct ToolResult {
-    int exitCode = -1;  // the exit status; 128 + signal number when the tool was killed; -1 when it did not start
-    std::string out;    // standard output
-    std::string err;    // standard error
+    int exitCode = -1; // the exit status; 128 + signal number when the tool was killed; -1 when it did not start
+    std::string out;   // standard output
+    std::string err;   // standard error
 };
 
 // An environment change for the child: a value, or nullopt to remove the variable.
