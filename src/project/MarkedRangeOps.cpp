@@ -95,6 +95,8 @@ AmplitudeLimits FirstTrackAmplitude(Project* project)
 
 RangeChange SetRange(Project* project, const MarkedRange& range)
 {
+    if (!project)
+        return {};
     RangeChange change{project->currentRange, range};
     project->currentRange = range;
     return change;
@@ -121,6 +123,8 @@ MarkedRange ClickCursor(Project* project, SampleIndex position)
 
 RangeChange PressMarking(RangeMarking& state, Project* project, const PointerPosition& pointer)
 {
+    if (!project)
+        return {};
     state.anchor = pointer.sample;
     state.marking = true;
     state.mode = ResizeMode::Free;
@@ -141,6 +145,8 @@ RangeChange PressMarking(RangeMarking& state, Project* project, const PointerPos
 
 RangeChange DragMarking(RangeMarking& state, Project* project, const PointerPosition& pointer, ShiftKey shift)
 {
+    if (!project)
+        return {};
     const MarkedRange current = project->currentRange;
     if (!state.marking)
         return {current, current};
@@ -169,12 +175,16 @@ RangeChange ReleaseMarking(RangeMarking& state, Project* project)
 {
     state.marking = false;
     state.moving = false;
+    if (!project)
+        return {};
     return SetRange(project, NormalisedRange(project, project->currentRange));
 }
 
 DoubleClickZoom DoubleClickRange(Project* project, const PointerPosition& pointer, const Section& section,
                                  MarkedRange& zoomTo)
 {
+    if (!project)
+        return DoubleClickZoom::ZoomOut;
     const MarkedRange range = project->currentRange;
     project->lastRange = range;
     const bool showsExactly = section.first >= range.start && range.end >= section.last;
@@ -189,6 +199,8 @@ DoubleClickZoom DoubleClickRange(Project* project, const PointerPosition& pointe
 
 RangeChange ExtendRangeToPosition(Project* project, SampleIndex position)
 {
+    if (!project)
+        return {};
     MarkedRange range = project->currentRange;
     if (position > range.start) {
         range.end = position;
