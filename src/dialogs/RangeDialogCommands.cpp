@@ -24,6 +24,25 @@ std::optional<std::string> AskName(QWidget* parent, NameDialog::Kind kind)
     return ToEntryName(dialog.Name());
 }
 
+// What the grid and the bar positions are drawn from.
+struct RasterState {
+    std::int32_t on;
+    std::int32_t kind;
+    std::int32_t step;
+    std::int32_t offset;
+    std::int32_t beatsPerBar;
+    std::int32_t beatUnit;
+    float tempo;
+    std::int32_t pulsesPerQuarter;
+    friend bool operator==(const RasterState&, const RasterState&) = default;
+};
+
+RasterState RasterOf(const Project* project)
+{
+    return {project->rasterOn,    project->rasterKind, project->rasterStep, project->rasterOffset,
+            project->beatsPerBar, project->beatUnit,   project->tempo,      project->pulsesPerQuarter};
+}
+
 void InvertInEverySection(Project* project, const MarkedRange& range)
 {
     if (!range.Exists())
@@ -68,8 +87,12 @@ void RunRasterDefinition(QWidget* parent, Project* project)
 {
     if (!project)
         return;
+    const RasterState before = RasterOf(project);
     RasterDefinitionDialog dialog(project, parent);
     dialog.exec();
+    // The grid lines follow the raster, and bar positions the tempo.
+    if (!(RasterOf(project) == before) && (project->gridShown || project->timeUnit == kUnitBars))
+        RedrawProject(project);
 }
 
 void RunBarDefinitions(QWidget* parent, Project* project)
@@ -77,7 +100,7 @@ void RunBarDefinitions(QWidget* parent, Project* project)
     if (!project)
         return;
     BarDefinitionsDialog dialog(project, parent);
-    if (dialog.exec() == QDialog::Accepted && project->timeUnit == kUnitBars)
+    if (dialog.exec() == QDialog::Accepted && (project->gridShown || project->timeUnit == kUnitBars))
         RedrawProject(project);
 }
 
