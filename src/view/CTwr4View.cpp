@@ -34,7 +34,6 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(64, 64);
     m_dc.SetReleaseHandler([this] { update(); });
     InstallHandlers();
 }

@@ -293,6 +293,75 @@ TEST_F(TrackDrawingTest, GridLinesFallOnRoundPositionsAndAmplitudes)
     EXPECT_THAT(messages.Texts(), testing::ElementsAre("No pi_TwrView in invertra", "No pDc in DrawGrid"));
 }
 
+struct GridCase {
+    const char* name;
+    std::int32_t unit;
+    std::int32_t rasterOn;
+    std::int32_t rasterKind;
+    std::int32_t rasterStep;
+    std::int32_t rasterOffset;
+    std::int32_t lines[3];  // the first three time lines
+    std::int32_t noLine;    // a position without a line
+};
+
+TEST_F(TrackDrawingTest, TimeGridStepFollowsTheUnitAndTheRaster)
+{
+    // 77000 samples at 44100 Hz on 770 columns: raw step 15000 samples.
+    const GridCase cases[] = {
+        {"samples: rounded to 10000", kUnitSamples, 0, 3, 0, 0, {10000, 20000, 30000}, 15000},
+        {"milliseconds: 340 ms rounded to 200 ms", kUnitMilliseconds, 0, 3, 0, 0, {8820, 17640, 26460}, 10000},
+        {"bars and beats: not rounded", kUnitBars, 0, 3, 0, 0, {15000, 30000, 45000}, 10000},
+        {"raster of object borders counts as off", kUnitSamples, 1, 1, 7, 0, {10000, 20000, 30000}, 15000},
+        {"fixed bar raster from the start", kUnitSamples, 1, 3, 11025, 0, {0, 11025, 22050}, 10000},
+        {"range raster with offset", kUnitSamples, 1, 2, 30000, 500, {500, 30500, 60500}, 30000},
+        {"fine raster doubled until a line per 3 columns", kUnitSamples, 1, 4, 100, 0, {0, 400, 800}, 200},
+    };
+    constexpr ColourRef kRed = 0x0000FF;
+    gSettings.gridColour = static_cast<std::int32_t>(kRed);
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto project = MakeProject({.length = 77000});
+        Section& s = ShowOneTrack(project.get());
+        project->gridShown = 1;
+        project->timeUnit = c.unit;
+        project->rasterOn = c.rasterOn;
+        project->rasterKind = c.rasterKind;
+        project->rasterStep = c.rasterStep;
+        project->rasterOffset = c.rasterOffset;
+        Draw(project.get(), s);
+        // Below the labels and away from amplitude lines: the lower band rows.
+        const int top = s.top + s.height - 30;
+        const int bottom = s.top + s.height - 20;
+        for (const std::int32_t p : c.lines) {
+            const int x = SampleToX(s, p);
+            EXPECT_EQ(CountPixels(x, top, x + 1, bottom, kRed), bottom - top) << p;
+        }
+        const int x = SampleToX(s, c.noLine);
+        EXPECT_LT(CountPixels(x, top, x + 1, bottom, kRed), 3) << c.noLine;
+        // Amplitude lines only with the raster off.
+        const int zero = AmplitudeToY(s, 0);
+        const int across = CountPixels(s.left, zero, s.left + s.width, zero + 1, kRed);
+        if (c.rasterOn)
+            EXPECT_LT(across, s.width / 2);
+        else
+            EXPECT_GT(across, s.width / 2);
+    }
+}
+
+TEST_F(TrackDrawingTest, TinyWindowsDrawWithoutFailing)
+{
+    auto project = MakeFilledProject({.tracks = 8}, Pattern(3000));
+    ShowWhole(project.get());
+    project->gridShown = 1;
+    project->sectionCount = 3;
+    for (const int size : {1, 2, 5, 10, 20, 30, 40, 60}) {
+        Show(project.get(), size, size);
+        RedrawProject(project.get());
+        RedrawChangedSections(project.get(), WithBars::Yes);
+    }
+    EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
 // ---- the project window ------------------------------------------------
 
 class ProjectDrawingTest : public ViewTest {};
