@@ -77,6 +77,10 @@ EntryManagerDialog::EntryManagerDialog(Project* project, const Texts& texts, QWi
     setTabOrder(clear, add);
 
     connect(m_list, &QListWidget::currentRowChanged, this, &EntryManagerDialog::OnRowChosen);
+    // A click on the entry that is already highlighted chooses it again (it
+    // is highlighted, but not applied, when the dialog opens).
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { OnRowChosen(m_list->row(item)); });
     connect(m_name, &QLineEdit::textEdited, this, &EntryManagerDialog::OnNameEdited);
     connect(clear, &QPushButton::clicked, this, &EntryManagerDialog::ClearDefinition);
     connect(add, &QPushButton::clicked, this, &EntryManagerDialog::NewEntry);

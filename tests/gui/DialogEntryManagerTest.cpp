@@ -83,6 +83,15 @@ TEST_F(DialogEntryManagerTest, ChoosingARangeMakesItTheCurrentRange)
     EXPECT_EQ(Control<QLineEdit>(&dialog, "101")->text(), "Chorus");
 }
 
+TEST_F(DialogEntryManagerTest, ClickingTheHighlightedRangeChoosesIt)
+{
+    project->selectedRange = chorus;
+    RangeManagerDialog dialog(project);
+    auto* list = Control<QListWidget>(&dialog, "112");
+    emit list->itemClicked(list->item(1));
+    EXPECT_EQ(project->currentRange, (MarkedRange{5000, 9000, 400, -400}));
+}
+
 TEST_F(DialogEntryManagerTest, ChoosingACursorPutsTheCursorThere)
 {
     CursorManagerDialog dialog(project);
