@@ -15,7 +15,10 @@ namespace {
 
 using GroupSet = std::bitset<65536>;
 
-std::size_t Key(std::int32_t group) { return static_cast<std::uint16_t>(group); }
+std::size_t Key(std::int32_t group)
+{
+    return static_cast<std::uint16_t>(group);
+}
 
 void ForEachObject(Project* project, const std::function<void(PlayListEntry*)>& body)
 {
@@ -89,14 +92,26 @@ void Replace(Project* project, bool (*chosen)(const PlayListEntry*), std::int16_
     });
 }
 
-bool IsNew(const PlayListEntry* object) { return (object->flags & kObjectNew) != 0; }
-bool Any(const PlayListEntry*) { return true; }
+bool IsNew(const PlayListEntry* object)
+{
+    return (object->flags & kObjectNew) != 0;
+}
+bool Any(const PlayListEntry*)
+{
+    return true;
+}
 
-}  // namespace
+} // namespace
 
-bool GroupInUse(std::int32_t group) { return UsedGroups()->test(Key(group)); }
+bool GroupInUse(std::int32_t group)
+{
+    return UsedGroups()->test(Key(group));
+}
 
-std::int16_t SmallestFreeGroup() { return FreshNumbers(UsedGroups()).Next(); }
+std::int16_t SmallestFreeGroup()
+{
+    return FreshNumbers(UsedGroups()).Next();
+}
 
 void RenumberNewObjects(Project* project)
 {

@@ -7,7 +7,7 @@ struct Project;
 // Group numbers of objects. A number is in use when an object of any virtual
 // project holds it as group or previous group. User-interface thread only.
 
-inline constexpr std::int32_t kGroupLimit = 60000;  // group numbers stay below
+inline constexpr std::int32_t kGroupLimit = 60000; // group numbers stay below
 
 // True when some object of some virtual project carries the number.
 bool GroupInUse(std::int32_t group);

@@ -16,7 +16,10 @@ bool ChangesList(ObjectAction action)
            action == ObjectAction::SplitAt || action == ObjectAction::Clone;
 }
 
-bool IsSelected(const PlayListEntry* object) { return (object->flags & kObjectSelected) != 0; }
+bool IsSelected(const PlayListEntry* object)
+{
+    return (object->flags & kObjectSelected) != 0;
+}
 
 bool InWindow(const PlayListEntry* object, const ObjectActionArgs& args)
 {
@@ -33,18 +36,36 @@ void ChangeInPlace(PlayListEntry* object, ObjectAction action, const ObjectActio
 {
     const bool selected = IsSelected(object);
     switch (action) {
-    case ObjectAction::SelectInWindow: if (InWindow(object, args)) SetFlag(object, kObjectSelected, true); return;
-    case ObjectAction::DeselectInWindow: if (InWindow(object, args)) SetFlag(object, kObjectSelected, false); return;
-    case ObjectAction::Toggle: SetFlag(object, kObjectSelected, !selected); return;
-    case ObjectAction::SelectGroup: if (object->group == args.x) SetFlag(object, kObjectSelected, true); return;
-    default: break;
+    case ObjectAction::SelectInWindow:
+        if (InWindow(object, args))
+            SetFlag(object, kObjectSelected, true);
+        return;
+    case ObjectAction::DeselectInWindow:
+        if (InWindow(object, args))
+            SetFlag(object, kObjectSelected, false);
+        return;
+    case ObjectAction::Toggle:
+        SetFlag(object, kObjectSelected, !selected);
+        return;
+    case ObjectAction::SelectGroup:
+        if (object->group == args.x)
+            SetFlag(object, kObjectSelected, true);
+        return;
+    default:
+        break;
     }
     if (!selected)
         return;
     switch (action) {
-    case ObjectAction::Lock: SetFlag(object, kObjectLocked, true); break;
-    case ObjectAction::Unlock: SetFlag(object, kObjectLocked, false); break;
-    case ObjectAction::SetHotspot: object->hotspot = args.x - object->start; break;
+    case ObjectAction::Lock:
+        SetFlag(object, kObjectLocked, true);
+        break;
+    case ObjectAction::Unlock:
+        SetFlag(object, kObjectLocked, false);
+        break;
+    case ObjectAction::SetHotspot:
+        object->hotspot = args.x - object->start;
+        break;
     case ObjectAction::Group:
         object->previousGroup = object->group;
         object->group = static_cast<std::int16_t>(args.x);
@@ -53,10 +74,17 @@ void ChangeInPlace(PlayListEntry* object, ObjectAction action, const ObjectActio
         object->group = object->previousGroup;
         object->previousGroup = 0;
         break;
-    case ObjectAction::BackgroundColour: object->backgroundColour = args.colour; break;
-    case ObjectAction::Colour: object->colour = args.colour; break;
-    case ObjectAction::Name: SetEntryName(object, args.name); break;
-    default: break;
+    case ObjectAction::BackgroundColour:
+        object->backgroundColour = args.colour;
+        break;
+    case ObjectAction::Colour:
+        object->colour = args.colour;
+        break;
+    case ObjectAction::Name:
+        SetEntryName(object, args.name);
+        break;
+    default:
+        break;
     }
 }
 
@@ -84,7 +112,7 @@ bool ChangeList(SampleInfo* track, PlayListEntry* object, ObjectAction action, c
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ApplyToObjects(SampleInfo* track, ObjectAction action, const ObjectActionArgs& args)
 {

@@ -11,22 +11,22 @@ struct SampleInfo;
 // One action applied to the objects of a track (ApplyToObjects) or of every
 // track of a virtual project. User-interface thread only.
 enum class ObjectAction {
-    RemoveSelected,     // selected objects are freed
-    RemoveUnselected,   // unselected objects are freed
-    SelectInWindow,     // objects with start < y and end > x are selected
-    DeselectInWindow,   // ... deselected
-    Toggle,             // every object's selection is inverted
-    Lock,               // selected: locked
-    Unlock,             // selected: unlocked
-    SplitAt,            // selected with start < x < end: split at x
-    SetHotspot,         // selected: hotspot = x - start
-    Clone,              // selected: a clone behind each
-    Group,              // selected: previous group = group, group = x
-    Ungroup,            // selected: group = previous group, previous group = 0
-    SelectGroup,        // objects of group x are selected
-    BackgroundColour,   // selected: background colour = colour
-    Colour,             // selected: colour = colour
-    Name,               // selected: name = name (first 29 characters)
+    RemoveSelected,   // selected objects are freed
+    RemoveUnselected, // unselected objects are freed
+    SelectInWindow,   // objects with start < y and end > x are selected
+    DeselectInWindow, // ... deselected
+    Toggle,           // every object's selection is inverted
+    Lock,             // selected: locked
+    Unlock,           // selected: unlocked
+    SplitAt,          // selected with start < x < end: split at x
+    SetHotspot,       // selected: hotspot = x - start
+    Clone,            // selected: a clone behind each
+    Group,            // selected: previous group = group, group = x
+    Ungroup,          // selected: group = previous group, previous group = 0
+    SelectGroup,      // objects of group x are selected
+    BackgroundColour, // selected: background colour = colour
+    Colour,           // selected: colour = colour
+    Name,             // selected: name = name (first 29 characters)
 };
 
 // What the actions take: a window [x, y), a position or group number in x, a

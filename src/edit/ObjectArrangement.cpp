@@ -25,7 +25,7 @@ void WidenWholeViews(Project* project, SampleIndex oldLength, SampleIndex newLen
     }
 }
 
-}  // namespace
+} // namespace
 
 void MarkArrangementChanged(Project* project)
 {
@@ -53,7 +53,8 @@ bool GrowToFitObjects(Project* project)
     if (!project || largest <= project->length)
         return false;
     const std::int64_t grown = static_cast<std::int64_t>(largest) * 5 / 4;
-    const auto newLength = static_cast<SampleIndex>(std::min<std::int64_t>(grown, std::numeric_limits<SampleIndex>::max()));
+    const auto newLength =
+        static_cast<SampleIndex>(std::min<std::int64_t>(grown, std::numeric_limits<SampleIndex>::max()));
     WidenWholeViews(project, project->length, newLength);
     project->length = newLength;
     return true;

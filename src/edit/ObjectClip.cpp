@@ -23,7 +23,10 @@ struct Span {
     bool Empty() const { return start > end; }
 };
 
-bool IsSelected(const PlayListEntry* object) { return (object->flags & kObjectSelected) != 0; }
+bool IsSelected(const PlayListEntry* object)
+{
+    return (object->flags & kObjectSelected) != 0;
+}
 
 Span SelectedSpan(Project* project)
 {
@@ -93,7 +96,7 @@ ObjectEdit ToClip(Project* project, const VirtualClipFactory& createClip, ClipTr
     return ObjectEdit::Changed;
 }
 
-}  // namespace
+} // namespace
 
 bool IsVirtualClip(const Project* project)
 {

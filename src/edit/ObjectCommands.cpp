@@ -25,11 +25,17 @@ ObjectEdit AtCursor(Project* project, ObjectAction action)
     return Run(project, action, args);
 }
 
-}  // namespace
+} // namespace
 
-ObjectEdit DeleteObjects(Project* project) { return Run(project, ObjectAction::RemoveSelected); }
+ObjectEdit DeleteObjects(Project* project)
+{
+    return Run(project, ObjectAction::RemoveSelected);
+}
 
-ObjectEdit ExtractObjects(Project* project) { return Run(project, ObjectAction::RemoveUnselected); }
+ObjectEdit ExtractObjects(Project* project)
+{
+    return Run(project, ObjectAction::RemoveUnselected);
+}
 
 ObjectEdit SelectObjects(Project* project)
 {
@@ -42,11 +48,20 @@ ObjectEdit SelectObjects(Project* project)
     return Run(project, ObjectAction::SelectInWindow, window);
 }
 
-ObjectEdit SwitchSelection(Project* project) { return Run(project, ObjectAction::Toggle); }
+ObjectEdit SwitchSelection(Project* project)
+{
+    return Run(project, ObjectAction::Toggle);
+}
 
-ObjectEdit LockObjects(Project* project) { return Run(project, ObjectAction::Lock); }
+ObjectEdit LockObjects(Project* project)
+{
+    return Run(project, ObjectAction::Lock);
+}
 
-ObjectEdit UnlockObjects(Project* project) { return Run(project, ObjectAction::Unlock); }
+ObjectEdit UnlockObjects(Project* project)
+{
+    return Run(project, ObjectAction::Unlock);
+}
 
 ObjectEdit DuplicateObjects(Project* project)
 {
@@ -64,7 +79,10 @@ ObjectEdit SplitObjects(Project* project)
     return edit;
 }
 
-ObjectEdit SetObjectHotspot(Project* project) { return AtCursor(project, ObjectAction::SetHotspot); }
+ObjectEdit SetObjectHotspot(Project* project)
+{
+    return AtCursor(project, ObjectAction::SetHotspot);
+}
 
 ObjectEdit GroupObjects(Project* project)
 {
@@ -75,7 +93,10 @@ ObjectEdit GroupObjects(Project* project)
     return Run(project, ObjectAction::Group, group);
 }
 
-ObjectEdit UngroupObjects(Project* project) { return Run(project, ObjectAction::Ungroup); }
+ObjectEdit UngroupObjects(Project* project)
+{
+    return Run(project, ObjectAction::Ungroup);
+}
 
 ObjectEdit SetObjectBackgroundColour(Project* project, ColourRef colour)
 {

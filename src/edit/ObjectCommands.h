@@ -13,10 +13,10 @@ struct Project;
 // SaveVirtualUndo. User-interface thread only.
 enum class ObjectEdit { Refused, Changed };
 
-ObjectEdit DeleteObjects(Project* project);       // frees the selected objects
-ObjectEdit ExtractObjects(Project* project);      // frees the unselected objects
-ObjectEdit SelectObjects(Project* project);       // selects exactly the objects in the current range
-ObjectEdit SwitchSelection(Project* project);     // inverts every selection
+ObjectEdit DeleteObjects(Project* project);   // frees the selected objects
+ObjectEdit ExtractObjects(Project* project);  // frees the unselected objects
+ObjectEdit SelectObjects(Project* project);   // selects exactly the objects in the current range
+ObjectEdit SwitchSelection(Project* project); // inverts every selection
 ObjectEdit LockObjects(Project* project);
 ObjectEdit UnlockObjects(Project* project);
 // Clones the selected objects behind their originals (the clones selected,

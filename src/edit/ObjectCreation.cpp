@@ -60,9 +60,10 @@ SourceWindow WindowOf(Project* source)
     if (!SelectionIsLive(source))
         source->selectedRange = nullptr;
     if (const PlayListEntry* stored = source->selectedRange) {
-        window = {stored->sourceStart, stored->sourceEnd, stored->upperBound, stored->lowerBound, stored->colour,
-                  std::string(EntryName(stored))};
-    } else {
+        window = {stored->sourceStart, stored->sourceEnd, stored->upperBound,
+                  stored->lowerBound,  stored->colour,    std::string(EntryName(stored))};
+    }
+    else {
         const MarkedRange& range = source->currentRange;
         window = {std::min(range.start, range.end), std::max(range.start, range.end), range.upper, range.lower, 0, {}};
         window.name = "Region " + std::to_string(window.start);
@@ -111,7 +112,7 @@ PlayListEntry* MakeObject(SampleInfo* track, const SourceWindow& window, SampleI
     return object;
 }
 
-}  // namespace
+} // namespace
 
 DropTracks DropTrackSpan(const Project* target, const Project* source, std::int32_t firstTrack)
 {

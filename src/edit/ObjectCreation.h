@@ -11,8 +11,8 @@ struct Project;
 // User-interface thread only.
 
 struct CreatedObjects {
-    std::int32_t count = 0;   // objects made
-    bool grew = false;        // the project grew to take them (redraw it whole)
+    std::int32_t count = 0; // objects made
+    bool grew = false;      // the project grew to take them (redraw it whole)
 };
 
 // Tracks of the target that a drop at firstTrack fills: one object per track

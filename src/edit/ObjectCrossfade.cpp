@@ -140,7 +140,7 @@ void StartSecond(SampleInfo* track, PlayListEntry* s, SampleIndex start, SampleC
     LinkObjectByStart(track, s);
 }
 
-}  // namespace
+} // namespace
 
 ObjectEdit CrossfadeObjects(Project* project, SampleCount length)
 {

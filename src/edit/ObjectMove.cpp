@@ -6,8 +6,8 @@
 #include "edit/ObjectArrangement.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
-#include "project/Raster.h"
 #include "project/RangeList.h"
+#include "project/Raster.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,7 +64,8 @@ bool StepObject(PlayListEntry* object, const MoveStep& step)
         return true;
     case DragMode::EndHandle: {
         const SampleIndex sourceLength = object->sourceTrack ? object->sourceTrack->length : 0;
-        if (!(object->sourceEnd + d < sourceLength && object->end - object->fadeOut + d > object->start + object->fadeIn))
+        if (!(object->sourceEnd + d < sourceLength &&
+              object->end - object->fadeOut + d > object->start + object->fadeIn))
             return false;
         object->end += d;
         object->sourceEnd += d;
@@ -88,7 +89,7 @@ bool StepObject(PlayListEntry* object, const MoveStep& step)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void GrabObject(Project* project, PlayListEntry* object, ShiftKey shift)
 {
@@ -126,20 +127,25 @@ SampleIndex SnapDragTarget(Project* project, SampleIndex anchor, SampleIndex hot
     if (!ObjectRaster(project))
         return SnapToGrid(point, project->rasterStep, project->rasterOffset) - hotspotOffset;
     const SampleIndex border = NearestObjectBorder(project, point, SnapBorders::SkipSelected);
-    const double pixels = std::llabs(static_cast<std::int64_t>(border) - point) /
-                          (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
+    const double pixels =
+        std::llabs(static_cast<std::int64_t>(border) - point) / (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
     return pixels < kObjectSnapPixels ? border - hotspotOffset : anchor;
 }
 
 SampleIndex DragDelta(DragMode mode, const PlayListEntry* grabbed, SampleIndex anchor, SampleIndex target)
 {
     switch (mode) {
-    case DragMode::VolumeHandle: return 0;
-    case DragMode::FadeInHandle: return anchor - (grabbed->start + grabbed->fadeIn);
-    case DragMode::FadeOutHandle: return anchor - (grabbed->end - grabbed->fadeOut);
-    case DragMode::EndHandle: return target - grabbed->end;
+    case DragMode::VolumeHandle:
+        return 0;
+    case DragMode::FadeInHandle:
+        return anchor - (grabbed->start + grabbed->fadeIn);
+    case DragMode::FadeOutHandle:
+        return anchor - (grabbed->end - grabbed->fadeOut);
+    case DragMode::EndHandle:
+        return target - grabbed->end;
     case DragMode::StartHandle:
-    case DragMode::Move: return target - grabbed->start;
+    case DragMode::Move:
+        return target - grabbed->start;
     }
     return 0;
 }

@@ -47,9 +47,9 @@ std::int32_t LimitTrackDelta(Project* from, Project* to, std::int32_t trackDelta
 
 struct MoveStep {
     DragMode mode = DragMode::Move;
-    SampleIndex delta = 0;          // samples
-    std::int32_t trackDelta = 0;    // move mode only
-    std::int32_t volume = 0;        // volume handle: the new volume of all
+    SampleIndex delta = 0;       // samples
+    std::int32_t trackDelta = 0; // move mode only
+    std::int32_t volume = 0;     // volume handle: the new volume of all
 };
 // One move step of every selected unlocked object of `from` into `to` (the
 // same project or another virtual project). Start and move deltas are

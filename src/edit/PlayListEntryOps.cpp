@@ -48,7 +48,7 @@ void ForgetSelection(MinList& projects, const PlayListEntry* object)
     }
 }
 
-}  // namespace
+} // namespace
 
 void LinkObject(SampleInfo* track, PlayListEntry* object, PlayListEntry* after)
 {
@@ -87,7 +87,10 @@ void FreeObject(SampleInfo* track, PlayListEntry* object)
     FreePlayListEntry(object);
 }
 
-PlayListEntry* LastObject(SampleInfo* track) { return static_cast<PlayListEntry*>(LastNode(&track->objects)); }
+PlayListEntry* LastObject(SampleInfo* track)
+{
+    return static_cast<PlayListEntry*>(LastNode(&track->objects));
+}
 
 PlayListEntry* LastObjectBefore(SampleInfo* track, SampleIndex position)
 {
@@ -183,8 +186,7 @@ PlayListEntry* CopyPlayListEntry(SampleInfo* target, const PlayListEntry* object
     return copy;
 }
 
-PlayListEntry* InsertPlayListEntry(SampleInfo* target, const PlayListEntry* object, PlayListEntry* after,
-                                   SampleIndex d)
+PlayListEntry* InsertPlayListEntry(SampleInfo* target, const PlayListEntry* object, PlayListEntry* after, SampleIndex d)
 {
     if (!target || !object)
         return nullptr;

@@ -12,9 +12,12 @@ void Shift(PlayListEntry* object, SampleIndex delta)
     object->end += delta;
 }
 
-bool SplitAtBoth(SampleInfo* track, SampleIndex p, SampleIndex q) { return SplitAt(track, p) && SplitAt(track, q); }
+bool SplitAtBoth(SampleInfo* track, SampleIndex p, SampleIndex q)
+{
+    return SplitAt(track, p) && SplitAt(track, q);
+}
 
-}  // namespace
+} // namespace
 
 bool SplitAt(SampleInfo* track, SampleIndex p)
 {

@@ -25,9 +25,12 @@ void InsertSorted(Project* project, PlayListEntry* cursor)
     Insert(&project->cursors, cursor, after);
 }
 
-}  // namespace
+} // namespace
 
-std::string StoredCursorName(int n) { return std::to_string(n); }
+std::string StoredCursorName(int n)
+{
+    return std::to_string(n);
+}
 
 PlayListEntry* AddCursorEntry(Project* project, SampleIndex position, std::string_view name)
 {

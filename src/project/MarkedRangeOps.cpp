@@ -47,21 +47,22 @@ MarkedRange ShiftedRange(const Project* project, MarkedRange range, SampleIndex 
 
 // The pointer left the range while it was pressed inside: the side it left
 // by decides which bounds follow it from now on.
-MarkedRange ResizedRange(Project* project, RangeMarking& state, MarkedRange range, SampleIndex pos,
-                         std::int32_t amp)
+MarkedRange ResizedRange(Project* project, RangeMarking& state, MarkedRange range, SampleIndex pos, std::int32_t amp)
 {
     if (pos < range.start) {
         state.mode = ResizeMode::HorizontalOnly;
         range.start = range.end;
         range.end = pos;
-    } else if (pos > range.end) {
+    }
+    else if (pos > range.end) {
         state.mode = ResizeMode::HorizontalOnly;
         range.end = pos;
     }
     if (amp <= range.lower) {
         state.mode = ResizeMode::VerticalOnly;
         range.lower = amp;
-    } else if (amp >= range.upper) {
+    }
+    else if (amp >= range.upper) {
         state.mode = ResizeMode::VerticalOnly;
         range.upper = range.lower;
         range.lower = amp;
@@ -81,7 +82,7 @@ void InvertOnce(std::vector<PixelRect>& rects, std::int32_t left, std::int32_t t
         rects.push_back({std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
 }
 
-}  // namespace
+} // namespace
 
 AmplitudeLimits FirstTrackAmplitude(Project* project)
 {
@@ -110,7 +111,8 @@ MarkedRange NormalisedRange(Project* project, MarkedRange range)
         const AmplitudeLimits limits = FirstTrackAmplitude(project);
         range.upper = limits.upper / 2;
         range.lower = limits.lower / 2;
-    } else if (range.upper < range.lower) {
+    }
+    else if (range.upper < range.lower) {
         std::swap(range.upper, range.lower);
     }
     return range;
@@ -204,7 +206,8 @@ RangeChange ExtendRangeToPosition(Project* project, SampleIndex position)
     MarkedRange range = project->currentRange;
     if (position > range.start) {
         range.end = position;
-    } else if (position < range.start) {
+    }
+    else if (position < range.start) {
         range.end = range.start;
         range.start = position;
     }
@@ -223,10 +226,12 @@ std::vector<PixelRect> RangeInversionRects(const PixelRect& before, RangeShape b
         // old picture into the new one even when the ranges do not overlap.
         InvertOnce(rects, before.left, before.top, after.left, before.bottom);
         InvertOnce(rects, before.right, before.top, after.right, before.bottom);
-    } else if (!cursor && sameColumns && (before.top == after.top || before.bottom == after.bottom)) {
+    }
+    else if (!cursor && sameColumns && (before.top == after.top || before.bottom == after.bottom)) {
         InvertOnce(rects, before.left, before.top, before.right, after.top);
         InvertOnce(rects, before.left, before.bottom, before.right, after.bottom);
-    } else {
+    }
+    else {
         rects.push_back(before);
         rects.push_back(after);
     }

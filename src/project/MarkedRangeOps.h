@@ -43,7 +43,7 @@ MarkedRange ClickCursor(Project* project, SampleIndex position);
 struct PointerPosition {
     SampleIndex sample = 0;
     std::int32_t amplitude = 0;
-    double samplesPerPixel = 1.0;   // for snapping to object borders
+    double samplesPerPixel = 1.0; // for snapping to object borders
 };
 
 enum class ShiftKey { Up, Down };
@@ -51,10 +51,10 @@ enum class ResizeMode { Free, HorizontalOnly, VerticalOnly };
 
 // Program-wide mouse marking state, from a left press to the next press.
 struct RangeMarking {
-    bool marking = false;     // left button down in a Section
-    bool moving = false;      // the press was inside the current range
+    bool marking = false; // left button down in a Section
+    bool moving = false;  // the press was inside the current range
     ResizeMode mode = ResizeMode::Free;
-    SampleIndex anchor = 0;   // sample of the last press or shift step
+    SampleIndex anchor = 0; // sample of the last press or shift step
 };
 
 // Left press in a Section: remembers the last range and clears the selected

@@ -10,11 +10,22 @@ MarkedRange RangeAfterCommand(const Project* project, RangeCommand command)
     const SampleIndex length = project->length;
     const SampleIndex width = range.end - range.start;
     switch (command) {
-    case RangeCommand::All: range.start = 0; range.end = length; break;
-    case RangeCommand::CursorToBeginning: range.start = range.end = 0; break;
-    case RangeCommand::CursorToEnd: range.start = range.end = length; break;
-    case RangeCommand::RangeToBeginning: range.start = 0; break;
-    case RangeCommand::RangeToEnd: range.end = length; break;
+    case RangeCommand::All:
+        range.start = 0;
+        range.end = length;
+        break;
+    case RangeCommand::CursorToBeginning:
+        range.start = range.end = 0;
+        break;
+    case RangeCommand::CursorToEnd:
+        range.start = range.end = length;
+        break;
+    case RangeCommand::RangeToBeginning:
+        range.start = 0;
+        break;
+    case RangeCommand::RangeToEnd:
+        range.end = length;
+        break;
     case RangeCommand::FlipLeft:
         if (range.start - width >= 0) {
             range.start -= width;

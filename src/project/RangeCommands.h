@@ -9,15 +9,15 @@ struct Project;
 // otherwise it changes the current range and the last range becomes a copy
 // of it. The view redraws the returned change and the status line.
 enum class RangeCommand {
-    All,                // A: 0 ... length
-    CursorToBeginning,  // Home: cursor at 0
-    CursorToEnd,        // End: cursor at length
-    RangeToBeginning,   // Ctrl+Left: start 0
-    RangeToEnd,         // Ctrl+Right: end length
-    FlipLeft,           // Ctrl+Shift+Left: moves left by its own length if it fits
-    FlipRight,          // Ctrl+Shift+Right: moves right by its own length if it fits
-    StepLeft,           // Left: both bounds one sample left, not below 0
-    StepRight,          // Right: both bounds one sample right, not past length
+    All,               // A: 0 ... length
+    CursorToBeginning, // Home: cursor at 0
+    CursorToEnd,       // End: cursor at length
+    RangeToBeginning,  // Ctrl+Left: start 0
+    RangeToEnd,        // Ctrl+Right: end length
+    FlipLeft,          // Ctrl+Shift+Left: moves left by its own length if it fits
+    FlipRight,         // Ctrl+Shift+Right: moves right by its own length if it fits
+    StepLeft,          // Left: both bounds one sample left, not below 0
+    StepRight,         // Right: both bounds one sample right, not past length
 };
 
 RangeChange ApplyRangeCommand(Project* project, RangeCommand command, const RangeMarking& marking);

@@ -17,7 +17,7 @@ bool IsKnownKind(const Project* project)
     return project->kind == ProjectKind::Physical || project->kind == ProjectKind::Virtual;
 }
 
-}  // namespace
+} // namespace
 
 std::string_view EntryName(const PlayListEntry* entry)
 {
@@ -33,7 +33,10 @@ void SetEntryName(PlayListEntry* entry, std::string_view text)
     std::memset(entry->name + count, 0, sizeof entry->name - count);
 }
 
-std::string StoredRangeName(int n) { return "F" + std::to_string(n); }
+std::string StoredRangeName(int n)
+{
+    return "F" + std::to_string(n);
+}
 
 PlayListEntry* AddRangeEntry(Project* project, SampleIndex start, SampleIndex end, std::int32_t lower,
                              std::int32_t upper, std::string_view name)

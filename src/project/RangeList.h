@@ -14,8 +14,8 @@ struct Project;
 // sourceEnd, amplitude bounds in lowerBound/upperBound. The project owns the
 // entries. User-interface thread only.
 
-inline constexpr int kStoredSlots = 10;          // F1 ... F10, cursors 1 ... 10
-inline constexpr int kEntryNameLength = 29;      // characters kept of a name
+inline constexpr int kStoredSlots = 10;     // F1 ... F10, cursors 1 ... 10
+inline constexpr int kEntryNameLength = 29; // characters kept of a name
 
 // The name of an entry (up to its terminator).
 std::string_view EntryName(const PlayListEntry* entry);

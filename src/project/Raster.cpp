@@ -10,7 +10,10 @@
 
 namespace {
 
-std::int64_t Distance(SampleIndex a, SampleIndex b) { return std::llabs(static_cast<std::int64_t>(a) - b); }
+std::int64_t Distance(SampleIndex a, SampleIndex b)
+{
+    return std::llabs(static_cast<std::int64_t>(a) - b);
+}
 
 void Consider(SampleIndex candidate, SampleIndex position, SampleIndex& best)
 {
@@ -33,7 +36,7 @@ bool TakeRangeStep(Project* project, std::int32_t divisor)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 SampleIndex SnapToGrid(SampleIndex position, std::int32_t step, std::int32_t offset)
 {
@@ -69,8 +72,8 @@ SampleIndex SnapPosition(Project* project, SampleIndex position, double samplesP
         return position;
     if (project->rasterKind == static_cast<std::int32_t>(RasterKind::Objects)) {
         const SampleIndex border = NearestObjectBorder(project, position, borders);
-        const double pixels = static_cast<double>(Distance(border, position)) /
-                              (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
+        const double pixels =
+            static_cast<double>(Distance(border, position)) / (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
         return pixels < kObjectSnapPixels ? border : position;
     }
     return SnapToGrid(position, project->rasterStep, project->rasterOffset);
@@ -106,9 +109,15 @@ void SetFixedBarRaster(Project* project, double tempo)
         project->tempo = static_cast<float>(tempo);
 }
 
-bool TakeRangeRaster(Project* project) { return project && TakeRangeStep(project, 1); }
+bool TakeRangeRaster(Project* project)
+{
+    return project && TakeRangeStep(project, 1);
+}
 
-bool TakeFreeBarRaster(Project* project, std::int32_t beats) { return project && TakeRangeStep(project, beats); }
+bool TakeFreeBarRaster(Project* project, std::int32_t beats)
+{
+    return project && TakeRangeStep(project, beats);
+}
 
 void CloseRasterDefinition(Project* project, RasterSwitch raster, RasterKind kind, double tempo)
 {

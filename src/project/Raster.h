@@ -11,10 +11,10 @@ struct Project;
 // rasterOffset). User-interface thread only.
 
 enum class RasterKind : std::int32_t {
-    Objects = 1,   // nearest object border within 10 pixels (virtual projects)
-    Range = 2,     // multiples of a marked range's length plus its offset
-    FixedBar = 3,  // one beat at the project tempo
-    FreeBar = 4,   // a marked range divided into a number of beats
+    Objects = 1,  // nearest object border within 10 pixels (virtual projects)
+    Range = 2,    // multiples of a marked range's length plus its offset
+    FixedBar = 3, // one beat at the project tempo
+    FreeBar = 4,  // a marked range divided into a number of beats
 };
 
 inline constexpr std::int32_t kObjectSnapPixels = 10;

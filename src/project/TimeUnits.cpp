@@ -49,7 +49,10 @@ std::int64_t MsOf(std::int64_t frames, const TimeFormat& format)
     return static_cast<std::int64_t>(static_cast<double>(frames) * 1000.0 / format.sampleRate);
 }
 
-std::string SamplesText(std::int64_t frames, const TimeFormat&) { return GroupDigits(frames); }
+std::string SamplesText(std::int64_t frames, const TimeFormat&)
+{
+    return GroupDigits(frames);
+}
 
 std::string MillisecondsText(std::int64_t frames, const TimeFormat& format)
 {
@@ -74,8 +77,8 @@ std::string BarsText(std::int64_t frames, const TimeFormat& format)
     const std::int64_t d = format.beatUnit > 0 ? format.beatUnit : 4;
     const auto bar = static_cast<std::int64_t>(static_cast<double>(ms) / n * t * kPerMinuteMs);
     const auto barStart = static_cast<std::int64_t>(static_cast<double>(bar) / t * n * 60000.0);
-    const auto ticks = static_cast<std::int64_t>(static_cast<double>(p) * t *
-                                                 static_cast<double>(ms - barStart) * kPerMinuteMs);
+    const auto ticks =
+        static_cast<std::int64_t>(static_cast<double>(p) * t * static_cast<double>(ms - barStart) * kPerMinuteMs);
     const std::int64_t beat = ((ticks * d) / p) / 4;
     const std::int64_t tick = ticks - (beat * p * 4) / d;
     return Printf("%03ld:%02ld:%03ld", static_cast<long>(bar), static_cast<long>(beat), static_cast<long>(tick));
@@ -137,7 +140,7 @@ std::int32_t Field16(std::string_view field)
                       static_cast<std::int32_t>(std::numeric_limits<std::int16_t>::max()));
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t ProgramFrameRate()
 {
@@ -159,24 +162,37 @@ TimeFormat TimeFormatOf(const Project* project, std::int32_t smpteFrameRate)
     return format;
 }
 
-std::string FormatSamples(std::int32_t value) { return WithSign(value, SamplesText, TimeFormat{}); }
+std::string FormatSamples(std::int32_t value)
+{
+    return WithSign(value, SamplesText, TimeFormat{});
+}
 
 std::string FormatMilliseconds(const TimeFormat& format, std::int32_t value)
 {
     return WithSign(value, MillisecondsText, format);
 }
 
-std::string FormatSmpte(const TimeFormat& format, std::int32_t value) { return WithSign(value, SmpteText, format); }
+std::string FormatSmpte(const TimeFormat& format, std::int32_t value)
+{
+    return WithSign(value, SmpteText, format);
+}
 
-std::string FormatBars(const TimeFormat& format, std::int32_t value) { return WithSign(value, BarsText, format); }
+std::string FormatBars(const TimeFormat& format, std::int32_t value)
+{
+    return WithSign(value, BarsText, format);
+}
 
 std::string FormatPosition(const TimeFormat& format, std::int32_t value)
 {
     switch (format.unit) {
-    case kUnitMilliseconds: return FormatMilliseconds(format, value);
-    case kUnitSmpte: return FormatSmpte(format, value);
-    case kUnitBars: return FormatBars(format, value);
-    default: return FormatSamples(value);
+    case kUnitMilliseconds:
+        return FormatMilliseconds(format, value);
+    case kUnitSmpte:
+        return FormatSmpte(format, value);
+    case kUnitBars:
+        return FormatBars(format, value);
+    default:
+        return FormatSamples(value);
     }
 }
 
@@ -192,7 +208,10 @@ std::int64_t FramesToMilliseconds(std::int32_t frames, std::int32_t sampleRate)
     return MsOf(frames, format);
 }
 
-SampleIndex ParseSamples(std::string_view text) { return Saturate(static_cast<double>(DigitsOf(text))); }
+SampleIndex ParseSamples(std::string_view text)
+{
+    return Saturate(static_cast<double>(DigitsOf(text)));
+}
 
 SampleIndex ParseMilliseconds(std::string_view text, std::int32_t sampleRate)
 {
@@ -232,10 +251,14 @@ SampleIndex ParseBars(std::string_view text, const TimeFormat& format)
 SampleIndex ParsePosition(std::string_view text, std::int32_t unit, const TimeFormat& format)
 {
     switch (unit) {
-    case kUnitMilliseconds: return ParseMilliseconds(text, format.sampleRate);
-    case kUnitSmpte: return ParseSmpte(text, format.sampleRate, format.smpteFrameRate);
-    case kUnitBars: return ParseBars(text, format);
-    default: return ParseSamples(text);
+    case kUnitMilliseconds:
+        return ParseMilliseconds(text, format.sampleRate);
+    case kUnitSmpte:
+        return ParseSmpte(text, format.sampleRate, format.smpteFrameRate);
+    case kUnitBars:
+        return ParseBars(text, format);
+    default:
+        return ParseSamples(text);
     }
 }
 
@@ -244,12 +267,27 @@ void ApplyUnitChoice(Project* project, UnitChoice choice, std::int32_t& smpteFra
     if (!project)
         return;
     switch (choice) {
-    case UnitChoice::Samples: project->timeUnit = kUnitSamples; break;
-    case UnitChoice::Milliseconds: project->timeUnit = kUnitMilliseconds; break;
-    case UnitChoice::Smpte24: project->timeUnit = kUnitSmpte; smpteFrameRate = 24; break;
-    case UnitChoice::Smpte25: project->timeUnit = kUnitSmpte; smpteFrameRate = 25; break;
-    case UnitChoice::Smpte30: project->timeUnit = kUnitSmpte; smpteFrameRate = 30; break;
-    case UnitChoice::Beats: project->timeUnit = kUnitBars; break;
+    case UnitChoice::Samples:
+        project->timeUnit = kUnitSamples;
+        break;
+    case UnitChoice::Milliseconds:
+        project->timeUnit = kUnitMilliseconds;
+        break;
+    case UnitChoice::Smpte24:
+        project->timeUnit = kUnitSmpte;
+        smpteFrameRate = 24;
+        break;
+    case UnitChoice::Smpte25:
+        project->timeUnit = kUnitSmpte;
+        smpteFrameRate = 25;
+        break;
+    case UnitChoice::Smpte30:
+        project->timeUnit = kUnitSmpte;
+        smpteFrameRate = 30;
+        break;
+    case UnitChoice::Beats:
+        project->timeUnit = kUnitBars;
+        break;
     }
 }
 

@@ -21,12 +21,12 @@ std::int32_t ProgramFrameRate();
 
 // Everything needed to turn a frame count into text of one unit.
 struct TimeFormat {
-    std::int32_t unit = 1;              // kUnitSamples, kUnitMilliseconds, kUnitSmpte, kUnitBars
-    std::int32_t sampleRate = 44100;    // Hz
-    std::int32_t smpteFrameRate = kDefaultSmpteFrameRate;  // 24, 25 or 30
-    std::int32_t beatsPerBar = 4;       // bar numerator
-    std::int32_t beatUnit = 4;          // bar denominator
-    double tempo = 120.0;               // beats per minute
+    std::int32_t unit = 1;                                // kUnitSamples, kUnitMilliseconds, kUnitSmpte, kUnitBars
+    std::int32_t sampleRate = 44100;                      // Hz
+    std::int32_t smpteFrameRate = kDefaultSmpteFrameRate; // 24, 25 or 30
+    std::int32_t beatsPerBar = 4;                         // bar numerator
+    std::int32_t beatUnit = 4;                            // bar denominator
+    double tempo = 120.0;                                 // beats per minute
     std::int32_t pulsesPerQuarter = 96;
 };
 

@@ -98,8 +98,8 @@ TEST_F(ObjectActionsRow, SplitAndCloneWorkOnSelectedObjectsOnce)
 {
     ApplyToObjects(Track(0), ObjectAction::SplitAt, {.x = 50});
     ApplyToObjects(Track(0), ObjectAction::SplitAt, {.x = 150});
-    EXPECT_EQ(Windows(Track(0)), (std::vector<Window>{{0, 50, 0, 50}, {50, 100, 50, 100}, {100, 200, 0, 100},
-                                                       {200, 300, 0, 100}}));
+    EXPECT_EQ(Windows(Track(0)),
+              (std::vector<Window>{{0, 50, 0, 50}, {50, 100, 50, 100}, {100, 200, 0, 100}, {200, 300, 0, 100}}));
     ApplyToObjects(Track(0), ObjectAction::Clone);
     EXPECT_EQ(Track(0)->objectCount, 7);
     EXPECT_EQ(SourceTrack()->useCount, 7);

@@ -104,8 +104,7 @@ TEST_F(ObjectClipTest, RefusalsShowTheirMessages)
     virtualClip->length = 0;
     EXPECT_EQ(InsertObjects(virt.get(), virtualClip), ObjectEdit::Refused);
     Add(0, {.start = 0, .end = 10, .flags = kObjectSelected});
-    EXPECT_EQ(CopyObjects(virt.get(), [](Project*, SampleCount) -> Project* { return nullptr; }),
-              ObjectEdit::Refused);
+    EXPECT_EQ(CopyObjects(virt.get(), [](Project*, SampleCount) -> Project* { return nullptr; }), ObjectEdit::Refused);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot copy Clip into Clip", "No Clip !",
                                                     "Cannot insert Clip into Clip", "Clip is empty !", "No Clip !"}));
 }

@@ -59,7 +59,7 @@ TEST_F(ObjectCrossfadeTest, AnEarlierStartKeepsTheTrackInOrder)
 
 struct Refusal {
     const char* message;
-    std::vector<ObjectShape> objects;   // on tracks 0, 1, ... unless two share track 0
+    std::vector<ObjectShape> objects; // on tracks 0, 1, ... unless two share track 0
     SampleCount length = 100;
     bool sameTrack = false;
 };
@@ -89,7 +89,8 @@ TEST_F(ObjectCrossfadeTest, EveryRefusalLeavesTheObjectsAlone)
         {"Right objects have different start or end times", {x, x, y, yShifted}},
         {"Fade range is longer than the first object", {x, y}, 1001},
         {"Fade range is longer than the second object",
-         {x, {.start = 1200, .end = 1300, .sourceStart = 5000, .flags = kSel}}, 200},
+         {x, {.start = 1200, .end = 1300, .sourceStart = 5000, .flags = kSel}},
+         200},
         {"Not enough material on ending of the first object!",
          {{.start = 0, .end = 1000, .sourceStart = 99000, .flags = kSel}, y}},
         {"Conflict with fade in in the first object", {xFadeIn, overlap}},

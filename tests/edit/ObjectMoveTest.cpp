@@ -74,7 +74,8 @@ TEST_F(ObjectMoveTest, ObjectsMoveIntoAnotherVirtualProject)
 
 TEST_F(ObjectMoveTest, HandlesKeepTheObjectRules)
 {
-    PlayListEntry* a = Add(0, {.start = 1000, .end = 2000, .sourceStart = 100, .flags = kSel, .fadeIn = 100, .fadeOut = 100});
+    PlayListEntry* a =
+        Add(0, {.start = 1000, .end = 2000, .sourceStart = 100, .flags = kSel, .fadeIn = 100, .fadeOut = 100});
     a->hotspot = 50;
     struct Step {
         DragMode mode;
@@ -83,15 +84,15 @@ TEST_F(ObjectMoveTest, HandlesKeepTheObjectRules)
         std::int32_t fadeIn, fadeOut;
     };
     const Step steps[] = {
-        {DragMode::FadeInHandle, -150, {1000, 2000, 100, 1100}, 100, 100},   // below 0: refused
+        {DragMode::FadeInHandle, -150, {1000, 2000, 100, 1100}, 100, 100}, // below 0: refused
         {DragMode::FadeInHandle, 300, {1000, 2000, 100, 1100}, 400, 100},
-        {DragMode::FadeOutHandle, 600, {1000, 2000, 100, 1100}, 400, 100},   // would cross the fade-in
+        {DragMode::FadeOutHandle, 600, {1000, 2000, 100, 1100}, 400, 100}, // would cross the fade-in
         {DragMode::FadeOutHandle, -200, {1000, 2000, 100, 1100}, 400, 300},
-        {DragMode::StartHandle, -100, {1000, 2000, 100, 1100}, 400, 300},    // source would reach 0
+        {DragMode::StartHandle, -100, {1000, 2000, 100, 1100}, 400, 300}, // source would reach 0
         {DragMode::StartHandle, -99, {901, 2000, 1, 1100}, 400, 300},
-        {DragMode::EndHandle, -500, {901, 2000, 1, 1100}, 400, 300},          // would cross the fades
+        {DragMode::EndHandle, -500, {901, 2000, 1, 1100}, 400, 300}, // would cross the fades
         {DragMode::EndHandle, 50, {901, 2050, 1, 1150}, 400, 300},
-        {DragMode::EndHandle, 100000, {901, 2050, 1, 1150}, 400, 300},       // past the source's end
+        {DragMode::EndHandle, 100000, {901, 2050, 1, 1150}, 400, 300}, // past the source's end
     };
     for (const Step& step : steps) {
         MoveSelectedObjects(virt.get(), virt.get(), {.mode = step.mode, .delta = step.delta});

@@ -28,8 +28,8 @@ TEST_F(ObjectWindowTest, CloseGapRemovesTheWindowAndPullsTheRestLeft)
 TEST_F(ObjectWindowTest, OpenGapMovesEverythingFromThePoint)
 {
     ASSERT_TRUE(OpenGap(Track(0), 200, 250));
-    EXPECT_EQ(Windows(Track(0)), (std::vector<Window>{{0, 100, 0, 100}, {100, 200, 0, 100}, {250, 350, 100, 200},
-                                                       {300, 450, 0, 150}}));
+    EXPECT_EQ(Windows(Track(0)),
+              (std::vector<Window>{{0, 100, 0, 100}, {100, 200, 0, 100}, {250, 350, 100, 200}, {300, 450, 0, 150}}));
     EXPECT_TRUE(Consistent(virt.get()));
 }
 

@@ -34,8 +34,8 @@ TEST_F(PlayListEntryOpsTest, SplitPieceGoesToItsPlaceByStart)
     Add(0, {.start = 100, .end = 200});
     Add(0, {.start = 600, .end = 700});
     ASSERT_TRUE(SplitPlayListEntry(Track(0), longOne, 500));
-    EXPECT_EQ(Windows(Track(0)), (std::vector<Window>{{0, 500, 0, 500}, {100, 200, 0, 100}, {500, 1000, 500, 1000},
-                                                       {600, 700, 0, 100}}));
+    EXPECT_EQ(Windows(Track(0)),
+              (std::vector<Window>{{0, 500, 0, 500}, {100, 200, 0, 100}, {500, 1000, 500, 1000}, {600, 700, 0, 100}}));
     EXPECT_EQ(Track(0)->objectCount, 4);
 }
 
@@ -126,10 +126,9 @@ TEST_F(PlayListEntryOpsTest, ExhaustedPoolShowsThePrimitivesMessage)
     EXPECT_EQ(CopyPlayListEntry(Track(1), object, nullptr, 0, 50), nullptr);
     FailAllocationAfter(AllocKind::Record, 1);
     EXPECT_EQ(InsertPlayListEntry(Track(1), object, nullptr, 5), nullptr);
-    EXPECT_THAT(Messages(), testing::IsSupersetOf({"No PlaylistEntry in SplitPlayListEntry",
-                                                   "No PlaylistEntry in ClonePlayListEntry",
-                                                   "No PlaylistEntry in CopyPlayListEntry",
-                                                   "No PlaylistEntry in InsertPlayListEntry"}));
+    EXPECT_THAT(Messages(), testing::IsSupersetOf(
+                                {"No PlaylistEntry in SplitPlayListEntry", "No PlaylistEntry in ClonePlayListEntry",
+                                 "No PlaylistEntry in CopyPlayListEntry", "No PlaylistEntry in InsertPlayListEntry"}));
     EXPECT_EQ(WindowOf(object), (Window{0, 100, 0, 100}));
     EXPECT_EQ(Track(0)->objectCount, 1);
     EXPECT_EQ(SourceTrack()->useCount, 1);

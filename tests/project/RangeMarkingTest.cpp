@@ -21,7 +21,10 @@ protected:
         project.reset();
         EngineTest::TearDown();
     }
-    RangeChange Press(SampleIndex sample, std::int32_t amp) { return PressMarking(state, project.get(), {sample, amp}); }
+    RangeChange Press(SampleIndex sample, std::int32_t amp)
+    {
+        return PressMarking(state, project.get(), {sample, amp});
+    }
     RangeChange Drag(SampleIndex sample, std::int32_t amp, ShiftKey shift = ShiftKey::Up)
     {
         return DragMarking(state, project.get(), {sample, amp}, shift);

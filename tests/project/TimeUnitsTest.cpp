@@ -116,4 +116,4 @@ TEST(TimeUnitsTest, UnitChoicesSetUnitAndFrameRate)
     EXPECT_EQ(CurrentUnitChoice(&project, frameRate), UnitChoice::Beats);
 }
 
-}  // namespace
+} // namespace
