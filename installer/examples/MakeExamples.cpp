@@ -315,6 +315,14 @@ public:
         entry->sourceProject = source;
         entry->sourceTrack = sourceTrack;
         AddUse(sourceTrack);
+        // A pool record keeps old bytes in the fields its constructor leaves alone.
+        entry->hotspot = 0;
+        entry->reserved = 0;
+        entry->flags = 0;
+        entry->group = 0;
+        entry->previousGroup = 0;
+        entry->fadeIn = 0;
+        entry->backgroundColour = 0x00FFFFFF;
         entry->sourceStart = p.start;
         entry->sourceEnd = p.start + length;
         entry->start = static_cast<std::int32_t>(std::lround(beat * m_samplesPerBeat));
