@@ -139,7 +139,7 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     // any real recording of the file's size; such a file is damaged.
     std::error_code sizeError;
     const auto fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, sizeError));
-    const std::int64_t maxSamples = (sizeError ? 0 : fileSize) * kMaxSamplesPerByte + (1 << 20);
+    const std::int64_t maxSamples = (sizeError ? 0 : fileSize) * kMaxSamplesPerByte + (1 << 16);
     StartGlobalProgress(0, expected);
     for (;;) {
         const sf_count_t got = integer ? sf_readf_int(file.get(), ints.data(), kFramesPerRead)

@@ -2,6 +2,9 @@
 
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
+#include "formats/ProjectDirectories.h"
+
+#include <array>
 
 namespace {
 
@@ -134,11 +137,49 @@ TEST_F(FileKindTest, ShortReadsShowOneMessageWithCounts)
     EXPECT_THAT(Messages(), ElementsAre(testing::HasSubstr("Requested: 28 Actual: 4")));
 }
 
+TEST_F(FileKindTest, AShortReadWhileTheReadErrorIsShownStaysQuiet)
+{
+    const std::string path = WriteFile("short.bin", Bytes().Tag("VORN"));
+    std::optional<FileAccess> file = FileAccess::Open(path.c_str(), OpenMode::Existing);
+    ASSERT_TRUE(file);
+    std::vector<std::int32_t> nested;
+    std::vector<std::string> shown;
+    // The message box is modal: whatever reads while it waits gets -1 and no second box.
+    MessageSink previous = SetMessageSink([&](std::string_view text) {
+        shown.emplace_back(text);
+        std::array<std::uint8_t, 8> more{};
+        nested.push_back(file->ReadChecked(more, path.c_str()));
+        nested.push_back(file->ReadQuiet(more));
+    });
+    std::array<std::uint8_t, 8> bytes{};
+    const std::int32_t got = file->ReadChecked(bytes, path.c_str());
+    SetMessageSink(previous);
+    EXPECT_EQ(got, 4);
+    EXPECT_THAT(shown, ElementsAre("Read error in File " + path + "\nRequested: 8 Actual: 4\n"));
+    EXPECT_THAT(nested, ElementsAre(-1, -1));
+    EXPECT_FALSE(ReadErrorShowing());
+    file->Seek(0, SeekFrom::Start);
+    EXPECT_EQ(file->ReadQuiet(bytes), 4) << "without a message on screen a short quiet read gives its count";
+}
+
 TEST_F(FileKindTest, OpenFailureNamesThePath)
 {
     const std::string path = PathOf("missing.wav");
     EXPECT_FALSE(FileAccess::Open(path.c_str(), OpenMode::Existing));
     EXPECT_THAT(Messages(), ElementsAre("Cannot open File\n " + path + "\n"));
+}
+
+TEST_F(FileKindTest, FileDialogsRememberTheirDirectory)
+{
+    RememberDirectory(DirectoryKind::Import, "/music/takes/kick.wav");
+    EXPECT_EQ(DirectoryFor(DirectoryKind::Import), "/music/takes");
+    EXPECT_STREQ(gSettings.fileNameBuffer, "kick.wav");
+    std::snprintf(gSettings.ramDirectory, kSettingsTextSize, "%s", "/projects/ram/");
+    EXPECT_EQ(DirectoryFor(DirectoryKind::Ram), "/projects/ram") << "trailing separator removed";
+    EXPECT_EQ(JoinPath("/projects/ram/", "A.RAP"), "/projects/ram/A.RAP");
+    for (const char* bad : {"", ".", "..", "../x.rap", "a/b.rap", "/abs.rap", "..\\x.rap"})
+        EXPECT_FALSE(IsBareFileName(bad)) << bad;
+    EXPECT_TRUE(IsBareFileName("..x.rap"));
 }
 
 } // namespace

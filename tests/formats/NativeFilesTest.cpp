@@ -168,6 +168,7 @@ TEST_F(NativeFilesTest, ZeroBarValuesLoadAsDefaults)
     original->pulsesPerQuarter = 0;
     original->beatsPerBar = 0;
     original->beatUnit = 0;
+    original->sectionCount = 2;  // no ranges, no cursors: the block behind them is still read
     const std::string path = PathOf("z.rap");
     ASSERT_TRUE(SaveProjectFile(original.get(), path.c_str()));
     ProjectPtr loaded(OpenProjectFile(path.c_str()));
@@ -176,6 +177,7 @@ TEST_F(NativeFilesTest, ZeroBarValuesLoadAsDefaults)
     EXPECT_EQ(loaded->pulsesPerQuarter, 96);
     EXPECT_EQ(loaded->beatsPerBar, 4);
     EXPECT_EQ(loaded->beatUnit, 4);
+    EXPECT_EQ(loaded->sectionCount, 2);
 }
 
 TEST_F(NativeFilesTest, DamagedRamProjectFilesLeaveNothingBehind)
