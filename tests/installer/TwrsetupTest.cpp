@@ -3,6 +3,9 @@
 
 #include "InstallerTestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -214,6 +217,17 @@ TEST_F(Twrsetup, InstallsProgramProjectsSettingsAndLaunchers)
             if (info.err.find("unknown command 'info'") != std::string::npos)
                 break;
             EXPECT_EQ(info.exitCode, 0) << name << ": " << info.out << info.err;
+            // Every object found its source in the RAM-project directory.
+            const QJsonObject project = QJsonDocument::fromJson(QByteArray::fromStdString(info.out)).object();
+            EXPECT_TRUE(project.value("messages").toArray().isEmpty()) << name << ": " << info.out;
+            std::size_t objects = 0;
+            for (const QJsonValue track : project.value("objects").toArray()) {
+                for (const QJsonValue object : track.toArray()) {
+                    ++objects;
+                    EXPECT_EQ(object.toObject().value("hotspot").toInt(), 0) << name;
+                }
+            }
+            EXPECT_EQ(objects, SourcesOf(ReadFileBytes(vip / name)).size()) << name;
         }
     }
 }
