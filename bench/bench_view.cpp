@@ -140,6 +140,22 @@ void BM_FullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedraw)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond);
 
+// The same with the grid shown: time and amplitude lines with their labels.
+void BM_FullRedrawWithGrid(benchmark::State& state)
+{
+    ShownProject& shown = Shown(static_cast<std::int32_t>(state.range(0)));
+    if (!shown.project) {
+        state.SkipWithError("project not created");
+        return;
+    }
+    shown.ShowAll();
+    shown.project->gridShown = 1;
+    for (auto _ : state)
+        shown.FullRedraw();
+    shown.project->gridShown = 0;
+}
+BENCHMARK(BM_FullRedrawWithGrid)->ArgName("seconds")->Arg(3600)->Unit(benchmark::kMillisecond);
+
 // Alternating zoom in and out on the whole project: every step redraws both
 // tracks from the graphic data.
 void BM_ZoomStepWhole(benchmark::State& state)

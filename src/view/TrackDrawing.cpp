@@ -272,9 +272,8 @@ void DrawEmpty(DeviceContext& dc, const Section& s)
     dc.RestoreState(saved);
 }
 
-void DrawVirtualBand(DeviceContext& dc, const Section& s)
+void DrawVirtualOutline(DeviceContext& dc, const Section& s)
 {
-    // The objects of the track are drawn into the band here, before its outline.
     dc.SelectPen(kColourBlack);
     dc.MoveTo(s.left, s.top - 1);
     dc.LineTo(s.left + s.width, s.top - 1);
@@ -307,7 +306,9 @@ void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s
         dc.FillRect(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, backColour);
 
     if (project->IsVirtual()) {
-        DrawVirtualBand(dc, s);
+        // Objects of virtual projects: DrawObjects(project, track, s) draws
+        // the track's objects into the filled band here, before the outline.
+        DrawVirtualOutline(dc, s);
         RecordDrawn(s);
         return;
     }
