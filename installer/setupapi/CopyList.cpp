@@ -1,5 +1,6 @@
 #include "CopyList.h"
 
+#include "FileDescriptor.h"
 #include "IniProfile.h"
 #include "SetupPaths.h"
 #include "SetupUi.h"
@@ -12,24 +13,6 @@
 #include <filesystem>
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool Close()
-    {
-        const bool ok = m_fd < 0 || ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
-
-private:
-    int m_fd;
-};
 
 bool CopyBytes(int from, int to)
 {

@@ -1,5 +1,6 @@
 #include "ReplaceFile.h"
 
+#include "FileDescriptor.h"
 #include "LogFile.h"
 
 #include <fcntl.h>
@@ -14,18 +15,6 @@ namespace {
 
 constexpr std::size_t kChunk = 2000;
 constexpr std::size_t kOverlap = 100;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { if (m_fd >= 0) ::close(m_fd); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 ssize_t ReadAt(int fd, char* buffer, std::size_t count, off_t offset)
 {
