@@ -1,11 +1,9 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/CTwr4App.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Tonewright");
-    window.show();
+    CTwr4App app(argc, argv);
+    if (!app.InitInstance())
+        return 1;
     return app.exec();
 }

@@ -1,0 +1,86 @@
+#include "app/CChildFrame.h"
+
+#include "app/CTwr4Doc.h"
+#include "core/ShowMessage.h"
+#include "project/Project.h"
+#include "view/CTwr4View.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+CChildFrame::CChildFrame(std::unique_ptr<CTwr4Doc> doc, QWidget* parent)
+    : QMdiSubWindow(parent), m_doc(std::move(doc))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(new CTwr4View(m_doc.get()));
+    if (Project* project = m_doc->GetProject())
+        project->frame = this;
+    UpdateCaption();
+}
+
+CChildFrame::~CChildFrame()
+{
+    // The view refers to the document, so it goes first.
+    std::unique_ptr<QWidget> view(widget());
+    setWidget(nullptr);
+    view.reset();
+    if (Project* project = m_doc->GetProject()) {
+        project->frame = nullptr;
+        project->view = nullptr;
+    }
+    m_doc.reset();
+}
+
+CTwr4View* CChildFrame::View() const
+{
+    return qobject_cast<CTwr4View*>(widget());
+}
+
+bool CChildFrame::MayClose() const
+{
+    Project* project = m_doc->GetProject();
+    if (project && TrackInUse(project)) {
+        ShowMessage("Project still used in VIP!");
+        return false;
+    }
+    return true;
+}
+
+bool CChildFrame::QuerySave()
+{
+    if (!m_doc->IsModified())
+        return true;
+    QMessageBox box(QMessageBox::Question, "Tonewright", "Project was changed and not saved !\nSave project now ?",
+                    QMessageBox::NoButton, this);
+    box.setObjectName("saveQuestion");
+    QPushButton* save = box.addButton("Save project", QMessageBox::AcceptRole);
+    save->setObjectName("saveProject");
+    QPushButton* discard = box.addButton("Don´t save", QMessageBox::DestructiveRole);
+    discard->setObjectName("dontSave");
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setObjectName("cancel");
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == discard)
+        return true;
+    if (box.clickedButton() == save)
+        return m_doc->Save();
+    return false;
+}
+
+void CChildFrame::UpdateCaption()
+{
+    if (Project* project = m_doc->GetProject())
+        setWindowTitle(QString::fromUtf8(project->title).trimmed());
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (!MayClose() || !QuerySave()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}

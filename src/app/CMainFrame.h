@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/CommandTarget.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CChildFrame;
+class CStatusProgress;
+class CTwr4Doc;
+class CTwr4View;
+class QAction;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+struct Project;
+
+// The main window: an MDI area holding one CChildFrame per project, the top
+// and bottom toolbars, the status bar (message pane and progress bar) and
+// the menu, which is menu 2 while no project window exists and menu 3 while
+// one does. Every menu item, toolbar button and accelerator is a numbered
+// command from the command table, routed by RouteCommand. GUI thread only.
+class CMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Sends a command along view -> document -> main frame -> application ->
+    // framework; the first target with a handler runs it. Returns the class
+    // that handled it, nothing when no target has a handler.
+    std::optional<HandlerClass> RouteCommand(int command);
+
+    // The action that carries a command's shortcuts and menu-3 text; null for
+    // numbers that are not commands.
+    QAction* CommandAction(int command) const;
+    QMenu* ProjectMenu(int index) const;  // top-level popups of menu 3
+    QMenu* NoProjectMenu(int index) const;  // top-level popups of menu 2
+    // True while the menu bar shows menu 3.
+    bool ShowsProjectMenu() const { return m_showsProjectMenu; }
+    QToolBar* TopToolBar() const { return m_topToolBar; }
+    QToolBar* BottomToolBar() const { return m_bottomToolBar; }
+    CStatusProgress* Progress() const { return m_progress; }
+    // The handlers of the framework's own commands (last in the routing).
+    CommandTarget& FrameworkTarget() { return m_framework; }
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    // The project window shown as active (also while the program itself is
+    // not the active application), its view and document; null when none.
+    CChildFrame* ActiveChild() const;
+    CTwr4View* ActiveView() const;
+    CTwr4Doc* ActiveDocument() const;
+    std::vector<CChildFrame*> ChildFrames() const;
+
+    // Creates the new document's window with its view and activates it.
+    CChildFrame* AddProjectWindow(std::unique_ptr<CTwr4Doc> doc);
+    // The framework's new-document step: a document whose new-document
+    // handler succeeds gets a window; otherwise it is discarded.
+    CChildFrame* NewDocument();
+
+    // Repaints the active project window at once.
+    void RedrawActiveChild();
+    // Stores the active project window in the project's frame field (null
+    // when there is none).
+    void RememberActiveChild(Project* project);
+    void MinimizeActiveChild();
+    // Places the minimized project windows side by side at the bottom.
+    void ArrangeIcons();
+
+signals:
+    // Emitted after a command ran, with the class whose handler took it.
+    void CommandRouted(int command, HandlerClass handledBy);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void InstallHandlers();
+    void InstallFrameworkHandlers();
+    void UpdateMenuBar();
+    void UpdateToggleChecks();
+    void FillWindowList(QMenu* menu);
+    QAction* MenuAction(int command, const char* menuTwoText = nullptr);
+    void AddItems(QMenu* menu, std::initializer_list<int> commands);
+    QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> commands);
+    bool CloseAllProjectWindows();
+
+    CommandTarget m_framework{HandlerClass::Framework};
+    QMdiArea* m_mdiArea = nullptr;
+    CStatusProgress* m_progress = nullptr;
+    QToolBar* m_topToolBar = nullptr;
+    QToolBar* m_bottomToolBar = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::multimap<int, QAction*> m_extraActions;  // menu-2 items with their own text
+    std::vector<QMenu*> m_projectMenus;
+    std::vector<QMenu*> m_noProjectMenus;
+    QMenu* m_windowMenu = nullptr;
+    bool m_showsProjectMenu = false;
+    bool m_closing = false;
+};

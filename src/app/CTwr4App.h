@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/CommandTarget.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <memory>
+
+class CMainFrame;
+
+// The application object: starts the program (settings, main frame, start
+// screen), holds the short-description text and handles the application
+// commands (About, Import, System, Open, New). One per process. GUI thread
+// only.
+class CTwr4App : public QApplication, public CommandTarget {
+    Q_OBJECT
+
+public:
+    CTwr4App(int& argc, char** argv);
+    ~CTwr4App() override;
+
+    // The application object of this process, or null when the QApplication
+    // is not a CTwr4App.
+    static CTwr4App* Instance();
+
+    // What start-up shows. Tests skip the start screen and keep the message
+    // sink they installed instead of message boxes.
+    struct StartOptions {
+        bool startScreen = true;
+        bool messageBoxes = true;
+    };
+    // The start-up steps up to the message loop. False when start-up must end
+    // (the reason has been shown).
+    bool InitInstance(StartOptions options);
+    bool InitInstance() { return InitInstance(StartOptions{}); }
+    // Undoes InitInstance without writing the settings: the main window and
+    // every project window go, then the global lists.
+    void ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    // The text of twrhelp.txt read at start-up (empty when it was missing).
+    const QString& HelpText() const { return m_helpText; }
+    // Reads twrhelp.txt from the program's directory, else the current one;
+    // shows "Cannot open Helpfile (twrhelp.txt)" when neither has it.
+    void LoadHelpText();
+    // Writes the settings that changed during the run (at exit).
+    void WriteChangedSettings();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void SetDialogColours();
+    void InstallHandlers();
+    void ShowAbout();
+    void ShowSystemDialog();
+
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    QString m_helpText;
+    bool m_globalsReady = false;
+    bool m_ownsMessageSink = false;
+};

@@ -1,0 +1,91 @@
+#include "app/ProjectFiles.h"
+
+#include "app/ProjectDocument.h"
+#include "core/AppSettings.h"
+#include "core/ShowMessage.h"
+#include "formats/ProjectFile.h"
+#include "formats/SampleImport.h"
+#include "formats/WaveExport.h"
+#include "project/Project.h"
+
+#include <QFileDialog>
+
+namespace {
+
+const char* DirectoryOf(ProjectFileKind kind)
+{
+    switch (kind) {
+    case ProjectFileKind::Ram: return gSettings.ramDirectory;
+    case ProjectFileKind::Hd: return gSettings.hdDirectory;
+    case ProjectFileKind::Virtual: return gSettings.vipDirectory;
+    }
+    return "";
+}
+
+const char* TitleOf(ProjectFileKind kind)
+{
+    switch (kind) {
+    case ProjectFileKind::Ram: return "Load RAM-Project...";
+    case ProjectFileKind::Hd: return "Load HD-Project...";
+    case ProjectFileKind::Virtual: return "Load virtual Project ...";
+    }
+    return "";
+}
+
+const char* FilterOf(ProjectFileKind kind)
+{
+    switch (kind) {
+    case ProjectFileKind::Ram: return "RAM-Projects (*.rap);;All Files (*)";
+    case ProjectFileKind::Hd: return "HD-Projects (*.hdp);;All Files (*)";
+    case ProjectFileKind::Virtual: return "Virtual Projects (*.vip);;All Files (*)";
+    }
+    return "";
+}
+
+constexpr const char* kWaveFilter = "Wave files (*.wav);;All Files (*)";
+
+// A loaded project gets its window; without one it is freed again.
+void ShowLoadedProject(Project* project)
+{
+    if (project && !AdoptProjectDocument(project))
+        ShowMessage("Could not open new project");
+}
+
+} // namespace
+
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter)
+{
+    QFileDialog dialog(parent, title, directory, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void OpenProjectCommand(ProjectFileKind kind, QWidget* parent)
+{
+    const QString path = AskOpenFileName(parent, TitleOf(kind), QString::fromUtf8(DirectoryOf(kind)), FilterOf(kind));
+    if (!path.isEmpty())
+        ShowLoadedProject(OpenProjectFile(path.toUtf8().constData()));
+}
+
+void ImportSampleCommand(QWidget* parent)
+{
+    const QString path =
+        AskOpenFileName(parent, "Import sample...", QString::fromUtf8(gSettings.importDirectory), kWaveFilter);
+    if (!path.isEmpty())
+        ShowLoadedProject(ImportSample(path.toUtf8().constData()));
+}
+
+void ExportSampleCommand(Project* project, QWidget* parent)
+{
+    QFileDialog dialog(parent, "Export sample...", QString::fromUtf8(gSettings.importDirectory), kWaveFilter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("wav");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    (void)ExportWave(project, dialog.selectedFiles().constFirst().toUtf8().constData());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+struct Project;
+
+// The file side of the project commands: the file dialogs of opening,
+// importing and exporting, and the hand-over of the chosen file to the
+// loaders and writers of the file formats. GUI thread only.
+
+enum class ProjectFileKind { Ram, Hd, Virtual };
+
+// A non-native open-file dialog; the chosen path, or an empty text on Cancel.
+// filter uses the "Name (*.ext);;All Files (*)" form.
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter);
+
+// "Load RAM-Project...", "Load HD-Project..." or "Load virtual Project ..."
+// in the directory of that kind; the chosen file is opened as a new project.
+void OpenProjectCommand(ProjectFileKind kind, QWidget* parent);
+// "Import sample..." in the import directory; the chosen file becomes a new
+// project.
+void ImportSampleCommand(QWidget* parent);
+// "Export sample..." for the project: writes it as a wave file.
+void ExportSampleCommand(Project* project, QWidget* parent);

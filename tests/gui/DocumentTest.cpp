@@ -1,0 +1,256 @@
+#include "FrameTestSupport.h"
+
+#include "app/ProjectDocument.h"
+#include "core/SampleInfo.h"
+#include "core/SystemLists.h"
+#include "dialogs/TrackNumberDialog.h"
+#include "view/CTwr4View.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+
+#include <filesystem>
+
+namespace twrtest {
+namespace {
+
+using DocumentTest = FrameTest;
+
+// Answers the save question with the button of that object name.
+std::function<void(QWidget*)> Answer(const char* button)
+{
+    return [button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Project was changed and not saved !\nSave project now ?");
+        auto* choice = box->findChild<QAbstractButton*>(button);
+        ASSERT_NE(choice, nullptr) << button;
+        choice->click();
+    };
+}
+
+TEST_F(DocumentTest, CtrlNWithTheDialogsDefaultsCreatesARamProject)
+{
+    CChildFrame* child = NewProjectWindow([](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "New Project");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("101")->text(), "2");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("102")->text(), "8");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("103")->text(), "100");
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>("107")->isChecked());
+    });
+    ASSERT_NE(child, nullptr);
+    Project* project = child->Document()->GetProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_STREQ(project->name, "NewVip");
+    EXPECT_STREQ(project->directory, gSettings.vipDirectory);
+    EXPECT_EQ(project->trackCount, 2);
+    EXPECT_EQ(project->length, 100);
+    EXPECT_EQ(project->sampleRate, 22050);
+    EXPECT_EQ(project->kind, ProjectKind::Physical);
+    EXPECT_EQ(project->storage, kStorageRam);
+    SampleInfo* first = GetTrack(project, 0);
+    EXPECT_EQ(first->bits, 8);
+    EXPECT_EQ(first->length, 100);
+    // A cursor at the start with half the amplitude range; every section
+    // shows the whole project.
+    EXPECT_EQ(project->currentRange, (MarkedRange{0, 0, 63, -64}));
+    for (std::int32_t t = 0; t < 2; ++t) {
+        const Section& s = GetTrack(project, t)->sections[0];
+        EXPECT_EQ(s.first, 0);
+        EXPECT_EQ(s.last, 100);
+        EXPECT_EQ(s.upper, 127);
+        EXPECT_EQ(s.lower, -128);
+        EXPECT_EQ(s.drawnLast, 100);
+    }
+    EXPECT_EQ(child->View()->GetProject(), project);
+    EXPECT_EQ(project->frame, child);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DocumentTest, NewProjectDialogKeepsValuesOutOfRangeFromBeingUsed)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"101", "9", "Please enter an integer between 1 and 8."},
+        {"101", "0", "Please enter an integer between 1 and 8."},
+        {"102", "17", "Please enter an integer between 1 and 16."},
+        {"103", "-1", "Please enter an integer between 0 and 2147483647."},
+        {"103", "x", nullptr},  // no digits read as 0, which is a valid length
+    };
+    for (const Case& c : cases) {
+        m_messages->Clear();
+        bool stayedOpen = false;
+        WithModal(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QDialog*>(modal);
+                dialog->findChild<QLineEdit*>(c.field)->setText(c.text);
+                dialog->accept();
+                stayedOpen = dialog->isVisible();
+                dialog->reject();
+            },
+            [&] { m_frame->NewDocument(); });
+        EXPECT_EQ(stayedOpen, c.message != nullptr) << c.field << " " << c.text;
+        if (c.message) {
+            EXPECT_EQ(Messages(), (std::vector<std::string>{c.message})) << c.text;
+        }
+    }
+    EXPECT_TRUE(m_frame->ChildFrames().empty()) << "Cancel creates nothing";
+    EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
+}
+
+TEST_F(DocumentTest, VirtualWithEightTracksCreatesAVirtualProjectAndRemembersTheChoice)
+{
+    ASSERT_NE(NewProjectWindow(), nullptr);
+    gSettings.virtualTrackCount = 0;
+    const bool opened = WithModal(
+        [](QWidget* modal) {
+            EXPECT_EQ(modal->windowTitle(), "Track Number for new VIP");
+            EXPECT_TRUE(modal->findChild<QRadioButton*>("151")->isChecked());
+            modal->findChild<QRadioButton*>("153")->setChecked(true);
+            qobject_cast<QDialog*>(modal)->accept();
+        },
+        [&] { Press(QKeySequence("E")); });
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(m_frame->ChildFrames().size(), 2u);
+    Project* project = m_frame->ActiveDocument()->GetProject();
+    EXPECT_TRUE(project->IsVirtual());
+    EXPECT_EQ(project->trackCount, 8);
+    EXPECT_EQ(project->length, 1000);
+    EXPECT_EQ(project->sampleRate, 22050);
+    EXPECT_EQ(project->sectionCount, 1);
+    EXPECT_STREQ(project->name, "NewVip.vip");
+    EXPECT_EQ(gSettings.virtualTrackCount, 8);
+    EXPECT_EQ(GetTrack(project, 7)->sections[0].last, 1000);
+}
+
+TEST(TrackNumberBox, StartsAtOneTrackOnlyWhenOneWasTheLastChoice)
+{
+    for (const auto& [last, start] : {std::pair{1, "150"}, {2, "151"}, {4, "151"}, {8, "151"}, {0, "151"}}) {
+        TrackNumberDialog dialog(last);
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>(start)->isChecked()) << last;
+    }
+    TrackNumberDialog dialog(1);
+    dialog.findChild<QRadioButton*>("152")->setChecked(true);
+    EXPECT_EQ(dialog.TrackCount(), 4);
+}
+
+TEST_F(DocumentTest, AChangedProjectAsksBeforeItsWindowCloses)
+{
+    CChildFrame* child = NewProjectWindow();
+    ASSERT_NE(child, nullptr);
+    const QPointer<CChildFrame> window(child);
+    child->Document()->GetProject()->modified = 1;
+
+    EXPECT_TRUE(WithModal(Answer("cancel"), [&] { window->close(); }));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(gSystemLists->physicalProjectCount, 1);
+
+    // Closing the program asks too, and Cancel keeps it running.
+    EXPECT_TRUE(WithModal(Answer("cancel"), [&] { m_frame->close(); }));
+    EXPECT_TRUE(m_frame->isVisible());
+    ASSERT_TRUE(window);
+
+    EXPECT_TRUE(WithModal(Answer("dontSave"), [&] { window->close(); }));
+    Flush();
+    EXPECT_FALSE(window);
+    EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
+}
+
+TEST_F(DocumentTest, SaveProjectFromTheQuestionWritesTheFile)
+{
+    const std::string directory = m_home.String() + "/VIP";
+    std::filesystem::create_directories(directory);
+    std::snprintf(gSettings.vipDirectory, sizeof gSettings.vipDirectory, "%s", directory.c_str());
+    CChildFrame* child = NewProjectWindow();
+    ASSERT_NE(child, nullptr);
+    const QPointer<CChildFrame> window(child);
+    child->Document()->GetProject()->modified = 1;
+
+    EXPECT_TRUE(WithModal(Answer("saveProject"), [&] { window->close(); }));
+    Flush();
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(std::filesystem::exists(directory + "/NewVip")) << (Messages().empty() ? "" : Messages()[0]);
+}
+
+TEST_F(DocumentTest, AProjectUsedByAVirtualProjectDoesNotClose)
+{
+    CChildFrame* child = NewProjectWindow();
+    ASSERT_NE(child, nullptr);
+    const QPointer<CChildFrame> window(child);
+    SampleInfo* track = GetTrack(child->Document()->GetProject(), 1);
+    AddUse(track);
+    window->close();
+    Flush();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Project still used in VIP!"}));
+    DropUse(track);
+    window->close();
+    Flush();
+    EXPECT_FALSE(window);
+}
+
+TEST_F(DocumentTest, RenamingAnHdProjectRenamesItsBlockFiles)
+{
+    const std::string directory = m_home.String();
+    ProjectParams params;
+    params.length = 1000;
+    params.bits = 16;
+    params.storage = kStorageHd;
+    params.trackCount = 2;
+    std::snprintf(params.name, sizeof params.name, "Take.hdp");
+    std::snprintf(params.directory, sizeof params.directory, "%s", directory.c_str());
+    params.sampleRate = 44100;
+    Project* project = NewProjectDocument(params);
+    ASSERT_NE(project, nullptr);
+    for (std::int32_t t = 0; t < 2; ++t)
+        ASSERT_TRUE(std::filesystem::exists(SampleFileName(directory.c_str(), "Take.hdp", t)));
+
+    ASSERT_EQ(RenameProject(project, "Song.hdp"), 1);
+    EXPECT_STREQ(project->name, "Song.hdp");
+    for (std::int32_t t = 0; t < 2; ++t) {
+        EXPECT_FALSE(std::filesystem::exists(SampleFileName(directory.c_str(), "Take.hdp", t)));
+        EXPECT_FALSE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Take.hdp", t)));
+        EXPECT_TRUE(std::filesystem::exists(SampleFileName(directory.c_str(), "Song.hdp", t)));
+        EXPECT_TRUE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Song.hdp", t)));
+        EXPECT_GT(GetTrack(project, t)->blockFile->handle, 0) << "reopened";
+    }
+
+    // A rename that fails half way puts every file back under its old name.
+    std::filesystem::create_directory(SampleFileName(directory.c_str(), "Busy.hdp", 1));
+    std::filesystem::create_directory(SampleFileName(directory.c_str(), "Busy.hdp", 1) + "/x");
+    EXPECT_EQ(RenameProject(project, "Busy.hdp"), 0);
+    EXPECT_STREQ(project->name, "Song.hdp");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Error while renaming ", 0), 0u) << Messages()[0];
+    for (std::int32_t t = 0; t < 2; ++t) {
+        EXPECT_TRUE(std::filesystem::exists(SampleFileName(directory.c_str(), "Song.hdp", t))) << t;
+        EXPECT_TRUE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Song.hdp", t))) << t;
+        EXPECT_STREQ(GetTrack(project, t)->blockFile->name, SampleFileName(directory.c_str(), "Song.hdp", t).c_str());
+        EXPECT_GT(GetTrack(project, t)->blockFile->handle, 0);
+    }
+}
+
+TEST_F(DocumentTest, RenamingAVirtualProjectChangesOnlyItsName)
+{
+    ProjectParams params;
+    params.length = 1000;
+    params.trackCount = 2;
+    params.kind = ProjectKind::Virtual;
+    std::snprintf(params.name, sizeof params.name, "NewVip.vip");
+    std::snprintf(params.directory, sizeof params.directory, "VIP");
+    Project* project = NewProjectDocument(params);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(MoveProject(project, "/music", "Arrangement.vip"), 1);
+    EXPECT_STREQ(project->name, "Arrangement.vip");
+    EXPECT_STREQ(project->directory, "/music");
+    EXPECT_TRUE(Messages().empty());
+}
+
+} // namespace
+} // namespace twrtest
