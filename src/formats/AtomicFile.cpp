@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kBufferSize = 256 << 10;
+constexpr std::size_t kDirectWrite = 16 << 10;
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -42,7 +43,6 @@ AtomicFile::AtomicFile(std::string targetPath) : m_target(std::move(targetPath))
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(m_fd, 0666 & ~mask);
-    m_buffer.reserve(kBufferSize);
 }
 
 AtomicFile::~AtomicFile()
@@ -64,11 +64,11 @@ void AtomicFile::Fail(int error)
         m_error = error ? error : EIO;
 }
 
-void AtomicFile::Flush()
+void AtomicFile::WriteAll(std::span<const std::uint8_t> bytes)
 {
     std::size_t done = 0;
-    while (m_error == 0 && done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+    while (m_error == 0 && done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -77,6 +77,11 @@ void AtomicFile::Flush()
             done += static_cast<std::size_t>(n);
         }
     }
+}
+
+void AtomicFile::Flush()
+{
+    WriteAll(m_buffer);
     m_buffer.clear();
 }
 
@@ -85,14 +90,16 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes)
     if (m_error != 0)
         return;
     m_written += static_cast<std::int64_t>(bytes.size());
-    while (!bytes.empty() && m_error == 0) {
-        const std::size_t room = kBufferSize - m_buffer.size();
-        const std::size_t n = std::min(room, bytes.size());
-        m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-        bytes = bytes.subspan(n);
-        if (m_buffer.size() == kBufferSize)
-            Flush();
+    // Large pieces (sample pages) go straight to the file; small records
+    // collect in the buffer, which grows only as far as it is used.
+    if (bytes.size() >= kDirectWrite) {
+        Flush();
+        WriteAll(bytes);
+        return;
     }
+    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+    if (m_buffer.size() >= kBufferSize)
+        Flush();
 }
 
 void AtomicFile::WriteZeros(std::size_t count)

@@ -35,6 +35,7 @@ public:
 
 private:
     void Flush();
+    void WriteAll(std::span<const std::uint8_t> bytes);
     void Fail(int error);
 
     std::string m_target;

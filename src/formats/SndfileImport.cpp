@@ -130,9 +130,11 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
         appenders.emplace_back(track);
 
     const auto channels = static_cast<std::size_t>(info.channels);
-    std::vector<std::int32_t> ints(integer ? static_cast<std::size_t>(kFramesPerRead) * channels : 0);
-    std::vector<float> floats(integer ? 0 : static_cast<std::size_t>(kFramesPerRead) * channels);
-    std::vector<std::int16_t> words(static_cast<std::size_t>(kFramesPerRead) * channels);
+    // Pieces of at most kFramesPerRead frames; short files need less.
+    const sf_count_t piece = std::clamp<sf_count_t>(info.frames, 1024, kFramesPerRead);
+    std::vector<std::int32_t> ints(integer ? static_cast<std::size_t>(piece) * channels : 0);
+    std::vector<float> floats(integer ? 0 : static_cast<std::size_t>(piece) * channels);
+    std::vector<std::int16_t> words(static_cast<std::size_t>(piece) * channels);
     std::vector<std::int8_t> bytes(eightBit ? words.size() : 0);
     const std::int32_t expected = static_cast<std::int32_t>(std::clamp<sf_count_t>(info.frames, 1, INT32_MAX));
     // Compressed formats can announce (and decode into) far more samples than
@@ -142,8 +144,8 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     const std::int64_t maxSamples = (sizeError ? 0 : fileSize) * kMaxSamplesPerByte + (1 << 16);
     StartGlobalProgress(0, expected);
     for (;;) {
-        const sf_count_t got = integer ? sf_readf_int(file.get(), ints.data(), kFramesPerRead)
-                                       : sf_readf_float(file.get(), floats.data(), kFramesPerRead);
+        const sf_count_t got = integer ? sf_readf_int(file.get(), ints.data(), piece)
+                                       : sf_readf_float(file.get(), floats.data(), piece);
         if (got <= 0)
             break;
         const std::int64_t newLength = static_cast<std::int64_t>(project->length) + got;

@@ -57,11 +57,12 @@ bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
         if (!readers.back()->Ok())
             return false;
     }
-    std::vector<std::uint8_t> frames(kFramesPerPiece * channels * static_cast<std::size_t>(width));
+    const auto pieceFrames = static_cast<std::size_t>(std::clamp<std::int64_t>(project->length, 1, kFramesPerPiece));
+    std::vector<std::uint8_t> frames(pieceFrames * channels * static_cast<std::size_t>(width));
     std::array<std::span<const std::uint8_t>, 2> pending{};
     std::int64_t left = project->length;
     while (left > 0) {
-        std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, kFramesPerPiece));
+        std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pieceFrames)));
         for (std::size_t c = 0; c < channels; ++c) {
             if (pending[c].empty())
                 pending[c] = readers[c]->Next(kFramesPerPiece * static_cast<std::size_t>(width));
