@@ -159,6 +159,8 @@ TEST_P(SamplePrimitivesCaseTest, MatchesTheSampleBySampleResult)
     EXPECT_THAT(Messages(), IsEmpty());
 }
 
+class SamplePrimitivesMixedTest : public EngineTest {};
+
 std::vector<Param> AllParams()
 {
     std::vector<Param> out;
@@ -174,6 +176,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SamplePrimitivesCaseTest, testing::ValuesIn(AllP
                              return std::string(p.param.c.name) + (p.param.storage == kStorageRam ? "Ram" : "Hd") +
                                     std::to_string(p.param.bits);
                          });
+
+TEST_F(SamplePrimitivesMixedTest, CopiesBetweenRamAndHdTracks)
+{
+    const std::int32_t length = 50000;
+    const Samples data = Pattern(length, 16, 9);
+    ProjectPtr ram = MakeFilledProject({.storage = kStorageRam, .name = "A.RAP"}, data);
+    ProjectPtr hd = MakeProject({.storage = kStorageHd, .length = length, .name = "B.HDP"});
+    ProjectPtr back = MakeProject({.storage = kStorageRam, .length = length, .name = "C.RAP"});
+    Copy(GetTrack(ram.get(), 0), GetTrack(hd.get(), 0), 0, 0, length);
+    CopyBackward(GetTrack(hd.get(), 0), GetTrack(back.get(), 0), 10, 0, length - 10);
+    EXPECT_EQ(ReadTrack(GetTrack(hd.get(), 0)), data);
+    EXPECT_EQ(ReadTrack(GetTrack(back.get(), 0), 0, length - 10), Samples(data.begin() + 10, data.end()));
+    EXPECT_THAT(Messages(), IsEmpty());
+}
 
 // --- graphic data --------------------------------------------------------------
 
