@@ -74,11 +74,17 @@ inline void WriteWholeFile(const std::filesystem::path& path, const std::string&
     out << bytes;
 }
 
-// The twrtool binary under test.
+// The twrtool binary under test: $TWRTOOL, else the twrtool next to the test
+// runner (both land at the top of the build directory).
 inline std::string ToolPath()
 {
-    const char* path = std::getenv("TWRTOOL");
-    return path ? path : "twrtool";
+    if (const char* path = std::getenv("TWRTOOL"); path && *path)
+        return path;
+    std::error_code error;
+    const auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "twrtool";
+    if (!error && std::filesystem::exists(beside, error))
+        return beside.string();
+    return "twrtool";
 }
 
 // Runs an executable with the arguments, this process's environment changed
