@@ -39,6 +39,9 @@ function(twr_test name folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE twr_options ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TWR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}")
+  # The environment reaches both test discovery and every test through
+  # `cmake -E env` as the runner's launcher.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;TWR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
