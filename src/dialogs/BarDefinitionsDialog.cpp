@@ -30,9 +30,7 @@ QLineEdit* MakeEdit(QWidget* parent, int id, const QString& text)
 
 } // namespace
 
-BarDefinitionsDialog::BarDefinitionsDialog(Project* project, QWidget* parent)
-    : QDialog(parent)
-    , m_project(project)
+BarDefinitionsDialog::BarDefinitionsDialog(Project* project, QWidget* parent) : QDialog(parent), m_project(project)
 {
     setWindowTitle(tr("Bar Definitions"));
     setObjectName(QStringLiteral("dialog130"));

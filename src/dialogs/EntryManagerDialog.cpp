@@ -33,10 +33,7 @@ QString NameText(const PlayListEntry* entry)
 } // namespace
 
 EntryManagerDialog::EntryManagerDialog(Project* project, const Texts& texts, QWidget* parent)
-    : QDialog(parent)
-    , m_project(project)
-    , m_list(new QListWidget(this))
-    , m_name(new QLineEdit(this))
+    : QDialog(parent), m_project(project), m_list(new QListWidget(this)), m_name(new QLineEdit(this))
 {
     setWindowTitle(texts.caption);
 
@@ -79,8 +76,7 @@ EntryManagerDialog::EntryManagerDialog(Project* project, const Texts& texts, QWi
     connect(m_list, &QListWidget::currentRowChanged, this, &EntryManagerDialog::OnRowChosen);
     // A click on the entry that is already highlighted chooses it again (it
     // is highlighted, but not applied, when the dialog opens).
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { OnRowChosen(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { OnRowChosen(m_list->row(item)); });
     connect(m_name, &QLineEdit::textEdited, this, &EntryManagerDialog::OnNameEdited);
     connect(clear, &QPushButton::clicked, this, &EntryManagerDialog::ClearDefinition);
     connect(add, &QPushButton::clicked, this, &EntryManagerDialog::NewEntry);

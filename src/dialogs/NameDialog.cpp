@@ -21,9 +21,12 @@ struct KindTexts {
 int DialogNumber(NameDialog::Kind kind)
 {
     switch (kind) {
-    case NameDialog::Kind::Range: return 120;
-    case NameDialog::Kind::Cursor: return 119;
-    case NameDialog::Kind::Object: return 121;
+    case NameDialog::Kind::Range:
+        return 120;
+    case NameDialog::Kind::Cursor:
+        return 119;
+    case NameDialog::Kind::Object:
+        return 121;
     }
     return 120;
 }
@@ -31,18 +34,19 @@ int DialogNumber(NameDialog::Kind kind)
 KindTexts TextsOf(NameDialog::Kind kind)
 {
     switch (kind) {
-    case NameDialog::Kind::Range: return {"Range Name", "Range"};
-    case NameDialog::Kind::Cursor: return {"Cursor Name", "Cursor"};
-    case NameDialog::Kind::Object: return {"Object Name", "Object"};
+    case NameDialog::Kind::Range:
+        return {"Range Name", "Range"};
+    case NameDialog::Kind::Cursor:
+        return {"Cursor Name", "Cursor"};
+    case NameDialog::Kind::Object:
+        return {"Object Name", "Object"};
     }
     return {"Range Name", "Range"};
 }
 
 } // namespace
 
-NameDialog::NameDialog(Kind kind, QWidget* parent)
-    : QDialog(parent)
-    , m_edit(new QLineEdit(this))
+NameDialog::NameDialog(Kind kind, QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(this))
 {
     const KindTexts texts = TextsOf(kind);
     setWindowTitle(QString::fromLatin1(texts.caption));

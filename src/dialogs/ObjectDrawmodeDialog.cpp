@@ -38,9 +38,7 @@ constexpr int kActive2Id = 133;
 
 ObjectDrawmodeDialog::ObjectDrawmodeDialog(std::int32_t def1, std::int32_t def2, std::int32_t activeMode,
                                            QWidget* parent)
-    : QDialog(parent)
-    , m_def1(def1)
-    , m_def2(def2)
+    : QDialog(parent), m_def1(def1), m_def2(def2)
 {
     setWindowTitle(tr("Object Drawmode in VIP"));
     setObjectName(QStringLiteral("dialog122"));

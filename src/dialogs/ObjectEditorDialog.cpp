@@ -58,10 +58,14 @@ ColourRef FromQColor(const QColor& colour)
 QString UnitName(std::int32_t unit)
 {
     switch (unit) {
-    case kUnitMilliseconds: return QObject::tr("milliseconds");
-    case kUnitSmpte: return QObject::tr("SMPTE (minutes:seconds:frames)");
-    case kUnitBars: return QObject::tr("bars (bar:beat:tick)");
-    default: return QObject::tr("samples");
+    case kUnitMilliseconds:
+        return QObject::tr("milliseconds");
+    case kUnitSmpte:
+        return QObject::tr("SMPTE (minutes:seconds:frames)");
+    case kUnitBars:
+        return QObject::tr("bars (bar:beat:tick)");
+    default:
+        return QObject::tr("samples");
     }
 }
 
@@ -86,9 +90,7 @@ QCheckBox* MakeCheck(QWidget* parent, int id, const QString& text, bool checked,
 
 } // namespace
 
-ObjectEditorDialog::ObjectEditorDialog(Project* project, QWidget* parent)
-    : QDialog(parent)
-    , m_project(project)
+ObjectEditorDialog::ObjectEditorDialog(Project* project, QWidget* parent) : QDialog(parent), m_project(project)
 {
     setWindowTitle(tr("Object Editor"));
     setObjectName(QStringLiteral("dialog136"));

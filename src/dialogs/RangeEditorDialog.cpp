@@ -1,8 +1,8 @@
 #include "dialogs/RangeEditorDialog.h"
 
 #include "core/AppSettings.h"
-#include "dialogs/RangeDialogHelpers.h"
 #include "dialogs/RangeDialogCommands.h"
+#include "dialogs/RangeDialogHelpers.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
 #include "project/TimeUnits.h"
@@ -36,19 +36,21 @@ TimeFormat FormatOf(const Project* project)
 std::string FormatIn(RangeEditorDialog::Unit unit, const TimeFormat& format, std::int32_t value)
 {
     switch (unit) {
-    case RangeEditorDialog::Unit::Samples: return FormatSamples(value);
-    case RangeEditorDialog::Unit::Milliseconds: return FormatMilliseconds(format, value);
-    case RangeEditorDialog::Unit::Smpte: return FormatSmpte(format, value);
-    case RangeEditorDialog::Unit::Bars: return FormatBars(format, value);
+    case RangeEditorDialog::Unit::Samples:
+        return FormatSamples(value);
+    case RangeEditorDialog::Unit::Milliseconds:
+        return FormatMilliseconds(format, value);
+    case RangeEditorDialog::Unit::Smpte:
+        return FormatSmpte(format, value);
+    case RangeEditorDialog::Unit::Bars:
+        return FormatBars(format, value);
     }
     return FormatSamples(value);
 }
 
 } // namespace
 
-RangeEditorDialog::RangeEditorDialog(Project* project, QWidget* parent)
-    : QDialog(parent)
-    , m_project(project)
+RangeEditorDialog::RangeEditorDialog(Project* project, QWidget* parent) : QDialog(parent), m_project(project)
 {
     setWindowTitle(tr("Range Editor"));
     setObjectName(QStringLiteral("dialog113"));
@@ -117,9 +119,15 @@ void RangeEditorDialog::LeaveField(Group group, Unit unit)
     const std::string text = edit->text().toStdString();
     const SampleIndex value = ParsePosition(text, kUnitCodes[static_cast<std::size_t>(unit)], FormatOf(m_project));
     switch (group) {
-    case Group::Start: LeaveStart(value); break;
-    case Group::Length: LeaveLength(value); break;
-    case Group::End: LeaveEnd(value); break;
+    case Group::Start:
+        LeaveStart(value);
+        break;
+    case Group::Length:
+        LeaveLength(value);
+        break;
+    case Group::End:
+        LeaveEnd(value);
+        break;
     }
 }
 

@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 constexpr int kGetRangeId = 173;
@@ -36,10 +35,10 @@ QString TempoText(double tempo)
 } // namespace
 
 RasterDefinitionDialog::RasterDefinitionDialog(Project* project, QWidget* parent)
-    : QDialog(parent)
-    , m_project(project)
-    , m_tempo(static_cast<double>(project->tempo))
-    , m_choices(new QButtonGroup(this))
+    : QDialog(parent),
+      m_project(project),
+      m_tempo(static_cast<double>(project->tempo)),
+      m_choices(new QButtonGroup(this))
 {
     setWindowTitle(tr("Raster Definition"));
     setObjectName(QStringLiteral("dialog132"));

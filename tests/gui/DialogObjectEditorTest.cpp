@@ -207,17 +207,17 @@ TEST_P(DialogObjectEditorRefusal, BrokenObjectsAreRefusedAndTheDialogStaysOpen)
 
 INSTANTIATE_TEST_SUITE_P(
     Invariants, DialogObjectEditorRefusal,
-    testing::Values(
-        Refusal{"193", "70000", "The volume must be a number from 0 to 65535."},
-        Refusal{"193", "-1", "The volume must be a number from 0 to 65535."},
-        Refusal{"107", "1000", "The end time must lie after the start time."},
-        Refusal{"107", "900", "The end time must lie after the start time."},
-        Refusal{"107", "60.000", "The object would end behind the end of its source track (at most 48.000 long)."},
-        Refusal{"106", "2147483000", "The end time is too large."},
-        Refusal{"198", "10.001", "The fade in is longer than the object."},
-        Refusal{"196", "9.501", "Fade in and fade out together are longer than the object."},
-        // Shortening the object below its fades.
-        Refusal{"107", "1.900", "Fade in and fade out together are longer than the object."}));
+    testing::Values(Refusal{"193", "70000", "The volume must be a number from 0 to 65535."},
+                    Refusal{"193", "-1", "The volume must be a number from 0 to 65535."},
+                    Refusal{"107", "1000", "The end time must lie after the start time."},
+                    Refusal{"107", "900", "The end time must lie after the start time."},
+                    Refusal{"107", "60.000",
+                            "The object would end behind the end of its source track (at most 48.000 long)."},
+                    Refusal{"106", "2147483000", "The end time is too large."},
+                    Refusal{"198", "10.001", "The fade in is longer than the object."},
+                    Refusal{"196", "9.501", "Fade in and fade out together are longer than the object."},
+                    // Shortening the object below its fades.
+                    Refusal{"107", "1.900", "Fade in and fade out together are longer than the object."}));
 
 TEST_F(DialogObjectEditorTest, LockedObjectsKeepTheirPlace)
 {
@@ -294,7 +294,7 @@ TEST_F(DialogObjectEditorTest, MovingSeveralObjectsStopsAtTheProjectStart)
     Select({a, b});
     const std::vector<unsigned char> beforeA = Bytes(a);
     ObjectEditorDialog dialog(vip);
-    Set(&dialog, "106", "0");  // A moves back by 1000, B would start at -500
+    Set(&dialog, "106", "0"); // A moves back by 1000, B would start at -500
     dialog.accept();
 
     EXPECT_EQ(Messages(),
@@ -391,7 +391,7 @@ TEST_F(DialogObjectEditorTest, DrawmodeCommandStoresTheSettingsOnOkOnly)
 {
     gSettings.objectDrawMode2 = 0x12;
     AnswerNextDialog([](QDialog* asked) {
-        Control<QCheckBox>(asked, "135")->setChecked(false);  // "Background" of mode 2
+        Control<QCheckBox>(asked, "135")->setChecked(false); // "Background" of mode 2
         Control<QRadioButton>(asked, "133")->setChecked(true);
         asked->accept();
     });

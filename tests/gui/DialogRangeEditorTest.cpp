@@ -20,10 +20,7 @@ protected:
         project->currentRange = {100000, 600000, 20000, -20000};
     }
 
-    QString Text(RangeEditorDialog& dialog, const char* name)
-    {
-        return Control<QLineEdit>(&dialog, name)->text();
-    }
+    QString Text(RangeEditorDialog& dialog, const char* name) { return Control<QLineEdit>(&dialog, name)->text(); }
 
     Project* project = nullptr;
 };
@@ -67,15 +64,14 @@ TEST_P(DialogRangeEditorUnits, StartTypedInAUnitBecomesTheRangeStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllUnits, DialogRangeEditorUnits,
-                         testing::Values(UnitCase{"205", "123.456", 123456},       // every digit counts
-                                         UnitCase{"205", "1x2y3", 123},
-                                         UnitCase{"206", "1000", 44100},           // milliseconds
+                         testing::Values(UnitCase{"205", "123.456", 123456}, // every digit counts
+                                         UnitCase{"205", "1x2y3", 123}, UnitCase{"206", "1000", 44100}, // milliseconds
                                          UnitCase{"206", "2.500 ms", 110250},
-                                         UnitCase{"207", "00:00:01:12", 65268},    // 1480 ms at 25 fps
-                                         UnitCase{"207", "01:12", 65268},          // fields from the right
-                                         UnitCase{"207", "1;12", 0},               // other characters give 0
-                                         UnitCase{"211", "1:2:0", 132300},         // bars and beats from 0
-                                         UnitCase{"211", "0:0:48", 11025}));       // half a beat in pulses
+                                         UnitCase{"207", "00:00:01:12", 65268}, // 1480 ms at 25 fps
+                                         UnitCase{"207", "01:12", 65268},       // fields from the right
+                                         UnitCase{"207", "1;12", 0},            // other characters give 0
+                                         UnitCase{"211", "1:2:0", 132300},      // bars and beats from 0
+                                         UnitCase{"211", "0:0:48", 11025}));    // half a beat in pulses
 
 TEST_F(DialogRangeEditorTest, SmpteFieldsFollowTheProgramWideFrameRate)
 {
@@ -101,7 +97,7 @@ TEST_F(DialogRangeEditorTest, EndIsKeptBetweenStartAndProjectLength)
     EXPECT_EQ(project->currentRange.end, 100000);
     EXPECT_EQ(Text(dialog, "213"), "0");
 
-    Enter(&dialog, "218", "60000");  // 60 s = 2646000 frames, past the end
+    Enter(&dialog, "218", "60000"); // 60 s = 2646000 frames, past the end
     EXPECT_EQ(project->currentRange.end, 1000000);
     EXPECT_EQ(Text(dialog, "213"), "900.000");
     EXPECT_EQ(Text(dialog, "217"), "1.000.000");
@@ -161,9 +157,9 @@ TEST_F(DialogRangeEditorViewTest, ChangedRangeLooksLikeAFreshDrawing)
 
     {
         RangeEditorDialog dialog(project.get());
-        Enter(&dialog, "205", "3000");  // start moves right
-        Enter(&dialog, "217", "9000");  // end moves right
-        Enter(&dialog, "213", "0");     // collapses to a cursor
+        Enter(&dialog, "205", "3000"); // start moves right
+        Enter(&dialog, "217", "9000"); // end moves right
+        Enter(&dialog, "213", "0");    // collapses to a cursor
     }
     EXPECT_EQ(project->currentRange.start, 3000);
     EXPECT_EQ(project->currentRange.end, 3000);

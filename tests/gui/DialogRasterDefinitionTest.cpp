@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(RangeAndFreeBar, DialogRasterGetRange,
                                          GetRangeCase{"170", 3000, 47100, "4", 11025, 3000},
                                          GetRangeCase{"170", 30000, 74100, "4", 11025, 7950},
                                          GetRangeCase{"170", 30000, 74100, "3", 14700, 600},
-                                         GetRangeCase{"170", 10, 13, "8", 1, 0}));  // 3 / 8 = 0 becomes 1
+                                         GetRangeCase{"170", 10, 13, "8", 1, 0})); // 3 / 8 = 0 becomes 1
 
 TEST_F(DialogRasterDefinitionTest, GetRangeRefusesACursorAndABadBeatCount)
 {
@@ -196,7 +196,7 @@ TEST_F(DialogRasterDefinitionTest, RasterOnRefusesAnUnusableTempo)
     EXPECT_EQ(project->rasterOn, 0) << "the dialog stays open";
     EXPECT_FLOAT_EQ(project->tempo, 120.0f);
 
-    dialog.reject();  // "Raster off" keeps the project's tempo
+    dialog.reject(); // "Raster off" keeps the project's tempo
     EXPECT_FLOAT_EQ(project->tempo, 120.0f);
 }
 
@@ -244,7 +244,8 @@ struct BadBarCase {
     const char* message;
 };
 
-class DialogBarDefinitionsRefusal : public DialogRasterDefinitionTest, public testing::WithParamInterface<BadBarCase> {};
+class DialogBarDefinitionsRefusal : public DialogRasterDefinitionTest,
+                                    public testing::WithParamInterface<BadBarCase> {};
 
 TEST_P(DialogBarDefinitionsRefusal, ValuesThatBreakTheBarArithmeticAreRefused)
 {
