@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 256 << 10;
-constexpr std::size_t kDirectWrite = 16 << 10;
+constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kDirectWrite = 256 << 10;
 
 std::string DirectoryOf(const std::string& path)
 {
