@@ -10,7 +10,10 @@
 #include "formats/FileKind.h"
 #include "project/Project.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -118,6 +121,32 @@ void WriteObjects(JsonWriter& json, Project* project)
 }
 
 } // namespace
+
+ToolSession::OneLineErrors::OneLineErrors()
+{
+    previous = SetMessageSink([](std::string_view text) {
+        std::string line;
+        bool afterBreak = false;
+        for (char c : text) {
+            if (c == '\n' || c == '\r') {
+                if (!line.empty() && line.back() != ' ')
+                    line += ' ';
+                afterBreak = true;
+            } else if (!(afterBreak && c == ' ')) {
+                line += c;
+                afterBreak = false;
+            }
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        std::fprintf(stderr, "%s\n", line.c_str());
+    });
+}
+
+ToolSession::OneLineErrors::~OneLineErrors()
+{
+    SetMessageSink(std::move(previous));
+}
 
 ToolSession::ToolSession()
 {

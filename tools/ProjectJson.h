@@ -28,6 +28,17 @@ public:
     const std::vector<std::string>& Messages() const { return m_messages.Texts(); }
 
 private:
+    // Prints each message on one line of standard error (line breaks inside
+    // a message become blanks); restores the previous sink when it ends.
+    struct OneLineErrors {
+        OneLineErrors();
+        ~OneLineErrors();
+        OneLineErrors(const OneLineErrors&) = delete;
+        OneLineErrors& operator=(const OneLineErrors&) = delete;
+        MessageSink previous;
+    };
+
+    OneLineErrors m_errors;
     MessageCollector m_messages{MessageCollector::Forward::Yes};
     bool m_ok = false;
 };

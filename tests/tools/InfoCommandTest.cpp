@@ -35,6 +35,7 @@ TEST_F(InfoCommandTest, UnreadableFileStillPrintsItsMessagesAndFails)
     const tooltest::ToolResult missing = Run({"info", Path("nothing.wav")});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_THAT(missing.out, HasSubstr("Cannot open File"));
+    EXPECT_EQ(missing.err, "Cannot open File " + Path("nothing.wav") + "\n") << "one message, one line";
     EXPECT_EQ(Run({"info"}).exitCode, 2);
 }
 
