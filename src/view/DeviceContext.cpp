@@ -38,22 +38,20 @@ int PatternLength(std::span<const int> runs)
 
 constexpr QRgb kInvertMask = 0x00FFFFFF;
 
-// The default font stands in for the window system's font: a sans-serif
-// face whose cells fit the 13-pixel strips of the view.
-QFont DefaultFont()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 QString ToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
+
+QFont DefaultDeviceFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
 
 QRgb ToQRgb(ColourRef colour)
 {
@@ -67,7 +65,7 @@ ColourRef FromQRgb(QRgb rgb)
            (static_cast<ColourRef>(qBlue(rgb)) << 16);
 }
 
-DeviceContext::DeviceContext() : m_font(DefaultFont()) {}
+DeviceContext::DeviceContext() : m_font(DefaultDeviceFont()) {}
 
 void DeviceContext::Resize(int width, int height)
 {
@@ -112,7 +110,7 @@ void DeviceContext::SelectBrush(ColourRef colour)
 
 void DeviceContext::SelectDefaultFont()
 {
-    m_font = DefaultFont();
+    m_font = DefaultDeviceFont();
 }
 
 bool DeviceContext::PatternOn(int index) const

@@ -149,6 +149,10 @@ private:
     std::function<void()> m_onRelease;
 };
 
+// The font a device context starts with (and the program font while none
+// is chosen): a sans-serif face whose cells fit the 13-row strips of the view.
+QFont DefaultDeviceFont();
+
 // Converts between ColourRef (0x00BBGGRR) and Qt's 0xAARRGGBB.
 QRgb ToQRgb(ColourRef colour);
 ColourRef FromQRgb(QRgb rgb);

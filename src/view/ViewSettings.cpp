@@ -36,7 +36,7 @@ ViewColours CurrentViewColours()
 QFont ProgramFont()
 {
     if (gFont.height == 0)
-        return DeviceContext().Font();
+        return DefaultDeviceFont();
     const std::size_t nameLength = strnlen(gFont.faceName, sizeof gFont.faceName);
     QFont font(QString::fromLatin1(gFont.faceName, static_cast<qsizetype>(nameLength)));
     font.setPixelSize(std::max(1, std::abs(static_cast<int>(gFont.height))));

@@ -63,6 +63,8 @@ bool ChangeHorizontal(Section& s, const Project& project, int command)
         return true;
     case kRangeToSection: {
         const MarkedRange& range = project.currentRange;
+        if (range.start < 0)
+            return false;  // no range
         if (range.start != range.end) {
             s.first = std::min(range.start, range.end);
             s.last = std::max(range.start, range.end);
@@ -141,7 +143,7 @@ bool ChangeVertical(Section& s, const Project& project, const SampleInfo& track,
         return true;
     case kVerticalRangeToSection: {
         const MarkedRange& range = project.currentRange;
-        if (range.upper == range.lower)
+        if (range.start < 0 || range.upper == range.lower)
             return false;
         s.upper = std::max(range.upper, range.lower);
         s.lower = std::min(range.upper, range.lower);

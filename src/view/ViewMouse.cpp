@@ -1,0 +1,115 @@
+#include "view/ViewMouse.h"
+
+#include "project/Project.h"
+#include "view/CTwr4View.h"
+#include "view/DropPreview.h"
+#include "view/ObjectMouse.h"
+#include "view/RangeMouse.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+
+namespace {
+
+ShiftKey ShiftOf(const QMouseEvent* event)
+{
+    return event->modifiers().testFlag(Qt::ShiftModifier) ? ShiftKey::Down : ShiftKey::Up;
+}
+
+ControlKey ControlOf(const QMouseEvent* event)
+{
+    return event->modifiers().testFlag(Qt::ControlModifier) ? ControlKey::Down : ControlKey::Up;
+}
+
+QPoint LocalPoint(const QMouseEvent* event)
+{
+    return event->position().toPoint();
+}
+
+// The project window under the pointer: the one the event came to while it
+// covers the pointer, otherwise the one the window system finds there.
+CTwr4View* ViewUnderPointer(CTwr4View* view, const QMouseEvent* event)
+{
+    if (view->rect().contains(LocalPoint(event)))
+        return view;
+    QWidget* widget = QApplication::widgetAt(event->globalPosition().toPoint());
+    while (widget && !qobject_cast<CTwr4View*>(widget))
+        widget = widget->parentWidget();
+    return qobject_cast<CTwr4View*>(widget);
+}
+
+QPoint PointIn(const CTwr4View* target, const CTwr4View* view, const QMouseEvent* event)
+{
+    if (target == view)
+        return LocalPoint(event);
+    return target->mapFromGlobal(event->globalPosition().toPoint());
+}
+
+// The project window becomes the active one among the MDI children.
+void ActivateFrame(CTwr4View* view)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame)
+        frame->mdiArea()->setActiveSubWindow(frame);
+}
+
+} // namespace
+
+void ViewMousePress(CTwr4View* view, QMouseEvent* event)
+{
+    Project* project = view->GetProject();
+    const QPoint point = LocalPoint(event);
+    if (event->button() == Qt::LeftButton) {
+        PressRangeMouse(project, point.x(), point.y(), ShiftOf(event));
+    }
+    else if (event->button() == Qt::RightButton) {
+        ActivateFrame(view);
+        PressObjectMouse(project, point.x(), point.y(), ShiftOf(event), ControlOf(event));
+    }
+}
+
+void ViewMouseMove(CTwr4View* view, QMouseEvent* event)
+{
+    CTwr4View* target = ViewUnderPointer(view, event);
+    Project* targetProject = target ? target->GetProject() : nullptr;
+    if (LeftDragActive()) {
+        Project* source = DragSource();
+        if (source && targetProject && targetProject->IsVirtual()) {
+            const QPoint point = PointIn(target, view, event);
+            PreviewDrop(source, targetProject, point.x(), point.y());
+            return;
+        }
+        const QPoint point = LocalPoint(event);
+        MoveRangeMouse(view->GetProject(), point.x(), point.y(), ShiftOf(event));
+        return;
+    }
+    if (targetProject) {
+        const QPoint point = PointIn(target, view, event);
+        MoveObjectMouse(targetProject, point.x(), point.y());
+    }
+}
+
+void ViewMouseRelease(CTwr4View* view, QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        CompleteDrop();
+        ReleaseRangeMouse(view->GetProject());
+        ActivateFrame(view);
+    }
+    else if (event->button() == Qt::RightButton) {
+        CompleteDrop();
+        ReleaseObjectMouse();
+        ActivateFrame(view);
+    }
+}
+
+void ViewMouseDoubleClick(CTwr4View* view, QMouseEvent* event)
+{
+    const QPoint point = LocalPoint(event);
+    if (event->button() == Qt::LeftButton)
+        DoubleClickRangeMouse(view->GetProject(), point.x(), point.y());
+    else if (event->button() == Qt::RightButton)
+        ShowObjectSource(view->GetProject(), point.x(), point.y());
+}

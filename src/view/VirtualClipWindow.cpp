@@ -1,0 +1,98 @@
+#include "view/VirtualClipWindow.h"
+
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/CTwr4App.h"
+#include "app/ProjectDocument.h"
+#include "app/TextCopy.h"
+#include "core/AppSettings.h"
+#include "core/MinList.h"
+#include "core/SampleInfo.h"
+#include "core/SystemLists.h"
+#include "edit/ObjectClip.h"
+#include "project/Project.h"
+#include "view/ViewGeometry.h"
+
+#include <QMdiArea>
+#include <QPointer>
+
+namespace {
+
+CMainFrame* ProgramFrame()
+{
+    CTwr4App* app = CTwr4App::Instance();
+    return app ? app->MainFrame() : nullptr;
+}
+
+ProjectParams ClipParams(const Project* source, SampleCount length)
+{
+    ProjectParams params;
+    params.length = length;
+    params.bits = 16;
+    params.storage = kStorageRam;
+    params.trackCount = source->trackCount;
+    params.kind = ProjectKind::Virtual;
+    params.sampleRate = source->sampleRate;
+    CopyText(params.name, kVirtualClipName);
+    CopyText(params.directory, gSettings.vipDirectory);
+    return params;
+}
+
+void TakeViewSettings(Project* clip, const Project* source)
+{
+    clip->sectionCount = source->sectionCount;
+    clip->gridShown = source->gridShown;
+    clip->objectDrawMode = source->objectDrawMode;
+    clip->activeSection = 0;
+    clip->sampleRate = source->sampleRate;
+    SetActiveFlags(clip);
+    InitViewWindows(clip);
+}
+
+} // namespace
+
+Project* FindVirtualClip()
+{
+    if (!gSystemLists)
+        return nullptr;
+    for (Project* project : Nodes<Project>(gSystemLists->virtualProjects)) {
+        if (IsVirtualClip(project))
+            return project;
+    }
+    return nullptr;
+}
+
+void CloseVirtualClip()
+{
+    Project* clip = FindVirtualClip();
+    if (!clip)
+        return;
+    if (QPointer<CChildFrame> frame = static_cast<CChildFrame*>(clip->frame)) {
+        // The old clip is renamed at once, so that a new clip made before
+        // the window is gone is the only one of that name.
+        clip->name[0] = '\0';
+        clip->modified = 0;
+        frame->close();
+        return;
+    }
+    FreeProject(clip);
+}
+
+Project* CreateVirtualClip(Project* source, SampleCount length)
+{
+    if (!source)
+        return nullptr;
+    CloseVirtualClip();
+    const ProjectParams params = ClipParams(source, length);
+    CMainFrame* frame = ProgramFrame();
+    Project* clip = frame ? NewProjectDocument(params) : CreateProject(params);
+    if (!clip)
+        return nullptr;
+    TakeViewSettings(clip, source);
+    if (auto* child = static_cast<CChildFrame*>(clip->frame))
+        child->showMinimized();
+    // The window the command came from stays the active one.
+    if (auto* sourceFrame = static_cast<CChildFrame*>(source->frame); sourceFrame && sourceFrame->mdiArea())
+        sourceFrame->mdiArea()->setActiveSubWindow(sourceFrame);
+    return clip;
+}

@@ -1,0 +1,5 @@
+#include "view/VirtualUndoHook.h"
+
+void RecordVirtualUndo(Project* /*project*/)
+{
+}
