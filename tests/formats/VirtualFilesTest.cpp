@@ -173,6 +173,39 @@ TEST_F(VirtualFilesTest, SourceNamesThatLeaveTheirDirectoryAreRefused)
                                         "Source project name refused: ram/../x.rap", "Source project name refused: "));
 }
 
+TEST_F(VirtualFilesTest, HdSourcesAreMarkedAndOpenedFromTheHdDirectory)
+{
+    ProjectPtr hd = MakeFilledProject({.storage = kStorageHd, .tracks = 1, .name = "TAKE.HDP",
+                                       .directory = nullptr}, twrtest::Pattern(3000));
+    ASSERT_TRUE(hd);
+    const std::string hdPath = TempPath() + "/hd/TAKE.HDP";
+    ASSERT_TRUE(SaveProjectFile(hd.get(), hdPath.c_str()));
+    ProjectPtr vip = MakeProject({.length = 5000, .tracks = 1, .kind = ProjectKind::Virtual, .name = "V.VIP"});
+    PlayListEntry* object = CreatePlayListEntry();
+    ASSERT_TRUE(object);
+    object->sourceProject = hd.get();
+    object->sourceTrack = GetTrack(hd.get(), 0);
+    AddUse(object->sourceTrack);
+    object->sourceStart = 0;
+    object->sourceEnd = 3000;
+    object->start = 0;
+    object->end = 3000;
+    AddTail(&GetTrack(vip.get(), 0)->objects, object);
+    ++GetTrack(vip.get(), 0)->objectCount;
+    const std::string vipPath = PathOf("vip/hd.vip");
+    ASSERT_TRUE(SaveProjectFile(vip.get(), vipPath.c_str()));
+    EXPECT_EQ(ReadFile(vipPath)[16 + 4 + 17], 0x80) << "source flag bit 15 marks an HD source";
+    vip.reset();
+    hd.reset();
+    ProjectPtr again(LoadVirtualProjectFile(vipPath.c_str()));
+    ASSERT_TRUE(again);
+    const PlayListEntry* e = Object(again.get(), 0, 0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->sourceProject->storage, kStorageHd);
+    EXPECT_EQ(twrtest::ReadTrack(e->sourceTrack), twrtest::Pattern(3000));
+    EXPECT_THAT(Messages(), IsEmpty());
+}
+
 TEST_F(VirtualFilesTest, MissingSourceIsReportedOnceAndItsObjectsLeftOut)
 {
     ProjectPtr vip(Load(Vip(1000, {{{.source = "NONE.RAP"}, {.source = "NONE.RAP"}}, {{.source = "NONE.RAP"}}})));
