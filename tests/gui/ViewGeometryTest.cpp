@@ -69,7 +69,7 @@ TEST_F(ViewGeometryTest, MoreTracksThanRowsStillGiveEveryBandOneRow)
         EXPECT_EQ(track->sections[0].height, 1);
 }
 
-TEST_F(ViewGeometryTest, ConversionsTruncateAsSpecifiedAndClampForward)
+TEST_F(ViewGeometryTest, ConversionsTruncateTowardZeroAndClampOnlyForward)
 {
     Section s;
     s.left = 10;
