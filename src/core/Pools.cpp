@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -107,10 +108,11 @@ PlayListEntry* CreatePlayListEntry()
         ShowMessage("No Createplpool in CreatePlayListEntry");
         return nullptr;
     }
-    // Stored ranges and cursors have no source; clearing the source here keeps
-    // FreePlayListEntryList from dropping a use of a stale track.
-    entry->sourceTrack = nullptr;
-    entry->sourceProject = nullptr;
+    // A reused record would otherwise carry the previous owner's positions,
+    // name and hotspot into a file, and stored ranges and cursors (which have
+    // no source) would let FreePlayListEntryList drop a use of a stale track.
+    // So everything behind the list node starts cleared.
+    std::memset(reinterpret_cast<std::uint8_t*>(entry) + sizeof(MinNode), 0, sizeof(PlayListEntry) - sizeof(MinNode));
     entry->lowerBound = -30000;
     entry->upperBound = 30000;
     entry->colour = 0;

@@ -23,7 +23,7 @@ void FreeBlockEntry(BlockEntry* entry);
 // Returns every record of the list; the caller resets the list's count.
 void FreeBlockEntryList(MinList* list);
 
-// Takes a PlayListEntry and sets its initial values (bounds -30000/30000,
+// Takes a PlayListEntry, clears it and sets its initial values (bounds -30000/30000,
 // colours black on white, flags, groups and fades 0, volume 65535).
 [[nodiscard]] PlayListEntry* CreatePlayListEntry();
 void FreePlayListEntry(PlayListEntry* entry);
