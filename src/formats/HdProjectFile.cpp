@@ -142,10 +142,8 @@ Project* LoadHdProjectFile(const char* path)
 
 bool WriteHdProjectFile(Project* project, const char* path)
 {
-    if (!project || project->IsVirtual()) {
-        ShowMessage("This is not a HD-Projekt !");
+    if (!RequirePhysical(project))
         return false;
-    }
     const std::string name = BaseName(path);
     if (!WriteBlockFilesFor(project, DirName(path), name))
         return false;

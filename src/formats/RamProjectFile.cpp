@@ -71,10 +71,8 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
 
 bool WriteRamProjectFile(Project* project, const char* path)
 {
-    if (!project || project->IsVirtual()) {
-        ShowMessage("Wroong file format !");
+    if (!RequirePhysical(project))
         return false;
-    }
     AtomicFile out(path);
     WriteNativeHeader(out, "SAMR", HeaderOf(project, FileKind::RamProject));
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {

@@ -234,10 +234,8 @@ Project* LoadVirtualProjectFile(const char* path)
 
 bool WriteVirtualProjectFile(Project* project, const char* path)
 {
-    if (!project || !project->IsVirtual()) {
-        ShowMessage("Wroong file format !");
+    if (!RequireVirtual(project))
         return false;
-    }
     AtomicFile out(path);
     out.WriteTag("VORN");
     out.WriteTag("PLAY");

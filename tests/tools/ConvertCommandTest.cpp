@@ -35,7 +35,9 @@ TEST_F(ConvertCommandTest, FailuresExitNonZeroWithTheirMessage)
     EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
     EXPECT_EQ(Run({"convert", wav, Path("out.mp3")}).exitCode, 2);
     EXPECT_EQ(Run({"convert", wav, Path("no/dir/x.rap")}).exitCode, 1);
-    EXPECT_EQ(Run({"convert", wav, Path("x.vip")}).exitCode, 1) << "a physical project is no virtual one";
+    const tooltest::ToolResult notVirtual = Run({"convert", wav, Path("x.vip")});
+    EXPECT_EQ(notVirtual.exitCode, 1);
+    EXPECT_THAT(notVirtual.err, HasSubstr("only available with virtual projects"));
     EXPECT_EQ(Run({"convert", wav}).exitCode, 2);
 }
 
