@@ -12,6 +12,8 @@ namespace {
 using Tag = std::array<std::uint8_t, 4>;
 
 constexpr std::uint32_t kChanStereo = 6;
+// Chunks looked at before the BODY chunk; more only come from damaged files.
+constexpr int kMaxIffChunks = 100000;
 
 bool ReadTag(FileAccess& file, const char* path, Tag& tag)
 {
@@ -45,7 +47,9 @@ FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
     const std::uint32_t voiceSize = GetU32BE(voice, 4);
     if (voiceSize > 20)
         file.Seek(static_cast<std::int64_t>(voiceSize - 20) + (voiceSize & 1), SeekFrom::Current);
-    for (;;) {
+    for (int chunks = 0;; ++chunks) {
+        if (chunks == kMaxIffChunks)
+            return FileKind::Unknown;
         Tag tag{};
         std::array<std::uint8_t, 4> size{};
         if (!ReadTagQuiet(file, tag) || file.ReadQuiet(size) != 4)

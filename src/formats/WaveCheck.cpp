@@ -20,6 +20,9 @@ struct Chunk {
 
 // Leading chunks tolerated in front of the RIFF chunk.
 constexpr int kMaxTopLevelChunks = 16;
+// Chunks looked at inside the RIFF chunk: real files have a handful; a
+// damaged one full of empty chunks must not keep the reader busy for long.
+constexpr int kMaxChunks = 100000;
 
 std::optional<Chunk> ReadChunkHeader(FileAccess& file, std::int64_t at, std::int64_t limit)
 {
@@ -44,7 +47,8 @@ std::int64_t NextChunk(const Chunk& chunk)
 
 std::optional<Chunk> FindChunk(FileAccess& file, std::int64_t from, std::int64_t limit, const char (&id)[5])
 {
-    for (std::int64_t at = from; at + 8 <= limit;) {
+    int chunks = 0;
+    for (std::int64_t at = from; at + 8 <= limit && chunks++ < kMaxChunks;) {
         const std::optional<Chunk> chunk = ReadChunkHeader(file, at, limit);
         if (!chunk)
             return std::nullopt;
