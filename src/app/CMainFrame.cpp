@@ -113,7 +113,6 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
 {
     setObjectName("mainFrame");
     setWindowTitle("Tonewright");
-    setWindowIcon(QIcon(":/icons/about.svg"));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
     m_mdiArea->setBackground(QColor(0x80, 0x80, 0x80));
@@ -497,9 +496,6 @@ void CMainFrame::CreateStatusBar()
 
 void CMainFrame::InstallHandlers()
 {
-    // Record needs the recording engine; until a recording can run there is
-    // nothing to do.
-    SetHandler(kRecord, [] {});
     SetHandler(kDeleteHdProject, [this] { DeleteHdProject(this); });
     SetHandler(kMagicEye, [this] {
         MagicEyeDialog dialog(this);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPalette>
@@ -47,6 +48,7 @@ CTwr4App::CTwr4App(int& argc, char** argv) : QApplication(argc, argv), CommandTa
     setApplicationDisplayName("Tonewright");
     setOrganizationName("VORN");
     InitResources();
+    setWindowIcon(QIcon(":/icons/tonewright.svg"));
 }
 
 CTwr4App::~CTwr4App()

@@ -6,7 +6,10 @@
 #include "dialogs/TrackNumberDialog.h"
 #include "view/CTwr4View.h"
 
+#include "formats/ProjectFile.h"
+
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -250,6 +253,45 @@ TEST_F(DocumentTest, RenamingAVirtualProjectChangesOnlyItsName)
     EXPECT_STREQ(project->name, "Arrangement.vip");
     EXPECT_STREQ(project->directory, "/music");
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DocumentTest, DeleteHdProjectRemovesItsFilesButNotWhileItIsOpen)
+{
+    const std::string directory = m_home.String() + "/HDP";
+    std::filesystem::create_directories(directory);
+    std::snprintf(gSettings.hdDirectory, sizeof gSettings.hdDirectory, "%s", directory.c_str());
+    ProjectParams params;
+    params.length = 300;
+    params.storage = kStorageHd;
+    params.trackCount = 2;
+    std::snprintf(params.name, sizeof params.name, "Take.hdp");
+    std::snprintf(params.directory, sizeof params.directory, "%s", directory.c_str());
+    Project* project = NewProjectDocument(params);
+    ASSERT_NE(project, nullptr);
+    const std::string path = directory + "/Take.hdp";
+    ASSERT_TRUE(SaveProjectFile(project, path.c_str()));
+    const auto choose = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Delete which HD-project?");
+        dialog->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(dialog)->accept();
+    };
+
+    EXPECT_TRUE(WithModal(choose, [&] { m_frame->RouteCommand(32909); }));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Das Projekt ist noch geöffnet und kann nicht gelöscht werden!"}));
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    m_frame->ActiveChild()->close();
+    Flush();
+    ASSERT_TRUE(m_frame->ChildFrames().empty());
+    EXPECT_TRUE(WithModal(choose, [&] { m_frame->RouteCommand(32909); }));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    for (std::int32_t t = 0; t < 2; ++t) {
+        EXPECT_FALSE(std::filesystem::exists(SampleFileName(directory.c_str(), "Take.hdp", t))) << t;
+        EXPECT_FALSE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Take.hdp", t))) << t;
+    }
+    EXPECT_EQ(Messages().size(), 1u);
 }
 
 } // namespace
