@@ -115,8 +115,8 @@ Project* LoadHdProjectFile(const char* path)
     params.kind = ProjectKind::Physical;
     params.sampleRate = header.rate;
     params.hdFiles = BlockFileOpen::Attach;
-    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
-    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    if (!SetProjectLocation(params, DirName(path), BaseName(path)))
+        return nullptr;
 
     bool graphicUsable = true;
     if (!CheckHdBlockFiles(params.directory, params.name, header, &graphicUsable))

@@ -1,6 +1,8 @@
 #include "formats/ProjectDirectories.h"
 
 #include "core/AppSettings.h"
+#include "core/ShowMessage.h"
+#include "project/Project.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -102,4 +104,19 @@ std::string FindFileIgnoringCase(std::string_view directory, std::string_view na
             return JoinPath(directory, candidate);
     }
     return exact;
+}
+
+bool SetProjectLocation(ProjectParams& params, std::string_view directory, std::string_view name)
+{
+    if (name.size() >= sizeof params.name || directory.size() >= sizeof params.directory) {
+        const std::string path = JoinPath(directory, name);
+        ShowMessageF("Path too long for a project (at most %d characters of directory and %d of name):\n %s\n",
+                     static_cast<int>(sizeof params.directory) - 1, static_cast<int>(sizeof params.name) - 1,
+                     path.c_str());
+        return false;
+    }
+    std::snprintf(params.name, sizeof params.name, "%.*s", static_cast<int>(name.size()), name.data());
+    std::snprintf(params.directory, sizeof params.directory, "%.*s", static_cast<int>(directory.size()),
+                  directory.data());
+    return true;
 }

@@ -7,7 +7,15 @@
 // projects) as the file commands use them, and the path helpers of the
 // loaders. User-interface thread only.
 
+struct ProjectParams;
+
 enum class DirectoryKind { Import, Hd, Ram, Vip };
+
+// Puts name and directory into the creation parameters of a project. The
+// project's fields hold at most 89 / 99 characters; a longer name or
+// directory would make the project save elsewhere, so it is refused with a
+// message (false).
+bool SetProjectLocation(ProjectParams& params, std::string_view directory, std::string_view name);
 
 // The directory setting of that kind, without a trailing "/".
 std::string DirectoryFor(DirectoryKind kind);

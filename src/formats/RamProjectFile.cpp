@@ -18,7 +18,7 @@
 
 namespace {
 
-ProjectParams ParamsFor(const SampleHeader& header, const char* path)
+std::optional<ProjectParams> ParamsFor(const SampleHeader& header, const char* path)
 {
     ProjectParams params;
     params.length = header.length;
@@ -27,8 +27,8 @@ ProjectParams ParamsFor(const SampleHeader& header, const char* path)
     params.trackCount = header.channels;
     params.kind = ProjectKind::Physical;
     params.sampleRate = header.rate;
-    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
-    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    if (!SetProjectLocation(params, DirName(path), BaseName(path)))
+        return std::nullopt;
     return params;
 }
 
@@ -55,7 +55,10 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
                      static_cast<long>(file->Remaining()));
         return nullptr;
     }
-    OwnedProject project(CreateProject(ParamsFor(header, path)));
+    const std::optional<ProjectParams> params = ParamsFor(header, path);
+    if (!params)
+        return nullptr;
+    OwnedProject project(CreateProject(*params));
     if (!project)
         return nullptr;
     project->sampleRate = header.rate;

@@ -102,7 +102,7 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, DetectedHeaders& h)
     return kind;
 }
 
-ProjectParams ParamsForImport(const SampleHeader& header, const char* path)
+std::optional<ProjectParams> ParamsForImport(const SampleHeader& header, const char* path)
 {
     ProjectParams params;
     params.length = header.length;
@@ -111,8 +111,8 @@ ProjectParams ParamsForImport(const SampleHeader& header, const char* path)
     params.trackCount = header.channels;
     params.kind = ProjectKind::Physical;
     params.sampleRate = header.rate;
-    std::snprintf(params.name, sizeof params.name, "%s", ReplaceExtension(BaseName(path), ".RAP").c_str());
-    std::snprintf(params.directory, sizeof params.directory, "%s", DirectoryFor(DirectoryKind::Ram).c_str());
+    if (!SetProjectLocation(params, DirectoryFor(DirectoryKind::Ram), ReplaceExtension(BaseName(path), ".RAP")))
+        return std::nullopt;
     return params;
 }
 
@@ -131,11 +131,14 @@ Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeade
     const SampleHeader& header = headers.sample;
     if (!headers.headerComplete || !CheckNativeHeader(header))
         return nullptr;
-    ProjectParams params = ParamsForImport(header, path);
+    std::optional<ProjectParams> base = ParamsForImport(header, path);
+    if (!base)
+        return nullptr;
+    ProjectParams params = *base;
     params.storage = kStorageHdNoGraphic;
     params.hdFiles = BlockFileOpen::Attach;
-    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
-    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    if (!SetProjectLocation(params, DirName(path), BaseName(path)))
+        return nullptr;
     if (!CheckHdBlockFiles(params.directory, params.name, header, nullptr))
         return nullptr;
     OwnedProject project(CreateProject(params));
@@ -152,9 +155,11 @@ Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeade
 Project* ImportOther(const char* path, const DetectedHeaders& headers, bool recognisedWave)
 {
     SampleHeader defaults;
-    ProjectParams params = ParamsForImport(defaults, path);
+    const std::optional<ProjectParams> params = ParamsForImport(defaults, path);
+    if (!params)
+        return nullptr;
     Project* project = nullptr;
-    switch (ImportWithSndfile(path, params, &project)) {
+    switch (ImportWithSndfile(path, *params, &project)) {
     case SndfileResult::Imported:
         FinishImport(project, project->sampleRate);
         return project;
@@ -207,7 +212,10 @@ Project* ImportSample(const char* path)
     }
     kind = CompleteHeader(kind, *file, headers);
     const SampleHeader& header = headers.sample;
-    OwnedProject project(CreateProject(ParamsForImport(header, path)));
+    const std::optional<ProjectParams> params = ParamsForImport(header, path);
+    if (!params)
+        return nullptr;
+    OwnedProject project(CreateProject(*params));
     if (!project)
         return nullptr;
     if (const std::optional<Layout> layout = LayoutFor(kind))

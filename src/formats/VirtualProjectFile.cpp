@@ -208,8 +208,8 @@ Project* LoadVirtualProjectFile(const char* path)
     params.trackCount = trackCount;
     params.kind = ProjectKind::Virtual;
     params.sampleRate = 22050;
-    std::snprintf(params.name, sizeof params.name, "%s", BaseName(path).c_str());
-    std::snprintf(params.directory, sizeof params.directory, "%s", DirName(path).c_str());
+    if (!SetProjectLocation(params, DirName(path), BaseName(path)))
+        return nullptr;
     OwnedProject project(CreateProject(params));
     if (!project)
         return nullptr;

@@ -220,6 +220,19 @@ TEST_F(NativeFilesTest, DamagedRamProjectFilesLeaveNothingBehind)
     EXPECT_THAT(Messages(), ElementsAre("Wroong file format !"));
 }
 
+TEST_F(NativeFilesTest, PathsTheProjectCannotHoldAreRefused)
+{
+    // Saving would go to the cut-off directory, so such a file is not opened.
+    ProjectPtr p = MakeProject({.length = 10, .tracks = 1, .name = "L.RAP"});
+    const std::string deep = PathOf(std::string(100, 'd'));
+    std::filesystem::create_directories(deep);
+    ASSERT_TRUE(SaveProjectFile(p.get(), (deep + "/l.rap").c_str()));
+    p.reset();
+    EXPECT_FALSE(OpenProjectFile((deep + "/l.rap").c_str()));
+    EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Path too long for a project")));
+    EXPECT_EQ(ProjectsOnLists(), 0);
+}
+
 TEST_F(NativeFilesTest, FailedSaveKeepsThePreviousFileAndTheModifiedFlag)
 {
     ProjectPtr p = MakeRichProject(kStorageRam, 1, 16, "KEEP.RAP");
