@@ -66,7 +66,6 @@ SystemDialog::SystemDialog(QWidget* parent) : QDialog(parent)
     AddBufferRow(4, "Buffer Number:", Buffer::Number, 122, 136, 137, &gSettings.bufferNumber, kFewestBuffers,
                  kMostBuffers);
     m_grid = nullptr;
-    m_buffers[0].edit->setReadOnly(false);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -102,14 +101,24 @@ void SystemDialog::AddBufferRow(int row, const char* label, Buffer buffer, int e
     QWidget* box = m_grid->parentWidget();
     auto* edit = new QLineEdit(QString::number(*setting), box);
     edit->setObjectName(QString::number(editId));
-    edit->setReadOnly(true);
     edit->setMaxLength(11);
+    edit->setFixedWidth(110);
+    edit->setAlignment(Qt::AlignRight);
+    // Only the RAM buffer is typed in; the others change with "-" and "+"
+    // and look like the dialog, not like input fields.
+    if (buffer != Buffer::Ram) {
+        edit->setReadOnly(true);
+        QPalette readOnly = edit->palette();
+        readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+        edit->setPalette(readOnly);
+    }
     QPushButton* minus = SmallButton("-", minusId, box);
     QPushButton* plus = SmallButton("+", plusId, box);
     m_grid->addWidget(new QLabel(label, box), row, 0);
     m_grid->addWidget(edit, row, 1);
     m_grid->addWidget(minus, row, 2);
     m_grid->addWidget(plus, row, 3);
+    m_grid->setColumnStretch(4, 1);
     const int index = m_bufferCount++;
     m_buffers[static_cast<std::size_t>(index)] = {buffer, edit, setting, minimum, maximum};
     connect(minus, &QPushButton::clicked, this, [this, index] { Step(m_buffers[static_cast<std::size_t>(index)], false); });
