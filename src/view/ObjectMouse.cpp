@@ -10,6 +10,7 @@
 #include "edit/ObjectCommands.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
+#include "project/RangeList.h"
 #include "view/DeviceContext.h"
 #include "view/DropPreview.h"
 #include "view/ObjectDrawing.h"
@@ -23,6 +24,8 @@
 #include <QMdiArea>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,25 @@ PlayListEntry* DuplicateForDrag(Project* project, PlayListEntry* object)
     }
     RecordVirtualUndo(project);
     return clone && (clone->flags & kObjectSelected) ? clone : object;
+}
+
+// Trimming an object shows its new source window in the source project;
+// the ranges of the physical projects are noted before a step and their
+// changes drawn after it.
+std::vector<std::pair<Project*, MarkedRange>> PhysicalRanges()
+{
+    std::vector<std::pair<Project*, MarkedRange>> ranges;
+    if (gSystemLists) {
+        for (Project* project : Nodes<Project>(gSystemLists->physicalProjects))
+            ranges.emplace_back(project, project->currentRange);
+    }
+    return ranges;
+}
+
+void DrawSourceRangeChanges(const std::vector<std::pair<Project*, MarkedRange>>& before)
+{
+    for (const auto& [project, range] : before)
+        DrawRangeChange(project, {range, project->currentRange});
 }
 
 bool DragStillValid()
@@ -238,7 +260,10 @@ void MoveObjectMouse(Project* project, std::int32_t x, std::int32_t y)
             DeselectAllObjects(project);
             RefreshObjectMarks(project);
         }
+        const bool trims = gDrag.mode == DragMode::StartHandle || gDrag.mode == DragMode::EndHandle;
+        const auto sourceRanges = trims ? PhysicalRanges() : std::vector<std::pair<Project*, MarkedRange>>{};
         MoveSelectedObjects(gDrag.current, project, step);
+        DrawSourceRangeChanges(sourceRanges);
         gDrag.grabbedTrack += step.trackDelta;
         gDrag.moved = true;
         gDrag.lastPointer = p;

@@ -1,0 +1,208 @@
+#include "view/ViewCommandWiring.h"
+
+#include "app/CTwr4Doc.h"
+#include "app/CommandTable.h"
+#include "dialogs/ObjectDialogCommands.h"
+#include "dialogs/RangeDialogCommands.h"
+#include "edit/ObjectCommands.h"
+#include "view/CTwr4View.h"
+#include "view/ObjectViewCommands.h"
+#include "view/RangeViewCommands.h"
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Command numbers of the Range, Objects and Setup menus and their keys.
+constexpr int kFlipRangeLeft = 32779;
+constexpr int kFlipRangeRight = 32780;
+constexpr int kRangeAll = 32781;
+constexpr int kCursorToBeginning = 32782;
+constexpr int kCursorToEnd = 32783;
+constexpr int kStepLeft = 32784;
+constexpr int kStepRight = 32785;
+constexpr int kNewObject = 32809;
+constexpr int kCopyObjects = 32810;
+constexpr int kCutObjects = 32811;
+constexpr int kGroupObjects = 32812;
+constexpr int kUngroupObjects = 32813;
+constexpr int kInsertObjects = 32814;
+constexpr int kLockObjects = 32815;
+constexpr int kUnlockObjects = 32817;
+constexpr int kHotspot = 32818;
+constexpr int kDeleteObjects = 32819;
+constexpr int kStoreRangeFirst = 32820;  // F1 ... F10: 32820 ... 32829
+constexpr int kStoreRangeOther = 32830;
+constexpr int kGetRangeFirst = 32831;    // 32831 ... 32840
+constexpr int kStoreCursorOther = 32842;
+constexpr int kStoreCursorFirst = 32843; // 32843 ... 32852
+constexpr int kGetCursorFirst = 32853;   // 32853 ... 32862
+constexpr int kExtractObjects = 32864;
+constexpr int kRangeToBeginning = 32874;
+constexpr int kRangeToEnd = 32875;
+constexpr int kGetLastRange = 32876;
+constexpr int kFixVertically = 32881;
+constexpr int kUnitSamples = 32884;
+constexpr int kUnitMilliseconds = 32885;
+constexpr int kUnitSmpte24 = 32886;
+constexpr int kUnitSmpte25 = 32887;
+constexpr int kUnitSmpte30 = 32888;
+constexpr int kUnitBeats = 32889;
+constexpr int kObjectBackgroundColour = 32910;
+constexpr int kObjectName = 32911;
+constexpr int kCursorManager = 32923;
+constexpr int kRangeManager = 32924;
+constexpr int kObjectForegroundColour = 32933;
+constexpr int kRangeEditor = 32937;
+constexpr int kDuplicateObjects = 32939;
+constexpr int kSelectObjects = 32940;
+constexpr int kSwitchSelection = 32941;
+constexpr int kSplitObjects = 32942;
+constexpr int kRasterOff = 32944;
+constexpr int kRasterOn = 32945;
+constexpr int kDrawMode1 = 32946;
+constexpr int kDrawMode2 = 32947;
+constexpr int kDrawModeDefine = 32948;
+constexpr int kDrawModeSwitch = 32949;
+constexpr int kBarDefinitions = 32961;
+constexpr int kRasterDefinition = 32966;
+constexpr int kObjectEditor = 32973;
+
+constexpr int kSlots = 10;
+
+// Installs on the class the command table names; commands without a row
+// (reached from dialogs only) belong to the view.
+class Installer {
+public:
+    explicit Installer(CTwr4View* view) : m_view(view), m_doc(view->GetDocument()) {}
+
+    // The handler gets the project of the document at the time it runs.
+    void Add(int command, std::function<void(Project*)> run)
+    {
+        const CommandInfo* info = FindCommand(command);
+        if (m_doc && info && info->handler == HandlerClass::Document) {
+            CTwr4Doc* doc = m_doc;
+            m_doc->SetHandler(command, [doc, run = std::move(run)] { run(doc->GetProject()); });
+            return;
+        }
+        CTwr4View* view = m_view;
+        m_view->SetHandler(command, [view, run = std::move(run)] { run(view->GetProject()); });
+    }
+
+    CTwr4View* View() const { return m_view; }
+
+private:
+    CTwr4View* m_view;
+    CTwr4Doc* m_doc;
+};
+
+void InstallRangeCommands(Installer& in)
+{
+    const std::pair<int, RangeCommand> commands[] = {
+        {kFlipRangeLeft, RangeCommand::FlipLeft},
+        {kFlipRangeRight, RangeCommand::FlipRight},
+        {kRangeAll, RangeCommand::All},
+        {kCursorToBeginning, RangeCommand::CursorToBeginning},
+        {kCursorToEnd, RangeCommand::CursorToEnd},
+        {kStepLeft, RangeCommand::StepLeft},
+        {kStepRight, RangeCommand::StepRight},
+        {kRangeToBeginning, RangeCommand::RangeToBeginning},
+        {kRangeToEnd, RangeCommand::RangeToEnd},
+    };
+    for (const auto& [id, command] : commands)
+        in.Add(id, [command](Project* project) { RunRangeCommand(project, command); });
+    in.Add(kGetLastRange, GetLastRange);
+    in.Add(kFixVertically, FixVertically);
+}
+
+void InstallStoredRangesAndCursors(Installer& in)
+{
+    CTwr4View* view = in.View();
+    for (int n = 1; n <= kSlots; ++n) {
+        in.Add(kStoreRangeFirst + n - 1, [view, n](Project* project) { StoreRangeCommand(view, project, n); });
+        in.Add(kGetRangeFirst + n - 1, [n](Project* project) { GetRangeCommand(project, n); });
+        in.Add(kStoreCursorFirst + n - 1, [view, n](Project* project) { StoreCursorCommand(view, project, n); });
+        in.Add(kGetCursorFirst + n - 1, [n](Project* project) { GetCursorCommand(project, n); });
+    }
+    in.Add(kStoreRangeOther, [view](Project* project) { StoreRangeCommand(view, project, kOtherSlot); });
+    in.Add(kStoreCursorOther, [view](Project* project) { StoreCursorCommand(view, project, kOtherSlot); });
+}
+
+void InstallUnitsAndRaster(Installer& in)
+{
+    const std::pair<int, UnitChoice> units[] = {
+        {kUnitSamples, UnitChoice::Samples}, {kUnitMilliseconds, UnitChoice::Milliseconds},
+        {kUnitSmpte24, UnitChoice::Smpte24}, {kUnitSmpte25, UnitChoice::Smpte25},
+        {kUnitSmpte30, UnitChoice::Smpte30}, {kUnitBeats, UnitChoice::Beats},
+    };
+    for (const auto& [id, choice] : units)
+        in.Add(id, [choice](Project* project) { UnitCommand(project, choice); });
+    in.Add(kRasterOff, [](Project* project) { RasterCommand(project, RasterChoice::Off); });
+    in.Add(kRasterOn, [](Project* project) { RasterCommand(project, RasterChoice::On); });
+}
+
+void InstallRangeDialogs(Installer& in)
+{
+    CTwr4View* view = in.View();
+    in.Add(kRasterDefinition, [view](Project* project) { RunRasterDefinition(view, project); });
+    in.Add(kBarDefinitions, [view](Project* project) { RunBarDefinitions(view, project); });
+    in.Add(kRangeEditor, [view](Project* project) { RunRangeEditor(view, project); });
+    in.Add(kRangeManager, [view](Project* project) { RunRangeManager(view, project); });
+    in.Add(kCursorManager, [view](Project* project) { RunCursorManager(view, project); });
+}
+
+void InstallObjectCommands(Installer& in)
+{
+    const std::tuple<int, ObjectEdit (*)(Project*), ObjectRefresh> commands[] = {
+        {kDeleteObjects, DeleteObjects, ObjectRefresh::Redraw},
+        {kExtractObjects, ExtractObjects, ObjectRefresh::Redraw},
+        {kSelectObjects, SelectObjects, ObjectRefresh::Marks},
+        {kSwitchSelection, SwitchSelection, ObjectRefresh::Marks},
+        {kLockObjects, LockObjects, ObjectRefresh::Marks},
+        {kUnlockObjects, UnlockObjects, ObjectRefresh::Marks},
+        {kDuplicateObjects, DuplicateObjects, ObjectRefresh::Redraw},
+        {kSplitObjects, SplitObjects, ObjectRefresh::Redraw},
+        {kHotspot, SetObjectHotspot, ObjectRefresh::Redraw},
+        {kGroupObjects, GroupObjects, ObjectRefresh::Redraw},
+        {kUngroupObjects, UngroupObjects, ObjectRefresh::Redraw},
+    };
+    for (const auto& [id, command, refresh] : commands)
+        in.Add(id, [command, refresh](Project* project) { RunObjectCommand(project, command, refresh); });
+    in.Add(kNewObject, NewObjectCommand);
+    in.Add(kCopyObjects, CopyObjectsCommand);
+    in.Add(kCutObjects, CutObjectsCommand);
+    in.Add(kInsertObjects, InsertObjectsCommand);
+
+    CTwr4View* view = in.View();
+    in.Add(kObjectForegroundColour,
+           [view](Project* project) { ObjectColourCommand(view, project, ObjectColour::Foreground); });
+    in.Add(kObjectBackgroundColour,
+           [view](Project* project) { ObjectColourCommand(view, project, ObjectColour::Background); });
+    in.Add(kObjectName, [view](Project* project) { ObjectNameCommand(view, project); });
+    in.Add(kObjectEditor, [view](Project* project) { RunObjectEditor(view, project); });
+}
+
+void InstallDrawModes(Installer& in)
+{
+    in.Add(kDrawMode1, [](Project* project) { DrawModeCommand(project, DrawModeChoice::Mode1); });
+    in.Add(kDrawMode2, [](Project* project) { DrawModeCommand(project, DrawModeChoice::Mode2); });
+    in.Add(kDrawModeSwitch, [](Project* project) { DrawModeCommand(project, DrawModeChoice::Switch); });
+    CTwr4View* view = in.View();
+    in.Add(kDrawModeDefine, [view](Project* project) { RunObjectDrawmode(view, project); });
+}
+
+} // namespace
+
+void InstallRangeAndObjectCommands(CTwr4View* view)
+{
+    if (!view)
+        return;
+    Installer in(view);
+    InstallRangeCommands(in);
+    InstallStoredRangesAndCursors(in);
+    InstallUnitsAndRaster(in);
+    InstallRangeDialogs(in);
+    InstallObjectCommands(in);
+    InstallDrawModes(in);
+}
