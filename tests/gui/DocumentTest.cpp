@@ -7,6 +7,7 @@
 #include "view/CTwr4View.h"
 
 #include "formats/ProjectFile.h"
+#include "formats/WaveExport.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -292,6 +293,38 @@ TEST_F(DocumentTest, DeleteHdProjectRemovesItsFilesButNotWhileItIsOpen)
         EXPECT_FALSE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Take.hdp", t))) << t;
     }
     EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(DocumentTest, ImportedSampleOpensInAWindowOfItsOwn)
+{
+    ProjectParams params;
+    params.length = 500;
+    params.bits = 16;
+    params.trackCount = 2;
+    params.sampleRate = 32000;
+    std::snprintf(params.name, sizeof params.name, "Source");
+    Project* source = NewProjectDocument(params);
+    ASSERT_NE(source, nullptr);
+    const std::string path = m_home.String() + "/loop.wav";
+    ASSERT_TRUE(ExportWave(source, path.c_str()));
+
+    const bool opened = WithModal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Import sample...");
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        [&] { EXPECT_EQ(m_frame->RouteCommand(32803), HandlerClass::Application); });
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(m_frame->ChildFrames().size(), 2u);
+    Project* imported = m_frame->ActiveDocument()->GetProject();
+    ASSERT_NE(imported, source);
+    EXPECT_EQ(imported->length, 500);
+    EXPECT_EQ(imported->trackCount, 2);
+    EXPECT_EQ(imported->sampleRate, 32000);
+    EXPECT_EQ(m_frame->ActiveView()->GetProject(), imported);
 }
 
 } // namespace

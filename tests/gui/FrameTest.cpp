@@ -151,6 +151,11 @@ TEST_F(FrameWindowTest, EveryAcceleratorReachesItsCommandInTheTablesClass)
             EXPECT_EQ(routed[0].second, info.handler) << key.toStdString();
         }
     }
+    // Shift+Tab arrives as Backtab from a keyboard.
+    routed.clear();
+    QTest::keyClick(m_frame, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(routed.size(), 1u);
+    EXPECT_EQ(routed[0].first, 32948);
 }
 
 TEST_F(FrameWindowTest, WithoutProjectWindowOnlyFrameApplicationAndFrameworkSeeCommands)
