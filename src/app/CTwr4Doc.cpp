@@ -2,6 +2,7 @@
 
 #include "app/AppCommands.h"
 #include "app/ProjectDocument.h"
+#include "app/ProjectFiles.h"
 #include "app/TextCopy.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
@@ -12,7 +13,6 @@
 #include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
 
-#include <QFileDialog>
 #include <QWidget>
 
 #include <cstring>
@@ -22,15 +22,6 @@
 namespace {
 
 constexpr std::int32_t kNewProjectRate = 22050;
-
-QString FileFilterFor(const Project* project)
-{
-    if (project->IsVirtual())
-        return "Virtual Projects (*.vip);;All Files (*)";
-    if (project->storage == kStorageHd)
-        return "HD-Projects (*.hdp);;All Files (*)";
-    return "RAM-Projects (*.rap);;All Files (*)";
-}
 
 std::string ProjectPath(const Project* project)
 {
@@ -113,14 +104,9 @@ bool CTwr4Doc::SaveAs(QWidget* dialogParent)
     Project* project = m_project.get();
     if (!project)
         return false;
-    QFileDialog dialog(dialogParent, "Project save as...", QString::fromUtf8(project->directory),
-                       FileFilterFor(project));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(QString::fromUtf8(project->name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QByteArray path = AskProjectFileName(dialogParent, "Project save as...", project).toUtf8();
+    if (path.isEmpty())
         return false;
-    const QByteArray path = dialog.selectedFiles().constFirst().toUtf8();
     char directory[kProjectDirectorySize];
     char name[kProjectNameSize];
     SplitProjectPath(path.constData(), directory, name);

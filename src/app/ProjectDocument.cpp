@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTwr4App.h"
+#include "app/ProjectFiles.h"
 #include "app/TextCopy.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
@@ -10,7 +11,6 @@
 #include "project/Project.h"
 #include "view/ViewGeometry.h"
 
-#include <QFileDialog>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,7 +31,6 @@ namespace {
 constexpr std::int32_t kVirtualLength = 1000;
 constexpr std::int32_t kVirtualBits = 16;
 constexpr std::int32_t kVirtualRate = 22050;
-constexpr const char* kHdFilter = "HD-Projects (*.hdp);;All Files (*)";
 
 // One block file moved to a new name, remembered so that a later failure can
 // put it back.
@@ -209,16 +208,9 @@ Project* NewVirtualProject(QWidget* dialogParent)
 
 bool RenameProjectWithDialog(Project* project, QWidget* dialogParent)
 {
-    const char* filter = project->IsVirtual()                 ? "Virtual Projects (*.vip);;All Files (*)"
-                         : project->storage == kStorageHd ? kHdFilter
-                                                           : "RAM-Projects (*.rap);;All Files (*)";
-    QFileDialog dialog(dialogParent, "Rename project...", QString::fromUtf8(project->directory), filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(QString::fromUtf8(project->name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QByteArray path = AskProjectFileName(dialogParent, "Rename project...", project).toUtf8();
+    if (path.isEmpty())
         return false;
-    const QByteArray path = dialog.selectedFiles().constFirst().toUtf8();
     char directory[kProjectDirectorySize];
     char name[kProjectNameSize];
     SplitProjectPath(path.constData(), directory, name);
@@ -227,12 +219,12 @@ bool RenameProjectWithDialog(Project* project, QWidget* dialogParent)
 
 void DeleteHdProject(QWidget* dialogParent)
 {
-    QFileDialog dialog(dialogParent, "Delete which HD-project?", QString::fromUtf8(gSettings.hdDirectory), kHdFilter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QByteArray path = AskOpenFileName(dialogParent, "Delete which HD-project?",
+                                            QString::fromUtf8(gSettings.hdDirectory),
+                                            ProjectFileFilter(ProjectFileKind::Hd))
+                                .toUtf8();
+    if (path.isEmpty())
         return;
-    const QByteArray path = dialog.selectedFiles().constFirst().toUtf8();
     char directory[kProjectDirectorySize];
     char name[kProjectNameSize];
     SplitProjectPath(path.constData(), directory, name);

@@ -2,6 +2,7 @@
 
 #include "app/ProjectDocument.h"
 #include "core/AppSettings.h"
+#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "formats/ProjectFile.h"
 #include "formats/SampleImport.h"
@@ -32,16 +33,6 @@ const char* TitleOf(ProjectFileKind kind)
     return "";
 }
 
-const char* FilterOf(ProjectFileKind kind)
-{
-    switch (kind) {
-    case ProjectFileKind::Ram: return "RAM-Projects (*.rap);;All Files (*)";
-    case ProjectFileKind::Hd: return "HD-Projects (*.hdp);;All Files (*)";
-    case ProjectFileKind::Virtual: return "Virtual Projects (*.vip);;All Files (*)";
-    }
-    return "";
-}
-
 constexpr const char* kWaveFilter = "Wave files (*.wav);;All Files (*)";
 
 // A loaded project gets its window; without one it is freed again.
@@ -52,6 +43,34 @@ void ShowLoadedProject(Project* project)
 }
 
 } // namespace
+
+ProjectFileKind KindOf(const Project* project)
+{
+    if (project->IsVirtual())
+        return ProjectFileKind::Virtual;
+    return project->storage == kStorageHd ? ProjectFileKind::Hd : ProjectFileKind::Ram;
+}
+
+const char* ProjectFileFilter(ProjectFileKind kind)
+{
+    switch (kind) {
+    case ProjectFileKind::Ram: return "RAM-Projects (*.rap);;All Files (*)";
+    case ProjectFileKind::Hd: return "HD-Projects (*.hdp);;All Files (*)";
+    case ProjectFileKind::Virtual: return "Virtual Projects (*.vip);;All Files (*)";
+    }
+    return "";
+}
+
+QString AskProjectFileName(QWidget* parent, const QString& title, const Project* project)
+{
+    QFileDialog dialog(parent, title, QString::fromUtf8(project->directory), ProjectFileFilter(KindOf(project)));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QString::fromUtf8(project->name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
 
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter)
 {
@@ -66,7 +85,7 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& di
 
 void OpenProjectCommand(ProjectFileKind kind, QWidget* parent)
 {
-    const QString path = AskOpenFileName(parent, TitleOf(kind), QString::fromUtf8(DirectoryOf(kind)), FilterOf(kind));
+    const QString path = AskOpenFileName(parent, TitleOf(kind), QString::fromUtf8(DirectoryOf(kind)), ProjectFileFilter(kind));
     if (!path.isEmpty())
         ShowLoadedProject(OpenProjectFile(path.toUtf8().constData()));
 }

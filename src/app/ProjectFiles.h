@@ -11,6 +11,14 @@ struct Project;
 
 enum class ProjectFileKind { Ram, Hd, Virtual };
 
+ProjectFileKind KindOf(const Project* project);
+// "RAM-Projects (*.rap);;All Files (*)" and the like.
+const char* ProjectFileFilter(ProjectFileKind kind);
+
+// A non-native save dialog in the project's directory with its name preset
+// and the filter of its kind; the chosen path, or an empty text on Cancel.
+QString AskProjectFileName(QWidget* parent, const QString& title, const Project* project);
+
 // A non-native open-file dialog; the chosen path, or an empty text on Cancel.
 // filter uses the "Name (*.ext);;All Files (*)" form.
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter);
