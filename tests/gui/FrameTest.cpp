@@ -176,6 +176,27 @@ TEST_F(FrameWindowTest, WithoutProjectWindowOnlyFrameApplicationAndFrameworkSeeC
     EXPECT_TRUE(routed.size() == 1 && routed[0].first == 32923);
 }
 
+TEST_F(FrameWindowTest, KeysTypedIntoAModelessDialogStayInTheDialog)
+{
+    ASSERT_NE(NewProjectWindow(), nullptr);
+    std::vector<int> routed;
+    QObject::connect(m_frame, &CMainFrame::CommandRouted, m_frame, [&](int command, HandlerClass) { routed.push_back(command); });
+    m_frame->ActiveDocument()->SetHandler(32781, [] {});
+    QDialog dialog(m_frame);
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    QTest::keyClicks(edit, "A1");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), "A1");
+    EXPECT_TRUE(routed.empty());
+    dialog.close();
+    Press(QKeySequence("A"));
+    EXPECT_EQ(routed, std::vector<int>{32781});
+}
+
 TEST_F(FrameWindowTest, EnterTilesTheProjectWindows)
 {
     ASSERT_NE(NewProjectWindow(), nullptr);
