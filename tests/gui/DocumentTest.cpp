@@ -182,6 +182,30 @@ TEST_F(DocumentTest, SaveProjectFromTheQuestionWritesTheFile)
     EXPECT_TRUE(std::filesystem::exists(directory + "/NewVip")) << (Messages().empty() ? "" : Messages()[0]);
 }
 
+TEST_F(DocumentTest, SaveAsRenamesTheProjectAndWritesItThere)
+{
+    CChildFrame* child = NewProjectWindow();
+    ASSERT_NE(child, nullptr);
+    Project* project = child->Document()->GetProject();
+    project->modified = 1;
+    const std::string path = m_home.String() + "/Song.rap";
+    const bool opened = WithModal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Project save as...");
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        [&] { Press(QKeySequence("Shift+S")); });
+    ASSERT_TRUE(opened);
+    EXPECT_STREQ(project->name, "Song.rap");
+    EXPECT_EQ(std::string(project->directory), m_home.String());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(project->modified, 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(DocumentTest, AProjectUsedByAVirtualProjectDoesNotClose)
 {
     CChildFrame* child = NewProjectWindow();
