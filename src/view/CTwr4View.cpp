@@ -4,6 +4,7 @@
 #include "project/Project.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
+#include "view/ViewCommandWiring.h"
 #include "view/ViewCommands.h"
 #include "view/ZoomCommands.h"
 
@@ -36,6 +37,7 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_dc.SetReleaseHandler([this] { update(); });
     InstallHandlers();
+    InstallRangeAndObjectCommands(this);
 }
 
 CTwr4View::~CTwr4View()
@@ -186,7 +188,8 @@ void CTwr4View::mouseDoubleClickEvent(QMouseEvent* event)
     OnRangeMouseDoubleClick(event);
 }
 
-// Range, cursor and object marking with the mouse is handled in these four.
+// Range, cursor and object marking with the mouse is handled in these four
+// (ViewMouse.h); the position bars have been consulted before.
 void CTwr4View::OnRangeMousePress(QMouseEvent* /*event*/) {}
 void CTwr4View::OnRangeMouseMove(QMouseEvent* /*event*/) {}
 void CTwr4View::OnRangeMouseRelease(QMouseEvent* /*event*/) {}

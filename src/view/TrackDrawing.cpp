@@ -7,6 +7,7 @@
 #include "project/Project.h"
 #include "view/DeviceContext.h"
 #include "view/GridDrawing.h"
+#include "view/ObjectDrawing.h"
 #include "view/ProjectDrawing.h"
 
 #include <algorithm>
@@ -306,8 +307,8 @@ void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s
         dc.FillRect(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, backColour);
 
     if (project->IsVirtual()) {
-        // Objects of virtual projects: DrawObjects(project, track, s) draws
-        // the track's objects into the filled band here, before the outline.
+        // The objects, then the band's outline over their edges.
+        DrawObjects(project, track, s, role == TrackRole::First ? TimeLabels::Yes : TimeLabels::No);
         DrawVirtualOutline(dc, s);
         RecordDrawn(s);
         return;
