@@ -41,11 +41,11 @@ bool IsUsableTempo(double bpm)
 
 std::string ToEntryName(const QString& text)
 {
-    constexpr qsizetype limit = kEntryNameSize - 1;
+    constexpr qsizetype kLimit = kEntryNameSize - 1;
     const QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= limit)
+    if (bytes.size() <= kLimit)
         return bytes.toStdString();
-    qsizetype cut = limit;
+    qsizetype cut = kLimit;
     // Step back over continuation bytes so that no character is split.
     while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
         --cut;

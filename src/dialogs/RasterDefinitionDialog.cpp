@@ -45,13 +45,13 @@ RasterDefinitionDialog::RasterDefinitionDialog(Project* project, QWidget* parent
 
     auto* objectGroup = new QGroupBox(tr("Object"), this);
     auto* objectLayout = new QHBoxLayout(objectGroup);
-    m_choiceObject = MakeChoice(kObject, "choiceObject", objectGroup);
+    m_choiceObject = MakeChoice(Object, "choiceObject", objectGroup);
     objectLayout->addWidget(m_choiceObject);
     objectLayout->addStretch();
 
     auto* rangeGroup = new QGroupBox(tr("Range"), this);
     auto* rangeLayout = new QHBoxLayout(rangeGroup);
-    m_choiceRange = MakeChoice(kRange, "choiceRange", rangeGroup);
+    m_choiceRange = MakeChoice(Range, "choiceRange", rangeGroup);
     m_getRange = new QPushButton(tr("Get Range"), rangeGroup);
     m_getRange->setObjectName(ControlName(kGetRangeId));
     m_getRange->setAutoDefault(false);
@@ -61,7 +61,7 @@ RasterDefinitionDialog::RasterDefinitionDialog(Project* project, QWidget* parent
 
     auto* fixedGroup = new QGroupBox(tr("Fixed Bar Raster"), this);
     auto* fixedLayout = new QHBoxLayout(fixedGroup);
-    m_choiceFixedBar = MakeChoice(kFixedBar, "choiceFixedBar", fixedGroup);
+    m_choiceFixedBar = MakeChoice(FixedBar, "choiceFixedBar", fixedGroup);
     m_tempoEdit = new QLineEdit(TempoText(m_tempo), fixedGroup);
     m_tempoEdit->setObjectName(ControlName(kTempoId));
     auto* tempoLabel = new QLabel(tr("BPM"), fixedGroup);
@@ -73,7 +73,7 @@ RasterDefinitionDialog::RasterDefinitionDialog(Project* project, QWidget* parent
 
     auto* freeGroup = new QGroupBox(tr("Free Bar Raster"), this);
     auto* freeLayout = new QGridLayout(freeGroup);
-    m_choiceFreeBar = MakeChoice(kFreeBar, "choiceFreeBar", freeGroup);
+    m_choiceFreeBar = MakeChoice(FreeBar, "choiceFreeBar", freeGroup);
     m_beatsEdit = new QLineEdit(QString::number(kDefaultBeats), freeGroup);
     m_beatsEdit->setObjectName(ControlName(kBeatsId));
     auto* beatsLabel = new QLabel(tr("The selected range\n contains Beats:"), freeGroup);
@@ -117,10 +117,10 @@ RasterDefinitionDialog::RasterDefinitionDialog(Project* project, QWidget* parent
     m_choiceFreeBar->setEnabled(project->rasterStep != 0);
     m_choiceObject->setEnabled(project->IsVirtual());
 
-    connect(m_choiceObject, &QRadioButton::clicked, this, [this] { SetChoice(kObject); });
+    connect(m_choiceObject, &QRadioButton::clicked, this, [this] { SetChoice(Object); });
     connect(m_choiceRange, &QRadioButton::clicked, this, &RasterDefinitionDialog::ChooseRange);
     connect(m_choiceFixedBar, &QRadioButton::clicked, this, &RasterDefinitionDialog::ChooseFixedBar);
-    connect(m_choiceFreeBar, &QRadioButton::clicked, this, [this] { SetChoice(kFreeBar); });
+    connect(m_choiceFreeBar, &QRadioButton::clicked, this, [this] { SetChoice(FreeBar); });
     connect(m_getRange, &QPushButton::clicked, this, &RasterDefinitionDialog::GetRangeForRange);
     connect(m_getFreeBar, &QPushButton::clicked, this, &RasterDefinitionDialog::GetRangeForFreeBar);
     connect(m_tempoEdit, &QLineEdit::textEdited, this, &RasterDefinitionDialog::OnTempoEdited);
@@ -155,16 +155,16 @@ void RasterDefinitionDialog::SetChoice(int choice)
 void RasterDefinitionDialog::ChooseRange()
 {
     if (m_project->rasterStep != 0) {
-        SetChoice(kRange);
+        SetChoice(Range);
         return;
     }
     ShowMessage("No raster defined ! ");
-    SetChoice(kObject);
+    SetChoice(Object);
 }
 
 void RasterDefinitionDialog::ChooseFixedBar()
 {
-    SetChoice(kFixedBar);
+    SetChoice(FixedBar);
     ApplyFixedBarRule();
 }
 

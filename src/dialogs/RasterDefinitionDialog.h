@@ -25,7 +25,7 @@ class RasterDefinitionDialog : public QDialog {
 
 public:
     // Choices as the dialog numbers them; the project stores choice + 1.
-    enum Choice : int { kNone = -1, kObject = 0, kRange = 1, kFixedBar = 2, kFreeBar = 3 };
+    enum Choice : int { None = -1, Object = 0, Range = 1, FixedBar = 2, FreeBar = 3 };
 
     explicit RasterDefinitionDialog(Project* project, QWidget* parent = nullptr);
 

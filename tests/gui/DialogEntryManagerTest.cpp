@@ -21,14 +21,14 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        project = NewProject({.length = 100000});
-        ASSERT_TRUE(project);
-        intro = AddRangeEntry(project, 100, 2000, -300, 300, "Intro");
-        chorus = AddRangeEntry(project, 5000, 9000, -400, 400, "Chorus");
-        project->selectedRange = nullptr;
-        cue = AddCursorEntry(project, 7000, "Cue");
-        start = AddCursorEntry(project, 50, "Start");
-        project->selectedCursor = nullptr;
+        m_project = NewProject({.length = 100000});
+        ASSERT_TRUE(m_project);
+        m_intro = AddRangeEntry(m_project, 100, 2000, -300, 300, "Intro");
+        m_chorus = AddRangeEntry(m_project, 5000, 9000, -400, 400, "Chorus");
+        m_project->selectedRange = nullptr;
+        m_cue = AddCursorEntry(m_project, 7000, "Cue");
+        m_start = AddCursorEntry(m_project, 50, "Start");
+        m_project->selectedCursor = nullptr;
         ClearMessages();
     }
 
@@ -36,6 +36,7 @@ protected:
     {
         std::vector<std::string> rows;
         auto* list = Control<QListWidget>(dialog, "112");
+        rows.reserve(static_cast<std::size_t>(list->count()));
         for (int i = 0; i < list->count(); ++i)
             rows.push_back(list->item(i)->text().toStdString());
         return rows;
@@ -49,62 +50,62 @@ protected:
         });
     }
 
-    Project* project = nullptr;
-    PlayListEntry* intro = nullptr;
-    PlayListEntry* chorus = nullptr;
-    PlayListEntry* cue = nullptr;
-    PlayListEntry* start = nullptr;
+    Project* m_project = nullptr;
+    PlayListEntry* m_intro = nullptr;
+    PlayListEntry* m_chorus = nullptr;
+    PlayListEntry* m_cue = nullptr;
+    PlayListEntry* m_start = nullptr;
 };
 
 TEST_F(DialogEntryManagerTest, OpeningListsEntriesAndShowsTheSelectedOne)
 {
-    project->selectedRange = chorus;
-    const MarkedRange before = project->currentRange;
-    RangeManagerDialog dialog(project);
+    m_project->selectedRange = m_chorus;
+    const MarkedRange before = m_project->currentRange;
+    RangeManagerDialog dialog(m_project);
 
     EXPECT_EQ(Rows(&dialog), (std::vector<std::string>{"Intro", "Chorus"}));
     EXPECT_EQ(Control<QListWidget>(&dialog, "112")->currentRow(), 1);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "101")->text(), "Chorus");
-    EXPECT_EQ(project->currentRange, before) << "opening activates nothing";
+    EXPECT_EQ(m_project->currentRange, before) << "opening activates nothing";
 
-    CursorManagerDialog cursors(project);
+    CursorManagerDialog cursors(m_project);
     EXPECT_EQ(Rows(&cursors), (std::vector<std::string>{"Start", "Cue"})) << "cursors by position";
     EXPECT_EQ(Control<QListWidget>(&cursors, "112")->currentRow(), -1);
 }
 
 TEST_F(DialogEntryManagerTest, ChoosingARangeMakesItTheCurrentRange)
 {
-    RangeManagerDialog dialog(project);
+    RangeManagerDialog dialog(m_project);
     Control<QListWidget>(&dialog, "112")->setCurrentRow(1);
 
-    EXPECT_EQ(project->currentRange, (MarkedRange{5000, 9000, 400, -400}));
-    EXPECT_EQ(project->selectedRange, chorus);
-    EXPECT_EQ(gSystemLists->activeProject, project);
+    EXPECT_EQ(m_project->currentRange, (MarkedRange{5000, 9000, 400, -400}));
+    EXPECT_EQ(m_project->selectedRange, m_chorus);
+    EXPECT_EQ(gSystemLists->activeProject, m_project);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "101")->text(), "Chorus");
 }
 
 TEST_F(DialogEntryManagerTest, ClickingTheHighlightedRangeChoosesIt)
 {
-    project->selectedRange = chorus;
-    RangeManagerDialog dialog(project);
+    m_project->selectedRange = m_chorus;
+    RangeManagerDialog dialog(m_project);
     auto* list = Control<QListWidget>(&dialog, "112");
     emit list->itemClicked(list->item(1));
-    EXPECT_EQ(project->currentRange, (MarkedRange{5000, 9000, 400, -400}));
+    EXPECT_EQ(m_project->currentRange, (MarkedRange{5000, 9000, 400, -400}));
 }
 
 TEST_F(DialogEntryManagerTest, ChoosingACursorPutsTheCursorThere)
 {
-    CursorManagerDialog dialog(project);
+    CursorManagerDialog dialog(m_project);
     Control<QListWidget>(&dialog, "112")->setCurrentRow(1);
 
-    EXPECT_EQ(project->currentRange.start, 7000);
-    EXPECT_EQ(project->currentRange.end, 7000);
-    EXPECT_EQ(project->selectedCursor, cue);
+    EXPECT_EQ(m_project->currentRange.start, 7000);
+    EXPECT_EQ(m_project->currentRange.end, 7000);
+    EXPECT_EQ(m_project->selectedCursor, m_cue);
 }
 
 TEST_F(DialogEntryManagerTest, TypingRenamesTheSelectedEntryToItsFirst29Characters)
 {
-    RangeManagerDialog dialog(project);
+    RangeManagerDialog dialog(m_project);
     auto* list = Control<QListWidget>(&dialog, "112");
     auto* name = Control<QLineEdit>(&dialog, "101");
     list->setCurrentRow(0);
@@ -113,14 +114,14 @@ TEST_F(DialogEntryManagerTest, TypingRenamesTheSelectedEntryToItsFirst29Characte
     name->setText(typed);
     emit name->textEdited(typed);
 
-    EXPECT_EQ(EntryName(intro), std::string(29, 'n'));
+    EXPECT_EQ(EntryName(m_intro), std::string(29, 'n'));
     EXPECT_EQ(list->item(0)->text(), QString(29, QLatin1Char('n')));
     EXPECT_EQ(list->currentRow(), 0);
 }
 
 TEST_F(DialogEntryManagerTest, TypingWithoutASelectionRenamesNothing)
 {
-    RangeManagerDialog dialog(project);
+    RangeManagerDialog dialog(m_project);
     auto* name = Control<QLineEdit>(&dialog, "101");
     name->setText("Other");
     emit name->textEdited("Other");
@@ -129,29 +130,29 @@ TEST_F(DialogEntryManagerTest, TypingWithoutASelectionRenamesNothing)
 
 TEST_F(DialogEntryManagerTest, ClearDefinitionRemovesTheSelectedEntry)
 {
-    RangeManagerDialog dialog(project);
+    RangeManagerDialog dialog(m_project);
     Control<QListWidget>(&dialog, "112")->setCurrentRow(0);
     Control<QPushButton>(&dialog, "166")->click();
 
     EXPECT_EQ(Rows(&dialog), (std::vector<std::string>{"Chorus"}));
-    EXPECT_EQ(project->rangeCount, 1);
-    EXPECT_EQ(FindRangeByName(project, "Intro"), nullptr);
-    EXPECT_EQ(project->selectedRange, nullptr);
+    EXPECT_EQ(m_project->rangeCount, 1);
+    EXPECT_EQ(FindRangeByName(m_project, "Intro"), nullptr);
+    EXPECT_EQ(m_project->selectedRange, nullptr);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "101")->text(), "");
 
     // Nothing selected: the button does nothing.
     Control<QPushButton>(&dialog, "166")->click();
-    EXPECT_EQ(project->rangeCount, 1);
+    EXPECT_EQ(m_project->rangeCount, 1);
 }
 
 TEST_F(DialogEntryManagerTest, NewRangeStoresTheCurrentRangeUnderTheAskedName)
 {
-    project->currentRange = {300, 700, 1000, -1000};
-    RangeManagerDialog dialog(project);
+    m_project->currentRange = {300, 700, 1000, -1000};
+    RangeManagerDialog dialog(m_project);
     AnswerName("Bridge");
     Control<QPushButton>(&dialog, "168")->click();
 
-    PlayListEntry* bridge = FindRangeByName(project, "Bridge");
+    PlayListEntry* bridge = FindRangeByName(m_project, "Bridge");
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(bridge->sourceStart, 300);
     EXPECT_EQ(bridge->sourceEnd, 700);
@@ -164,30 +165,30 @@ TEST_F(DialogEntryManagerTest, NewRangeStoresTheCurrentRangeUnderTheAskedName)
 
 TEST_F(DialogEntryManagerTest, NewEntryWithAnExistingNameShowsTheFirstOfThatName)
 {
-    RangeManagerDialog dialog(project);
+    RangeManagerDialog dialog(m_project);
     AnswerName("Intro");
     Control<QPushButton>(&dialog, "168")->click();
-    EXPECT_EQ(project->rangeCount, 3);
+    EXPECT_EQ(m_project->rangeCount, 3);
     EXPECT_EQ(Control<QListWidget>(&dialog, "112")->currentRow(), 0);
 }
 
 TEST_F(DialogEntryManagerTest, CancelledNameDialogStoresNothing)
 {
-    RangeManagerDialog dialog(project);
+    RangeManagerDialog dialog(m_project);
     AnswerNextDialog([](QDialog* asked) {
         EXPECT_EQ(asked->windowTitle(), "Range Name");
         EXPECT_EQ(Control<QLineEdit>(asked, "101")->text(), "Range");
         asked->reject();
     });
     Control<QPushButton>(&dialog, "168")->click();
-    EXPECT_EQ(project->rangeCount, 2);
+    EXPECT_EQ(m_project->rangeCount, 2);
     EXPECT_EQ(Rows(&dialog).size(), 2u);
 }
 
 TEST_F(DialogEntryManagerTest, NewCursorStoresTheCursorPositionInOrder)
 {
-    project->currentRange = {3000, 3000, 10, -10};
-    CursorManagerDialog dialog(project);
+    m_project->currentRange = {3000, 3000, 10, -10};
+    CursorManagerDialog dialog(m_project);
     AnswerNextDialog([](QDialog* asked) {
         EXPECT_EQ(asked->windowTitle(), "Cursor Name");
         EXPECT_EQ(Control<QLineEdit>(asked, "101")->text(), "Cursor");
@@ -197,39 +198,39 @@ TEST_F(DialogEntryManagerTest, NewCursorStoresTheCursorPositionInOrder)
 
     EXPECT_EQ(Rows(&dialog), (std::vector<std::string>{"Start", "Cursor", "Cue"}));
     EXPECT_EQ(Control<QListWidget>(&dialog, "112")->currentRow(), 1);
-    PlayListEntry* stored = FindCursorByName(project, "Cursor");
+    PlayListEntry* stored = FindCursorByName(m_project, "Cursor");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->sourceStart, 3000);
 }
 
 TEST_F(DialogEntryManagerTest, ClearDefinitionOfACursor)
 {
-    CursorManagerDialog dialog(project);
+    CursorManagerDialog dialog(m_project);
     Control<QListWidget>(&dialog, "112")->setCurrentRow(0);
     Control<QPushButton>(&dialog, "166")->click();
     EXPECT_EQ(Rows(&dialog), (std::vector<std::string>{"Cue"}));
-    EXPECT_EQ(project->cursorCount, 1);
-    EXPECT_EQ(project->selectedCursor, nullptr);
+    EXPECT_EQ(m_project->cursorCount, 1);
+    EXPECT_EQ(m_project->selectedCursor, nullptr);
 }
 
 TEST_F(DialogEntryManagerTest, StoredEntriesAreRecalledInALaterSession)
 {
     // Store through one manager, recall through a new one.
-    project->currentRange = {10, 20, 5, -5};
+    m_project->currentRange = {10, 20, 5, -5};
     {
-        RangeManagerDialog first(project);
+        RangeManagerDialog first(m_project);
         AnswerName("Loop");
         Control<QPushButton>(&first, "168")->click();
     }
-    project->currentRange = {0, 0, 0, 0};
-    RangeManagerDialog second(project);
+    m_project->currentRange = {0, 0, 0, 0};
+    RangeManagerDialog second(m_project);
     const std::vector<std::string> rows = Rows(&second);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2], "Loop");
     EXPECT_EQ(Control<QListWidget>(&second, "112")->currentRow(), 2) << "the stored range is the selected one";
     Control<QListWidget>(&second, "112")->setCurrentRow(0);
     Control<QListWidget>(&second, "112")->setCurrentRow(2);
-    EXPECT_EQ(project->currentRange, (MarkedRange{10, 20, 5, -5}));
+    EXPECT_EQ(m_project->currentRange, (MarkedRange{10, 20, 5, -5}));
 }
 
 TEST_F(DialogEntryManagerTest, ManagersWithoutAProjectSayNoActiveProject)

@@ -25,24 +25,24 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        source = NewProject({.length = 50000, .name = "SOURCE.RAP"});
-        vip = NewProject({.length = 100000, .tracks = 2, .kind = ProjectKind::Virtual, .name = "ARRANGE.VIP"});
-        ASSERT_TRUE(source && vip);
-        a = AddObject(0, 1000, 11000, 2000, "A", kObjectSelected);
-        b = AddObject(1, 5000, 8000, 40000, "B", kObjectSelected);
-        c = AddObject(0, 20000, 21000, 0, "C", 0);
-        a->fadeIn = 500;
-        a->fadeOut = 500;
-        b->volume = 30000;
+        m_source = NewProject({.length = 50000, .name = "SOURCE.RAP"});
+        m_vip = NewProject({.length = 100000, .tracks = 2, .kind = ProjectKind::Virtual, .name = "ARRANGE.VIP"});
+        ASSERT_TRUE(m_source && m_vip);
+        m_a = AddObject(0, 1000, 11000, 2000, "A", kObjectSelected);
+        m_b = AddObject(1, 5000, 8000, 40000, "B", kObjectSelected);
+        m_c = AddObject(0, 20000, 21000, 0, "C", 0);
+        m_a->fadeIn = 500;
+        m_a->fadeOut = 500;
+        m_b->volume = 30000;
     }
 
     PlayListEntry* AddObject(int trackIndex, SampleIndex start, SampleIndex end, SampleIndex sourceStart,
                              const char* name, std::uint32_t flags)
     {
         PlayListEntry* object = CreatePlayListEntry();
-        SampleInfo* sourceTrack = GetTrack(source, 0);
+        SampleInfo* sourceTrack = GetTrack(m_source, 0);
         object->sourceTrack = sourceTrack;
-        object->sourceProject = source;
+        object->sourceProject = m_source;
         object->sourceStart = sourceStart;
         object->sourceEnd = sourceStart + (end - start);
         object->start = start;
@@ -50,13 +50,13 @@ protected:
         object->flags = flags;
         SetEntryName(object, name);
         AddUse(sourceTrack);
-        LinkObjectByStart(GetTrack(vip, trackIndex), object);
+        LinkObjectByStart(GetTrack(m_vip, trackIndex), object);
         return object;
     }
 
     void Select(std::initializer_list<PlayListEntry*> selected)
     {
-        for (PlayListEntry* object : {a, b, c})
+        for (PlayListEntry* object : {m_a, m_b, m_c})
             object->flags &= ~kObjectSelected;
         for (PlayListEntry* object : selected)
             object->flags |= kObjectSelected;
@@ -78,22 +78,22 @@ protected:
     std::vector<PlayListEntry*> TrackObjects(int trackIndex)
     {
         std::vector<PlayListEntry*> objects;
-        for (PlayListEntry* object : Nodes<PlayListEntry>(GetTrack(vip, trackIndex)->objects))
+        for (PlayListEntry* object : Nodes<PlayListEntry>(GetTrack(m_vip, trackIndex)->objects))
             objects.push_back(object);
         return objects;
     }
 
-    Project* source = nullptr;
-    Project* vip = nullptr;
-    PlayListEntry* a = nullptr;
-    PlayListEntry* b = nullptr;
-    PlayListEntry* c = nullptr;
+    Project* m_source = nullptr;
+    Project* m_vip = nullptr;
+    PlayListEntry* m_a = nullptr;
+    PlayListEntry* m_b = nullptr;
+    PlayListEntry* m_c = nullptr;
 };
 
 TEST_F(DialogObjectEditorTest, FieldsShowTheFirstSelectedObject)
 {
-    Select({a});
-    ObjectEditorDialog dialog(vip);
+    Select({m_a});
+    ObjectEditorDialog dialog(m_vip);
     EXPECT_EQ(dialog.ObjectCount(), 1);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "193")->text(), "65535");
     EXPECT_TRUE(Control<QCheckBox>(&dialog, "194")->isChecked());
@@ -107,21 +107,21 @@ TEST_F(DialogObjectEditorTest, FieldsShowTheFirstSelectedObject)
 
 TEST_F(DialogObjectEditorTest, OkWithoutChangesLeavesTheObjectsAndTheProjectAlone)
 {
-    const std::int32_t counter = vip->changeCounter;
-    const std::vector<unsigned char> before = Bytes(a);
-    ObjectEditorDialog dialog(vip);
+    const std::int32_t counter = m_vip->changeCounter;
+    const std::vector<unsigned char> before = Bytes(m_a);
+    ObjectEditorDialog dialog(m_vip);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.ChangedObjects());
-    EXPECT_EQ(vip->changeCounter, counter);
-    EXPECT_EQ(Bytes(a), before);
+    EXPECT_EQ(m_vip->changeCounter, counter);
+    EXPECT_EQ(Bytes(m_a), before);
 }
 
 TEST_F(DialogObjectEditorTest, EditsVolumeFadesAndPositionOfOneObject)
 {
-    Select({a});
-    const std::int32_t counter = vip->changeCounter;
-    ObjectEditorDialog dialog(vip);
+    Select({m_a});
+    const std::int32_t counter = m_vip->changeCounter;
+    ObjectEditorDialog dialog(m_vip);
     Control<QCheckBox>(&dialog, "194")->setChecked(false);
     Set(&dialog, "193", "20000");
     Set(&dialog, "198", "1.500");
@@ -131,53 +131,53 @@ TEST_F(DialogObjectEditorTest, EditsVolumeFadesAndPositionOfOneObject)
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(a->volume, 20000);
-    EXPECT_EQ(a->fadeIn, 1500);
-    EXPECT_EQ(a->fadeOut, 0);
+    EXPECT_EQ(m_a->volume, 20000);
+    EXPECT_EQ(m_a->fadeIn, 1500);
+    EXPECT_EQ(m_a->fadeOut, 0);
     // A new start moves the object; its source window stays.
-    EXPECT_EQ(a->start, 30000);
-    EXPECT_EQ(a->end, 40000);
-    EXPECT_EQ(a->sourceStart, 2000);
-    EXPECT_EQ(a->sourceEnd, 12000);
-    EXPECT_EQ(TrackObjects(0), (std::vector<PlayListEntry*>{c, a})) << "the track stays ordered by start";
-    EXPECT_EQ(vip->changeCounter, counter + 1);
+    EXPECT_EQ(m_a->start, 30000);
+    EXPECT_EQ(m_a->end, 40000);
+    EXPECT_EQ(m_a->sourceStart, 2000);
+    EXPECT_EQ(m_a->sourceEnd, 12000);
+    EXPECT_EQ(TrackObjects(0), (std::vector<PlayListEntry*>{m_c, m_a})) << "the track stays ordered by start";
+    EXPECT_EQ(m_vip->changeCounter, counter + 1);
 }
 
 TEST_F(DialogObjectEditorTest, NewEndResizesAndTheSourceWindowFollows)
 {
-    Select({a});
-    ObjectEditorDialog dialog(vip);
+    Select({m_a});
+    ObjectEditorDialog dialog(m_vip);
     Set(&dialog, "107", "4000");
     dialog.accept();
-    EXPECT_EQ(a->start, 1000);
-    EXPECT_EQ(a->end, 4000);
-    EXPECT_EQ(a->sourceStart, 2000);
-    EXPECT_EQ(a->sourceEnd, 5000);
-    EXPECT_TRUE(ObjectIsConsistent(a));
+    EXPECT_EQ(m_a->start, 1000);
+    EXPECT_EQ(m_a->end, 4000);
+    EXPECT_EQ(m_a->sourceStart, 2000);
+    EXPECT_EQ(m_a->sourceEnd, 5000);
+    EXPECT_TRUE(ObjectIsConsistent(m_a));
 }
 
 TEST_F(DialogObjectEditorTest, TimesAreReadAndWrittenInTheProjectUnit)
 {
-    vip->timeUnit = kUnitMilliseconds;
-    Select({a});
-    a->start = 44100;
-    a->end = 54100;
-    ObjectEditorDialog dialog(vip);
+    m_vip->timeUnit = kUnitMilliseconds;
+    Select({m_a});
+    m_a->start = 44100;
+    m_a->end = 54100;
+    ObjectEditorDialog dialog(m_vip);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "106")->text(), "1.000 ms");
     Set(&dialog, "106", "2.000 ms");
     dialog.accept();
-    EXPECT_EQ(a->start, 88200);
-    EXPECT_EQ(a->end, 98200);
+    EXPECT_EQ(m_a->start, 88200);
+    EXPECT_EQ(m_a->end, 98200);
 }
 
 TEST_F(DialogObjectEditorTest, ObjectsPassingTheEndGrowTheProject)
 {
-    Select({a});
-    ObjectEditorDialog dialog(vip);
+    Select({m_a});
+    ObjectEditorDialog dialog(m_vip);
     Set(&dialog, "106", "95.000");
     dialog.accept();
-    EXPECT_EQ(a->end, 105000);
-    EXPECT_EQ(vip->length, 131250);
+    EXPECT_EQ(m_a->end, 105000);
+    EXPECT_EQ(m_vip->length, 131250);
 }
 
 struct Refusal {
@@ -191,9 +191,9 @@ class DialogObjectEditorRefusal : public DialogObjectEditorTest, public testing:
 TEST_P(DialogObjectEditorRefusal, BrokenObjectsAreRefusedAndTheDialogStaysOpen)
 {
     const Refusal& r = GetParam();
-    Select({a});
-    const std::vector<unsigned char> before = Bytes(a);
-    ObjectEditorDialog dialog(vip);
+    Select({m_a});
+    const std::vector<unsigned char> before = Bytes(m_a);
+    ObjectEditorDialog dialog(m_vip);
     Control<QCheckBox>(&dialog, "194")->setChecked(false);
     Control<QCheckBox>(&dialog, "199")->setChecked(false);
     Control<QCheckBox>(&dialog, "197")->setChecked(false);
@@ -202,7 +202,7 @@ TEST_P(DialogObjectEditorRefusal, BrokenObjectsAreRefusedAndTheDialogStaysOpen)
 
     EXPECT_EQ(Messages(), (std::vector<std::string>{r.message}));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Bytes(a), before) << "the object is unchanged";
+    EXPECT_EQ(Bytes(m_a), before) << "the object is unchanged";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DialogObjectEditorTest, LockedObjectsKeepTheirPlace)
 {
-    Select({a});
-    a->flags |= kObjectLocked;
-    ObjectEditorDialog dialog(vip);
+    Select({m_a});
+    m_a->flags |= kObjectLocked;
+    ObjectEditorDialog dialog(m_vip);
     Set(&dialog, "106", "5000");
     dialog.accept();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Locked objects cannot be moved or resized."}));
-    EXPECT_EQ(a->start, 1000);
+    EXPECT_EQ(m_a->start, 1000);
 
     ClearMessages();
     Set(&dialog, "106", "1.000");
@@ -235,13 +235,13 @@ TEST_F(DialogObjectEditorTest, LockedObjectsKeepTheirPlace)
     Control<QCheckBox>(&dialog, "194")->setChecked(false);
     dialog.accept();
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(a->volume, 100) << "a locked object still takes a new volume";
+    EXPECT_EQ(m_a->volume, 100) << "a locked object still takes a new volume";
 }
 
 TEST_F(DialogObjectEditorTest, SeveralObjectsTakeTheSameChange)
 {
-    Select({a, b});
-    ObjectEditorDialog dialog(vip);
+    Select({m_a, m_b});
+    ObjectEditorDialog dialog(m_vip);
     EXPECT_EQ(dialog.ObjectCount(), 2);
     EXPECT_TRUE(Control<QLabel>(&dialog, "selectionInfo")->text().startsWith("2 selected objects"));
     Control<QCheckBox>(&dialog, "194")->setChecked(false);
@@ -252,29 +252,29 @@ TEST_F(DialogObjectEditorTest, SeveralObjectsTakeTheSameChange)
     dialog.accept();
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << (Messages().empty() ? "" : Messages().front());
-    EXPECT_EQ(a->start, 3000);
-    EXPECT_EQ(a->end, 13500);
-    EXPECT_EQ(a->sourceEnd, 12500);
-    EXPECT_EQ(b->start, 7000);
-    EXPECT_EQ(b->end, 10500);
-    EXPECT_EQ(b->sourceStart, 40000);
-    EXPECT_EQ(b->sourceEnd, 43500);
-    EXPECT_EQ(a->volume, 12345);
-    EXPECT_EQ(b->volume, 12345);
-    EXPECT_EQ(a->backgroundColour, 0x123456u);
-    EXPECT_EQ(b->backgroundColour, 0x123456u);
-    EXPECT_EQ(a->fadeIn, 500) << "fields left alone keep each object's value";
-    EXPECT_EQ(b->fadeIn, 0);
-    EXPECT_EQ(c->start, 20000) << "unselected objects are not touched";
-    EXPECT_EQ(c->volume, kVolumeUnity);
+    EXPECT_EQ(m_a->start, 3000);
+    EXPECT_EQ(m_a->end, 13500);
+    EXPECT_EQ(m_a->sourceEnd, 12500);
+    EXPECT_EQ(m_b->start, 7000);
+    EXPECT_EQ(m_b->end, 10500);
+    EXPECT_EQ(m_b->sourceStart, 40000);
+    EXPECT_EQ(m_b->sourceEnd, 43500);
+    EXPECT_EQ(m_a->volume, 12345);
+    EXPECT_EQ(m_b->volume, 12345);
+    EXPECT_EQ(m_a->backgroundColour, 0x123456u);
+    EXPECT_EQ(m_b->backgroundColour, 0x123456u);
+    EXPECT_EQ(m_a->fadeIn, 500) << "fields left alone keep each object's value";
+    EXPECT_EQ(m_b->fadeIn, 0);
+    EXPECT_EQ(m_c->start, 20000) << "unselected objects are not touched";
+    EXPECT_EQ(m_c->volume, kVolumeUnity);
 }
 
 TEST_F(DialogObjectEditorTest, OneObjectThatCannotTakeTheChangeStopsAll)
 {
-    Select({a, b});
-    const std::vector<unsigned char> beforeA = Bytes(a);
-    const std::vector<unsigned char> beforeB = Bytes(b);
-    ObjectEditorDialog dialog(vip);
+    Select({m_a, m_b});
+    const std::vector<unsigned char> beforeA = Bytes(m_a);
+    const std::vector<unsigned char> beforeB = Bytes(m_b);
+    ObjectEditorDialog dialog(m_vip);
     // A could end 8000 later, but B's source window ends 7000 before its
     // source's end.
     Set(&dialog, "107", "19.000");
@@ -283,30 +283,30 @@ TEST_F(DialogObjectEditorTest, OneObjectThatCannotTakeTheChangeStopsAll)
     EXPECT_EQ(Messages(), (std::vector<std::string>{"The object would end behind the end of its source track "
                                                     "(at most 10.000 long). (object \"B\")"}));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Bytes(a), beforeA);
-    EXPECT_EQ(Bytes(b), beforeB);
+    EXPECT_EQ(Bytes(m_a), beforeA);
+    EXPECT_EQ(Bytes(m_b), beforeB);
 }
 
 TEST_F(DialogObjectEditorTest, MovingSeveralObjectsStopsAtTheProjectStart)
 {
-    b->start = 500;
-    b->end = 3500;
-    Select({a, b});
-    const std::vector<unsigned char> beforeA = Bytes(a);
-    ObjectEditorDialog dialog(vip);
+    m_b->start = 500;
+    m_b->end = 3500;
+    Select({m_a, m_b});
+    const std::vector<unsigned char> beforeA = Bytes(m_a);
+    ObjectEditorDialog dialog(m_vip);
     Set(&dialog, "106", "0"); // A moves back by 1000, B would start at -500
     dialog.accept();
 
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"The start time lies before the beginning of the project. (object \"B\")"}));
-    EXPECT_EQ(Bytes(a), beforeA);
-    EXPECT_EQ(b->start, 500);
+    EXPECT_EQ(Bytes(m_a), beforeA);
+    EXPECT_EQ(m_b->start, 500);
 }
 
 TEST_F(DialogObjectEditorTest, ColourButtonsUseTheColourChooser)
 {
-    Select({a});
-    ObjectEditorDialog dialog(vip);
+    Select({m_a});
+    ObjectEditorDialog dialog(m_vip);
     AnswerNextDialog([](QDialog* asked) {
         auto* chooser = qobject_cast<QColorDialog*>(asked);
         ASSERT_NE(chooser, nullptr);
@@ -319,51 +319,51 @@ TEST_F(DialogObjectEditorTest, ColourButtonsUseTheColourChooser)
     Control<QPushButton>(&dialog, "203")->click();
     dialog.accept();
 
-    EXPECT_EQ(a->colour, 0x1E140Au);
-    EXPECT_EQ(a->backgroundColour, 0xFFFFFFu) << "a cancelled chooser changes nothing";
+    EXPECT_EQ(m_a->colour, 0x1E140Au);
+    EXPECT_EQ(m_a->backgroundColour, 0xFFFFFFu) << "a cancelled chooser changes nothing";
 }
 
 TEST_F(DialogObjectEditorTest, CommandNeedsAVirtualProjectAndASelection)
 {
-    RunObjectEditor(nullptr, source);
+    RunObjectEditor(nullptr, m_source);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"This operation is only available with virtual projects!"}));
 
     ClearMessages();
     Select({});
-    RunObjectEditor(nullptr, vip);
+    RunObjectEditor(nullptr, m_vip);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"No object selected !"}));
 }
 
 TEST_F(DialogObjectEditorTest, CommandAppliesTheEdit)
 {
-    Select({b});
+    Select({m_b});
     AnswerNextDialog([](QDialog* editor) {
         EXPECT_EQ(editor->objectName(), "dialog136");
         Control<QCheckBox>(editor, "199")->setChecked(false);
         Control<QLineEdit>(editor, "198")->setText("1000");
         editor->accept();
     });
-    RunObjectEditor(nullptr, vip);
-    EXPECT_EQ(b->fadeIn, 1000);
+    RunObjectEditor(nullptr, m_vip);
+    EXPECT_EQ(m_b->fadeIn, 1000);
 }
 
 TEST_F(DialogObjectEditorTest, ObjectNameCommandNamesTheSelectedObjects)
 {
-    Select({a, b});
+    Select({m_a, m_b});
     AnswerNextDialog([](QDialog* asked) {
         EXPECT_EQ(asked->windowTitle(), "Object Name");
         EXPECT_EQ(Control<QLineEdit>(asked, "101")->text(), "Object");
         Control<QLineEdit>(asked, "101")->setText("Verse");
         asked->accept();
     });
-    RunObjectName(nullptr, vip);
-    EXPECT_EQ(EntryName(a), "Verse");
-    EXPECT_EQ(EntryName(b), "Verse");
-    EXPECT_EQ(EntryName(c), "C");
+    RunObjectName(nullptr, m_vip);
+    EXPECT_EQ(EntryName(m_a), "Verse");
+    EXPECT_EQ(EntryName(m_b), "Verse");
+    EXPECT_EQ(EntryName(m_c), "C");
 
     AnswerNextDialog([](QDialog* asked) { asked->reject(); });
-    RunObjectName(nullptr, vip);
-    EXPECT_EQ(EntryName(a), "Verse");
+    RunObjectName(nullptr, m_vip);
+    EXPECT_EQ(EntryName(m_a), "Verse");
 }
 
 TEST_F(DialogObjectEditorTest, DrawmodeDialogMirrorsAndWritesTheBits)
@@ -395,19 +395,19 @@ TEST_F(DialogObjectEditorTest, DrawmodeCommandStoresTheSettingsOnOkOnly)
         Control<QRadioButton>(asked, "133")->setChecked(true);
         asked->accept();
     });
-    RunObjectDrawmode(nullptr, vip);
+    RunObjectDrawmode(nullptr, m_vip);
     EXPECT_EQ(gSettings.objectDrawMode2, 0x02);
     EXPECT_EQ(gSettings.objectDrawMode1, 19);
-    EXPECT_EQ(vip->objectDrawMode, 1);
+    EXPECT_EQ(m_vip->objectDrawMode, 1);
 
     AnswerNextDialog([](QDialog* asked) {
         Control<QCheckBox>(asked, "125")->setChecked(false);
         Control<QRadioButton>(asked, "134")->setChecked(true);
         asked->reject();
     });
-    RunObjectDrawmode(nullptr, vip);
+    RunObjectDrawmode(nullptr, m_vip);
     EXPECT_EQ(gSettings.objectDrawMode1, 19);
-    EXPECT_EQ(vip->objectDrawMode, 1);
+    EXPECT_EQ(m_vip->objectDrawMode, 1);
 }
 
 } // namespace

@@ -15,20 +15,20 @@ protected:
     {
         DialogTest::SetUp();
         // 44100 Hz with the default bar: 4/4, 120 BPM, 96 PPQ.
-        project = NewProject({.length = 1000000});
-        ASSERT_TRUE(project);
-        project->currentRange = {100000, 600000, 20000, -20000};
+        m_project = NewProject({.length = 1000000});
+        ASSERT_TRUE(m_project);
+        m_project->currentRange = {100000, 600000, 20000, -20000};
     }
 
     QString Text(RangeEditorDialog& dialog, const char* name) { return Control<QLineEdit>(&dialog, name)->text(); }
 
-    Project* project = nullptr;
+    Project* m_project = nullptr;
 };
 
 TEST_F(DialogRangeEditorTest, OpeningShowsStartLengthAndEndInEveryUnit)
 {
-    project->currentRange = {66150, 88200, 100, -100};
-    RangeEditorDialog dialog(project);
+    m_project->currentRange = {66150, 88200, 100, -100};
+    RangeEditorDialog dialog(m_project);
 
     EXPECT_EQ(Text(dialog, "205"), "66.150");
     EXPECT_EQ(Text(dialog, "206"), "1.500 ms");
@@ -51,12 +51,12 @@ class DialogRangeEditorUnits : public DialogRangeEditorTest, public testing::Wit
 TEST_P(DialogRangeEditorUnits, StartTypedInAUnitBecomesTheRangeStart)
 {
     const UnitCase& c = GetParam();
-    RangeEditorDialog dialog(project);
+    RangeEditorDialog dialog(m_project);
     Enter(&dialog, c.startField, QString::fromLatin1(c.text));
 
-    EXPECT_EQ(project->currentRange.start, c.frames);
-    EXPECT_EQ(project->currentRange.end, 600000);
-    EXPECT_EQ(project->currentRange.upper, 20000) << "the amplitude window stays";
+    EXPECT_EQ(m_project->currentRange.start, c.frames);
+    EXPECT_EQ(m_project->currentRange.end, 600000);
+    EXPECT_EQ(m_project->currentRange.upper, 20000) << "the amplitude window stays";
     EXPECT_EQ(dialog.Start(), c.frames);
     // The start and length groups are rewritten from the new start.
     EXPECT_EQ(Text(dialog, "205").remove('.').toInt(), c.frames);
@@ -76,43 +76,43 @@ INSTANTIATE_TEST_SUITE_P(AllUnits, DialogRangeEditorUnits,
 TEST_F(DialogRangeEditorTest, SmpteFieldsFollowTheProgramWideFrameRate)
 {
     gSettings.smpteFrameRate = 30;
-    RangeEditorDialog dialog(project);
+    RangeEditorDialog dialog(m_project);
     Enter(&dialog, "207", "00:00:00:15");
-    EXPECT_EQ(project->currentRange.start, 22050);
+    EXPECT_EQ(m_project->currentRange.start, 22050);
 }
 
 TEST_F(DialogRangeEditorTest, StartIsKeptAtOrBeforeTheEnd)
 {
-    RangeEditorDialog dialog(project);
+    RangeEditorDialog dialog(m_project);
     Enter(&dialog, "205", "700000");
-    EXPECT_EQ(project->currentRange.start, 600000);
-    EXPECT_EQ(project->currentRange.end, 600000);
+    EXPECT_EQ(m_project->currentRange.start, 600000);
+    EXPECT_EQ(m_project->currentRange.end, 600000);
     EXPECT_EQ(Text(dialog, "213"), "0");
 }
 
 TEST_F(DialogRangeEditorTest, EndIsKeptBetweenStartAndProjectLength)
 {
-    RangeEditorDialog dialog(project);
+    RangeEditorDialog dialog(m_project);
     Enter(&dialog, "217", "50000");
-    EXPECT_EQ(project->currentRange.end, 100000);
+    EXPECT_EQ(m_project->currentRange.end, 100000);
     EXPECT_EQ(Text(dialog, "213"), "0");
 
     Enter(&dialog, "218", "60000"); // 60 s = 2646000 frames, past the end
-    EXPECT_EQ(project->currentRange.end, 1000000);
+    EXPECT_EQ(m_project->currentRange.end, 1000000);
     EXPECT_EQ(Text(dialog, "213"), "900.000");
     EXPECT_EQ(Text(dialog, "217"), "1.000.000");
 }
 
 TEST_F(DialogRangeEditorTest, LengthMovesTheEndAndStopsAtTheProjectEnd)
 {
-    RangeEditorDialog dialog(project);
+    RangeEditorDialog dialog(m_project);
     Enter(&dialog, "214", "1000");
-    EXPECT_EQ(project->currentRange.start, 100000);
-    EXPECT_EQ(project->currentRange.end, 144100);
+    EXPECT_EQ(m_project->currentRange.start, 100000);
+    EXPECT_EQ(m_project->currentRange.end, 144100);
     EXPECT_EQ(Text(dialog, "217"), "144.100");
 
     Enter(&dialog, "216", "100:0:0");
-    EXPECT_EQ(project->currentRange.end, 1000000);
+    EXPECT_EQ(m_project->currentRange.end, 1000000);
     EXPECT_EQ(dialog.Length(), 900000);
     EXPECT_EQ(Text(dialog, "213"), "900.000");
 }
@@ -121,19 +121,19 @@ TEST_F(DialogRangeEditorTest, FieldLeftUnchangedKeepsTheExactPosition)
 {
     // 100001 frames is not a whole millisecond: reading "2.267 ms" back
     // would move the start.
-    project->currentRange = {100001, 600000, 1, -1};
-    RangeEditorDialog dialog(project);
+    m_project->currentRange = {100001, 600000, 1, -1};
+    RangeEditorDialog dialog(m_project);
     Enter(&dialog, "206", Text(dialog, "206"));
     Enter(&dialog, "211", Text(dialog, "211"));
-    EXPECT_EQ(project->currentRange.start, 100001);
+    EXPECT_EQ(m_project->currentRange.start, 100001);
 }
 
 TEST_F(DialogRangeEditorTest, CancelKeepsTheValuesEntered)
 {
-    RangeEditorDialog dialog(project);
+    RangeEditorDialog dialog(m_project);
     Enter(&dialog, "205", "5000");
     dialog.reject();
-    EXPECT_EQ(project->currentRange.start, 5000);
+    EXPECT_EQ(m_project->currentRange.start, 5000);
 }
 
 } // namespace

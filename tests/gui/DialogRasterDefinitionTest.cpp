@@ -15,8 +15,8 @@ protected:
     {
         DialogTest::SetUp();
         // A new physical project: raster off, fixed bar, one beat at 120 BPM.
-        project = NewProject({.length = 200000});
-        ASSERT_TRUE(project);
+        m_project = NewProject({.length = 200000});
+        ASSERT_TRUE(m_project);
     }
 
     static void TypeTempo(QWidget* dialog, const QString& text)
@@ -26,16 +26,16 @@ protected:
         emit edit->textEdited(text);
     }
 
-    Project* project = nullptr;
+    Project* m_project = nullptr;
 };
 
 TEST_F(DialogRasterDefinitionTest, OpeningShowsKindAndEnablesWhatTheProjectAllows)
 {
-    project->rasterStep = 0;
-    RasterDefinitionDialog dialog(project);
+    m_project->rasterStep = 0;
+    RasterDefinitionDialog dialog(m_project);
 
     EXPECT_TRUE(Control<QRadioButton>(&dialog, "choiceFixedBar")->isChecked());
-    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::kFixedBar);
+    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::FixedBar);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "160")->text(), "120");
     EXPECT_EQ(Control<QLineEdit>(&dialog, "174")->text(), "4");
     EXPECT_FALSE(Control<QRadioButton>(&dialog, "choiceObject")->isEnabled()) << "objects: virtual only";
@@ -44,7 +44,7 @@ TEST_F(DialogRasterDefinitionTest, OpeningShowsKindAndEnablesWhatTheProjectAllow
     EXPECT_FALSE(Control<QPushButton>(&dialog, "173")->isEnabled()) << "no range marked";
     EXPECT_FALSE(Control<QPushButton>(&dialog, "170")->isEnabled());
 
-    project->currentRange = {10, 20, 0, 0};
+    m_project->currentRange = {10, 20, 0, 0};
     auto vip = NewProject({.length = 1000, .kind = ProjectKind::Virtual, .name = "V.VIP"});
     vip->currentRange = {10, 20, 0, 0};
     RasterDefinitionDialog virtualDialog(vip);
@@ -68,14 +68,14 @@ class DialogRasterGetRange : public DialogRasterDefinitionTest, public testing::
 TEST_P(DialogRasterGetRange, StepAndOffsetComeFromTheMarkedRange)
 {
     const GetRangeCase& c = GetParam();
-    project->currentRange = {c.start, c.end, 100, -100};
-    project->rasterStep = 0;
-    RasterDefinitionDialog dialog(project);
+    m_project->currentRange = {c.start, c.end, 100, -100};
+    m_project->rasterStep = 0;
+    RasterDefinitionDialog dialog(m_project);
     Control<QLineEdit>(&dialog, "174")->setText(QString::fromLatin1(c.beats));
     Control<QPushButton>(&dialog, c.button)->click();
 
-    EXPECT_EQ(project->rasterStep, c.step);
-    EXPECT_EQ(project->rasterOffset, c.offset);
+    EXPECT_EQ(m_project->rasterStep, c.step);
+    EXPECT_EQ(m_project->rasterOffset, c.offset);
     EXPECT_TRUE(Control<QRadioButton>(&dialog, "choiceRange")->isEnabled());
     EXPECT_TRUE(Control<QRadioButton>(&dialog, "choiceFreeBar")->isEnabled());
     EXPECT_TRUE(Messages().empty());
@@ -91,39 +91,39 @@ INSTANTIATE_TEST_SUITE_P(RangeAndFreeBar, DialogRasterGetRange,
 
 TEST_F(DialogRasterDefinitionTest, GetRangeRefusesACursorAndABadBeatCount)
 {
-    project->rasterStep = 777;
-    project->rasterOffset = 7;
-    project->currentRange = {500, 500, 0, 0};
-    RasterDefinitionDialog dialog(project);
+    m_project->rasterStep = 777;
+    m_project->rasterOffset = 7;
+    m_project->currentRange = {500, 500, 0, 0};
+    RasterDefinitionDialog dialog(m_project);
     dialog.GetRangeForRange();
     dialog.GetRangeForFreeBar();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"No range marked !", "No range marked !"}));
 
     ClearMessages();
-    project->currentRange = {0, 1000, 0, 0};
+    m_project->currentRange = {0, 1000, 0, 0};
     for (const char* beats : {"0", "33", "-2", "many"}) {
         Control<QLineEdit>(&dialog, "174")->setText(QString::fromLatin1(beats));
         dialog.GetRangeForFreeBar();
     }
     EXPECT_EQ(Messages().size(), 4u);
     EXPECT_EQ(Messages().front(), "The number of beats must be from 1 to 32.");
-    EXPECT_EQ(project->rasterStep, 777);
-    EXPECT_EQ(project->rasterOffset, 7);
+    EXPECT_EQ(m_project->rasterStep, 777);
+    EXPECT_EQ(m_project->rasterOffset, 7);
 }
 
 TEST_F(DialogRasterDefinitionTest, TempoFieldSetsTheFixedBarRasterWhileTyping)
 {
-    project->rasterOffset = 99;
-    RasterDefinitionDialog dialog(project);
+    m_project->rasterOffset = 99;
+    RasterDefinitionDialog dialog(m_project);
     TypeTempo(&dialog, "90");
-    EXPECT_EQ(project->rasterStep, 29400);
-    EXPECT_EQ(project->rasterOffset, 0);
-    EXPECT_FLOAT_EQ(project->tempo, 90.0f);
+    EXPECT_EQ(m_project->rasterStep, 29400);
+    EXPECT_EQ(m_project->rasterOffset, 0);
+    EXPECT_FLOAT_EQ(m_project->tempo, 90.0f);
 
     // An empty field while typing defines no beat: nothing changes.
     TypeTempo(&dialog, "");
-    EXPECT_EQ(project->rasterStep, 29400);
-    EXPECT_FLOAT_EQ(project->tempo, 90.0f);
+    EXPECT_EQ(m_project->rasterStep, 29400);
+    EXPECT_FLOAT_EQ(m_project->tempo, 90.0f);
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -134,75 +134,75 @@ TEST_F(DialogRasterDefinitionTest, ChoosingTheRangeRasterNeedsAStep)
     RasterDefinitionDialog dialog(vip);
     dialog.ChooseRange();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"No raster defined ! "}));
-    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::kObject);
+    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::Object);
 
     vip->rasterStep = 100;
     dialog.ChooseRange();
-    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::kRange);
+    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::Range);
 }
 
 TEST_F(DialogRasterDefinitionTest, ChoosingFixedBarAppliesTheTempo)
 {
-    project->rasterKind = 2;
-    project->rasterStep = 5;
-    project->rasterOffset = 3;
-    project->tempo = 60.0f;
-    RasterDefinitionDialog dialog(project);
+    m_project->rasterKind = 2;
+    m_project->rasterStep = 5;
+    m_project->rasterOffset = 3;
+    m_project->tempo = 60.0f;
+    RasterDefinitionDialog dialog(m_project);
     Control<QRadioButton>(&dialog, "choiceFixedBar")->click();
-    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::kFixedBar);
-    EXPECT_EQ(project->rasterStep, 44100);
-    EXPECT_EQ(project->rasterOffset, 0);
+    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::FixedBar);
+    EXPECT_EQ(m_project->rasterStep, 44100);
+    EXPECT_EQ(m_project->rasterOffset, 0);
 }
 
 TEST_F(DialogRasterDefinitionTest, RasterOnAndOffStoreKindAndTempo)
 {
-    project->currentRange = {0, 4410, 0, 0};
+    m_project->currentRange = {0, 4410, 0, 0};
     {
-        RasterDefinitionDialog dialog(project);
+        RasterDefinitionDialog dialog(m_project);
         Control<QPushButton>(&dialog, "173")->click();
         Control<QRadioButton>(&dialog, "choiceRange")->click();
         Control<QPushButton>(&dialog, "1")->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(project->rasterOn, 1);
-    EXPECT_EQ(project->rasterKind, 2);
-    EXPECT_EQ(project->rasterStep, 4410);
+    EXPECT_EQ(m_project->rasterOn, 1);
+    EXPECT_EQ(m_project->rasterKind, 2);
+    EXPECT_EQ(m_project->rasterStep, 4410);
 
     {
-        RasterDefinitionDialog dialog(project);
+        RasterDefinitionDialog dialog(m_project);
         Control<QRadioButton>(&dialog, "choiceFreeBar")->click();
         Control<QPushButton>(&dialog, "2")->click();
     }
-    EXPECT_EQ(project->rasterOn, 0);
-    EXPECT_EQ(project->rasterKind, 4);
+    EXPECT_EQ(m_project->rasterOn, 0);
+    EXPECT_EQ(m_project->rasterKind, 4);
 }
 
 TEST_F(DialogRasterDefinitionTest, NoKindStaysNoKind)
 {
-    project->rasterKind = 0;
-    RasterDefinitionDialog dialog(project);
-    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::kNone);
+    m_project->rasterKind = 0;
+    RasterDefinitionDialog dialog(m_project);
+    EXPECT_EQ(dialog.CurrentChoice(), RasterDefinitionDialog::None);
     dialog.accept();
-    EXPECT_EQ(project->rasterKind, 0);
-    EXPECT_EQ(project->rasterOn, 1);
+    EXPECT_EQ(m_project->rasterKind, 0);
+    EXPECT_EQ(m_project->rasterOn, 1);
 }
 
 TEST_F(DialogRasterDefinitionTest, RasterOnRefusesAnUnusableTempo)
 {
-    RasterDefinitionDialog dialog(project);
+    RasterDefinitionDialog dialog(m_project);
     TypeTempo(&dialog, "0");
     dialog.accept();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"The tempo must be greater than 0 and at most 10000 BPM."}));
-    EXPECT_EQ(project->rasterOn, 0) << "the dialog stays open";
-    EXPECT_FLOAT_EQ(project->tempo, 120.0f);
+    EXPECT_EQ(m_project->rasterOn, 0) << "the dialog stays open";
+    EXPECT_FLOAT_EQ(m_project->tempo, 120.0f);
 
     dialog.reject(); // "Raster off" keeps the project's tempo
-    EXPECT_FLOAT_EQ(project->tempo, 120.0f);
+    EXPECT_FLOAT_EQ(m_project->tempo, 120.0f);
 }
 
 TEST_F(DialogRasterDefinitionTest, BarOptionsOpenTheBarDefinitions)
 {
-    RasterDefinitionDialog dialog(project);
+    RasterDefinitionDialog dialog(m_project);
     AnswerNextDialog([](QDialog* bars) {
         EXPECT_EQ(bars->objectName(), "dialog130");
         Control<QLineEdit>(bars, "102")->setText("3");
@@ -210,16 +210,16 @@ TEST_F(DialogRasterDefinitionTest, BarOptionsOpenTheBarDefinitions)
         bars->accept();
     });
     Control<QPushButton>(&dialog, "barOptions")->click();
-    EXPECT_EQ(project->beatsPerBar, 3);
+    EXPECT_EQ(m_project->beatsPerBar, 3);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "160")->text(), "90");
 
     dialog.accept();
-    EXPECT_FLOAT_EQ(project->tempo, 90.0f) << "closing keeps the tempo of the bar definitions";
+    EXPECT_FLOAT_EQ(m_project->tempo, 90.0f) << "closing keeps the tempo of the bar definitions";
 }
 
 TEST_F(DialogRasterDefinitionTest, BarDefinitionsWriteBackOnOk)
 {
-    BarDefinitionsDialog dialog(project);
+    BarDefinitionsDialog dialog(m_project);
     EXPECT_EQ(Control<QLineEdit>(&dialog, "102")->text(), "4");
     EXPECT_EQ(Control<QLineEdit>(&dialog, "161")->text(), "4");
     EXPECT_EQ(Control<QLineEdit>(&dialog, "103")->text(), "120");
@@ -232,10 +232,10 @@ TEST_F(DialogRasterDefinitionTest, BarDefinitionsWriteBackOnOk)
     dialog.accept();
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(project->beatsPerBar, 6);
-    EXPECT_EQ(project->beatUnit, 8);
-    EXPECT_FLOAT_EQ(project->tempo, 97.5f);
-    EXPECT_EQ(project->pulsesPerQuarter, 480);
+    EXPECT_EQ(m_project->beatsPerBar, 6);
+    EXPECT_EQ(m_project->beatUnit, 8);
+    EXPECT_FLOAT_EQ(m_project->tempo, 97.5f);
+    EXPECT_EQ(m_project->pulsesPerQuarter, 480);
 }
 
 struct BadBarCase {
@@ -250,16 +250,16 @@ class DialogBarDefinitionsRefusal : public DialogRasterDefinitionTest,
 TEST_P(DialogBarDefinitionsRefusal, ValuesThatBreakTheBarArithmeticAreRefused)
 {
     const BadBarCase& c = GetParam();
-    BarDefinitionsDialog dialog(project);
+    BarDefinitionsDialog dialog(m_project);
     Control<QLineEdit>(&dialog, c.field)->setText(QString::fromLatin1(c.text));
     dialog.accept();
 
     EXPECT_EQ(Messages(), (std::vector<std::string>{c.message}));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(project->beatsPerBar, 4);
-    EXPECT_EQ(project->beatUnit, 4);
-    EXPECT_FLOAT_EQ(project->tempo, 120.0f);
-    EXPECT_EQ(project->pulsesPerQuarter, 96);
+    EXPECT_EQ(m_project->beatsPerBar, 4);
+    EXPECT_EQ(m_project->beatUnit, 4);
+    EXPECT_FLOAT_EQ(m_project->tempo, 120.0f);
+    EXPECT_EQ(m_project->pulsesPerQuarter, 96);
 }
 
 INSTANTIATE_TEST_SUITE_P(
