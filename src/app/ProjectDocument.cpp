@@ -110,6 +110,7 @@ CMainFrame* MainFrame()
 
 Project* NewProjectDocument(const ProjectParams& params)
 {
+    gLastCreatedProject = nullptr;
     gPendingProjectParams = &params;
     if (CMainFrame* frame = MainFrame())
         frame->NewDocument();
