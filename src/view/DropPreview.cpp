@@ -97,7 +97,6 @@ void CompleteDrop()
     if (PreviewShown()) {
         Project* target = gDrop.target;
         const std::int32_t firstTrack = gDrop.track;
-        const std::int32_t outlineTracks = gDrop.sourceTracks;
         ClearPreview();
         const CreatedObjects created = DropRangeObjects(target, gDrop.preview.start, firstTrack);
         if (created.count > 0)
@@ -108,8 +107,7 @@ void CompleteDrop()
         else {
             // Redrawing the previewed tracks shows the new objects and
             // removes the outline.
-            for (std::int32_t t = firstTrack; t < firstTrack + outlineTracks; ++t)
-                RedrawTrack(target, ProjectTrack(target, t));
+            RedrawTracksFrom(target, firstTrack);
         }
     }
     ClearPreview();

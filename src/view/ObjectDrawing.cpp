@@ -343,16 +343,21 @@ void ForgetScreenMarks(PlayListEntry* object)
         object->flags &= ~(kObjectHandlesShown | kObjectLockShown);
 }
 
-void RedrawTrack(Project* project, SampleInfo* track)
+void RedrawTracksFrom(Project* project, int first)
 {
     DeviceContext* dc = ProjectDc(project);
-    if (!dc || !track)
+    if (!dc || first < 0)
         return;
     const ViewColours colours = CurrentViewColours();
-    const TrackRole role = track == FirstTrack(project) ? TrackRole::First : TrackRole::Other;
-    for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j) {
-        DrawTrackSection(project, track, track->sections[j], role, colours.foreground, colours.background);
-        InvertRange(project, track->sections[j], project->currentRange);
+    int index = 0;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        if (index++ < first)
+            continue;
+        const TrackRole role = track == FirstTrack(project) ? TrackRole::First : TrackRole::Other;
+        for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j) {
+            DrawTrackSection(project, track, track->sections[j], role, colours.foreground, colours.background);
+            InvertRange(project, track->sections[j], project->currentRange);
+        }
     }
     dc->Release();
 }

@@ -74,5 +74,7 @@ void RefreshObjectMarks(Project* project);
 // carries its original's bits).
 void ForgetScreenMarks(PlayListEntry* object);
 
-// Redraws one track in every shown section with the current range.
-void RedrawTrack(Project* project, SampleInfo* track);
+// Redraws the tracks from index `first` to the last one in every shown
+// section with the current range. A band's outline reaches into the top row
+// of the next band, so a changed track is redrawn with the tracks below it.
+void RedrawTracksFrom(Project* project, int first);

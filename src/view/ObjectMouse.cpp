@@ -99,6 +99,17 @@ void NoteSelectedTracks(Project* project, std::array<bool, kMaxDragTracks>& trac
     }
 }
 
+// The lowest track index noted in either set, -1 for none.
+int FirstNoted(const std::array<bool, kMaxDragTracks>& a, const std::array<bool, kMaxDragTracks>& b)
+{
+    for (int t = 0; t < kMaxDragTracks; ++t) {
+        const auto index = static_cast<std::size_t>(t);
+        if (a[index] || b[index])
+            return t;
+    }
+    return -1;
+}
+
 // The source window of the object is shown in its source project.
 void ShowSourceWindow(Project* source, const MarkedRange& before)
 {
@@ -117,10 +128,7 @@ PlayListEntry* DuplicateForDrag(Project* project, PlayListEntry* object)
     // clones' marks and sets the screen bits anew.
     std::array<bool, kMaxDragTracks> tracks{};
     NoteSelectedTracks(project, tracks);
-    for (int t = 0; t < kMaxDragTracks; ++t) {
-        if (tracks[static_cast<std::size_t>(t)])
-            RedrawTrack(project, ProjectTrack(project, t));
-    }
+    RedrawTracksFrom(project, FirstNoted(tracks, tracks));
     RecordVirtualUndo(project);
     return clone && (clone->flags & kObjectSelected) ? clone : object;
 }
@@ -158,11 +166,7 @@ bool DragStillValid()
 
 void RedrawNotedTracks(Project* project)
 {
-    for (int t = 0; t < kMaxDragTracks && t < project->trackCount; ++t) {
-        const auto index = static_cast<std::size_t>(t);
-        if (gDrag.tracksBefore[index] || gDrag.tracksAfter[index])
-            RedrawTrack(project, ProjectTrack(project, t));
-    }
+    RedrawTracksFrom(project, FirstNoted(gDrag.tracksBefore, gDrag.tracksAfter));
 }
 
 } // namespace

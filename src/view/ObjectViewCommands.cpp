@@ -64,8 +64,8 @@ void NewObjectCommand(Project* project)
         RedrawProject(project);
         return;
     }
-    for (std::int32_t t = 0; t < created.count; ++t)
-        RedrawTrack(project, GetTrack(project, t));
+    if (created.count > 0)
+        RedrawTracksFrom(project, 0);
 }
 
 void CopyObjectsCommand(Project* project)

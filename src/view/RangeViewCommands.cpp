@@ -1,5 +1,6 @@
 #include "view/RangeViewCommands.h"
 
+#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "dialogs/RangeDialogCommands.h"
 #include "project/CursorList.h"
@@ -10,6 +11,7 @@
 #include "view/ProjectDrawing.h"
 #include "view/RangeDrawing.h"
 #include "view/RangeMouse.h"
+#include "view/ViewGeometry.h"
 #include "view/VirtualUndoHook.h"
 
 #include <optional>
@@ -108,9 +110,19 @@ void UnitCommand(Project* project, UnitChoice choice)
     if (!project)
         return;
     ApplyUnitChoice(project, choice);
-    RewriteStatusLine(project);
-    if (project->gridShown)
+    if (project->gridShown) {
         RedrawProject(project);
+        return;
+    }
+    RewriteStatusLine(project);
+    // The horizontal position bars show the section lengths in the unit.
+    SampleInfo* first = FirstTrack(project);
+    DeviceContext* dc = ProjectDc(project);
+    if (!first || !dc)
+        return;
+    for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j)
+        DrawPositionBar(project, first, first->sections[j], project->horizontalBars[j], BarOrientation::Horizontal);
+    dc->Release();
 }
 
 void RasterCommand(Project* project, RasterChoice choice)

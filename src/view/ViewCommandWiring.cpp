@@ -10,6 +10,7 @@
 #include "view/RangeViewCommands.h"
 
 #include <functional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -81,7 +82,11 @@ public:
     void Add(int command, std::function<void(Project*)> run)
     {
         const CommandInfo* info = FindCommand(command);
-        if (m_doc && info && info->handler == HandlerClass::Document) {
+        if (info && info->handler == HandlerClass::Document) {
+            // A view without a document (only made in tests) has no
+            // document commands.
+            if (!m_doc)
+                return;
             CTwr4Doc* doc = m_doc;
             m_doc->SetHandler(command, [doc, run = std::move(run)] { run(doc->GetProject()); });
             return;

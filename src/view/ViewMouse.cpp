@@ -34,10 +34,20 @@ CTwr4View* ViewUnderPointer(CTwr4View* view, const QMouseEvent* event)
 {
     if (view->rect().contains(LocalPoint(event)))
         return view;
-    QWidget* widget = QApplication::widgetAt(event->globalPosition().toPoint());
+    const QPoint global = event->globalPosition().toPoint();
+    QWidget* widget = QApplication::widgetAt(global);
     while (widget && !qobject_cast<CTwr4View*>(widget))
         widget = widget->parentWidget();
-    return qobject_cast<CTwr4View*>(widget);
+    if (auto* found = qobject_cast<CTwr4View*>(widget))
+        return found;
+    // Platforms that cannot tell the window at a point: the project window
+    // whose visible part covers it.
+    for (QWidget* candidate : QApplication::allWidgets()) {
+        auto* other = qobject_cast<CTwr4View*>(candidate);
+        if (other && other->isVisible() && other->visibleRegion().contains(other->mapFromGlobal(global)))
+            return other;
+    }
+    return nullptr;
 }
 
 QPoint PointIn(const CTwr4View* target, const CTwr4View* view, const QMouseEvent* event)
