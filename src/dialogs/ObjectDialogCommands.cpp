@@ -9,9 +9,9 @@
 #include "dialogs/ObjectEditorDialog.h"
 #include "dialogs/RangeDialogHelpers.h"
 #include "edit/ObjectArrangement.h"
-#include "edit/ObjectCommands.h"
 #include "project/Project.h"
 #include "view/ProjectDrawing.h"
+#include "view/VirtualUndoHook.h"
 
 namespace {
 
@@ -20,9 +20,10 @@ std::int32_t DefinitionOf(std::int32_t mode, std::int32_t def1, std::int32_t def
     return mode == 1 ? def2 : def1;
 }
 
-// Shows the arrangement after an object edit.
+// Records and shows the arrangement after an object edit.
 void FinishObjectEdit(Project* project)
 {
+    RecordVirtualUndo(project);
     RedrawProject(project);
 }
 
@@ -64,17 +65,6 @@ std::optional<std::string> AskObjectName(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return ToEntryName(dialog.Name());
-}
-
-void RunObjectName(QWidget* parent, Project* project)
-{
-    if (!project || !RequireVirtual(project))
-        return;
-    const std::optional<std::string> name = AskObjectName(parent);
-    if (!name)
-        return;
-    if (SetObjectName(project, *name) == ObjectEdit::Changed)
-        FinishObjectEdit(project);
 }
 
 void RunObjectEditor(QWidget* parent, Project* project)

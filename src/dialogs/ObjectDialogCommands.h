@@ -15,14 +15,11 @@ struct Project;
 // "Define..." (32948): the two object draw-mode definitions and the mode the
 // project shows. Works on every project kind.
 void RunObjectDrawmode(QWidget* parent, Project* project);
-// "Objectname..." (32911): names the selected objects of a virtual project.
-// Checks the project kind itself.
-void RunObjectName(QWidget* parent, Project* project);
 // Object Editor (32973): edits the selected objects of a virtual project.
 // Checks the project kind itself; without a selected object shows
 // "No object selected !".
 void RunObjectEditor(QWidget* parent, Project* project);
 
-// The "Object Name" dialog: the typed name cut to what an object holds, or
-// nothing when the user cancels.
+// The "Object Name" dialog of "Objectname..." (32911): the typed name cut to
+// what an object holds, or nothing when the user cancels.
 std::optional<std::string> AskObjectName(QWidget* parent);

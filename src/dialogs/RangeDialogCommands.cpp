@@ -1,7 +1,5 @@
 #include "dialogs/RangeDialogCommands.h"
 
-#include "core/MinList.h"
-#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "dialogs/BarDefinitionsDialog.h"
 #include "dialogs/CursorManagerDialog.h"
@@ -10,7 +8,6 @@
 #include "dialogs/RangeEditorDialog.h"
 #include "dialogs/RangeManagerDialog.h"
 #include "dialogs/RasterDefinitionDialog.h"
-#include "project/MarkedRangeOps.h"
 #include "project/Project.h"
 #include "view/ProjectDrawing.h"
 
@@ -41,16 +38,6 @@ RasterState RasterOf(const Project* project)
 {
     return {project->rasterOn,    project->rasterKind, project->rasterStep, project->rasterOffset,
             project->beatsPerBar, project->beatUnit,   project->tempo,      project->pulsesPerQuarter};
-}
-
-void InvertInEverySection(Project* project, const MarkedRange& range)
-{
-    if (!range.Exists())
-        return;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        for (int s = 0; s < project->sectionCount && s < kMaxSections; ++s)
-            InvertRange(project, track->sections[s], range);
-    }
 }
 
 } // namespace
@@ -112,16 +99,6 @@ std::optional<std::string> AskRangeName(QWidget* parent)
 std::optional<std::string> AskCursorName(QWidget* parent)
 {
     return AskName(parent, NameDialog::Kind::Cursor);
-}
-
-void ShowRangeChange(Project* project, const RangeChange& change)
-{
-    if (!project || !change.Changed() || !ProjectDc(project))
-        return;
-    // Inverting the old range removes it; inverting the new one draws it.
-    InvertInEverySection(project, change.before);
-    InvertInEverySection(project, change.after);
-    DrawStatusLine(project);
 }
 
 void PositionMediaAtCursor(Project* project)

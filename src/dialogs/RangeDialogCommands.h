@@ -5,7 +5,6 @@
 
 class QWidget;
 struct Project;
-struct RangeChange;
 
 // The commands that open the range, cursor, raster and bar dialogs. Each
 // takes the project of the active view (null when there is none) and the
@@ -29,9 +28,8 @@ void RunBarDefinitions(QWidget* parent, Project* project);
 std::optional<std::string> AskRangeName(QWidget* parent);
 std::optional<std::string> AskCursorName(QWidget* parent);
 
-// Shows a change of the project's current range in its view: the old range
-// is removed, the new one drawn and the status line rewritten. Nothing
-// happens for a project that is not shown.
-void ShowRangeChange(Project* project, const RangeChange& change);
-// Moves the project's linked medium to the current cursor position.
+// Moves the project's linked medium to the time of the current cursor, for
+// the cursor managers and the cursor commands of the view. The media link is
+// not part of the program yet, so there is nothing to move for now; this is
+// the one point where it attaches.
 void PositionMediaAtCursor(Project* project);

@@ -1,11 +1,11 @@
 #include "dialogs/RangeEditorDialog.h"
 
 #include "core/AppSettings.h"
-#include "dialogs/RangeDialogCommands.h"
 #include "dialogs/RangeDialogHelpers.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
 #include "project/TimeUnits.h"
+#include "view/RangeDrawing.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -179,5 +179,5 @@ void RangeEditorDialog::StoreRange()
     }
     range.start = m_start;
     range.end = m_end;
-    ShowRangeChange(m_project, SetRange(m_project, range));
+    DrawRangeChange(m_project, SetRange(m_project, range));
 }

@@ -5,6 +5,7 @@
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
+#include "view/RangeDrawing.h"
 
 RangeManagerDialog::RangeManagerDialog(Project* project, QWidget* parent)
     : EntryManagerDialog(project, {tr("Range Manager"), tr("Clear Definition"), tr("New Range")}, parent)
@@ -28,7 +29,7 @@ void RangeManagerDialog::Activate(PlayListEntry* entry)
     Project* project = GetProject();
     const MarkedRange before = project->currentRange;
     ActivateStoredRange(project, entry);
-    ShowRangeChange(project, {before, project->currentRange});
+    DrawRangeChange(project, {before, project->currentRange});
 }
 
 void RangeManagerDialog::RemoveEntry(PlayListEntry* entry)

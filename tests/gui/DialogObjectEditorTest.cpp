@@ -347,23 +347,19 @@ TEST_F(DialogObjectEditorTest, CommandAppliesTheEdit)
     EXPECT_EQ(m_b->fadeIn, 1000);
 }
 
-TEST_F(DialogObjectEditorTest, ObjectNameCommandNamesTheSelectedObjects)
+TEST_F(DialogObjectEditorTest, ObjectNameDialogAsksForTheName)
 {
-    Select({m_a, m_b});
     AnswerNextDialog([](QDialog* asked) {
         EXPECT_EQ(asked->windowTitle(), "Object Name");
+        EXPECT_EQ(asked->objectName(), "dialog121");
         EXPECT_EQ(Control<QLineEdit>(asked, "101")->text(), "Object");
         Control<QLineEdit>(asked, "101")->setText("Verse");
         asked->accept();
     });
-    RunObjectName(nullptr, m_vip);
-    EXPECT_EQ(EntryName(m_a), "Verse");
-    EXPECT_EQ(EntryName(m_b), "Verse");
-    EXPECT_EQ(EntryName(m_c), "C");
+    EXPECT_EQ(AskObjectName(nullptr), std::optional<std::string>("Verse"));
 
     AnswerNextDialog([](QDialog* asked) { asked->reject(); });
-    RunObjectName(nullptr, m_vip);
-    EXPECT_EQ(EntryName(m_a), "Verse");
+    EXPECT_EQ(AskObjectName(nullptr), std::nullopt);
 }
 
 TEST_F(DialogObjectEditorTest, DrawmodeDialogMirrorsAndWritesTheBits)
