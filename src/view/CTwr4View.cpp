@@ -6,6 +6,7 @@
 #include "view/ProjectDrawing.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewCommands.h"
+#include "view/ViewMouse.h"
 #include "view/ZoomCommands.h"
 
 #include <QMdiSubWindow>
@@ -190,7 +191,22 @@ void CTwr4View::mouseDoubleClickEvent(QMouseEvent* event)
 
 // Range, cursor and object marking with the mouse is handled in these four
 // (ViewMouse.h); the position bars have been consulted before.
-void CTwr4View::OnRangeMousePress(QMouseEvent* /*event*/) {}
-void CTwr4View::OnRangeMouseMove(QMouseEvent* /*event*/) {}
-void CTwr4View::OnRangeMouseRelease(QMouseEvent* /*event*/) {}
-void CTwr4View::OnRangeMouseDoubleClick(QMouseEvent* /*event*/) {}
+void CTwr4View::OnRangeMousePress(QMouseEvent* event)
+{
+    ViewMousePress(this, event);
+}
+
+void CTwr4View::OnRangeMouseMove(QMouseEvent* event)
+{
+    ViewMouseMove(this, event);
+}
+
+void CTwr4View::OnRangeMouseRelease(QMouseEvent* event)
+{
+    ViewMouseRelease(this, event);
+}
+
+void CTwr4View::OnRangeMouseDoubleClick(QMouseEvent* event)
+{
+    ViewMouseDoubleClick(this, event);
+}
