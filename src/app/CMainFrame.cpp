@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -131,7 +133,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
             setWindowTitle("Tonewright");
     });
     UpdateMenuBar();
-    resize(1000, 700);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(area.width() * 17 / 20, area.height() * 17 / 20);
+        move(area.center() - rect().center());
+    } else {
+        resize(1000, 700);
+    }
 }
 
 CMainFrame::~CMainFrame()

@@ -188,6 +188,7 @@ TEST_F(FrameWindowTest, KeysTypedIntoAModelessDialogStayInTheDialog)
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
     QTest::keyClicks(edit, "A1");
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(edit->text(), "A1");
