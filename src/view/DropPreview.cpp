@@ -118,6 +118,5 @@ DropPreviewState CurrentDropPreview()
 {
     if (!PreviewShown())
         return {};
-    return {gDrop.target,          gDrop.section,       gDrop.track, gDrop.sourceTracks,
-            gDrop.preview.start, gDrop.preview.end};
+    return {gDrop.target, gDrop.section, gDrop.track, gDrop.sourceTracks, gDrop.preview.start, gDrop.preview.end};
 }

@@ -46,8 +46,7 @@ bool GrabCursorFlag(Project* project, std::int32_t x, std::int32_t y, ShiftKey s
         const Section& s = first->sections[j];
         if (x < s.left || x > s.left + s.width || y < s.top - kFlagRows || y > s.top - 1)
             continue;
-        PlayListEntry* cursor =
-            FindCursorBetween(project, XToSample(s, x - kFlagReach), XToSample(s, x + kFlagReach));
+        PlayListEntry* cursor = FindCursorBetween(project, XToSample(s, x - kFlagReach), XToSample(s, x + kFlagReach));
         if (!cursor)
             continue;
         gGrabbed = {project, cursor, j, shift == ShiftKey::Down};

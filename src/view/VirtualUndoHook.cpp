@@ -1,5 +1,4 @@
 #include "view/VirtualUndoHook.h"
 
 void RecordVirtualUndo(Project* /*project*/)
-{
-}
+{}

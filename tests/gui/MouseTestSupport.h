@@ -81,8 +81,8 @@ protected:
 
     // An object on track t of the virtual project playing the source's
     // track 0 from sourceStart.
-    PlayListEntry* AddObject(Project* project, std::int32_t t, SampleIndex start, SampleIndex end,
-                             Project* source, SampleIndex sourceStart = 0)
+    PlayListEntry* AddObject(Project* project, std::int32_t t, SampleIndex start, SampleIndex end, Project* source,
+                             SampleIndex sourceStart = 0)
     {
         SampleInfo* track = GetTrack(project, t);
         PlayListEntry* object = CreatePlayListEntry();
@@ -118,8 +118,8 @@ protected:
         }
     }
 
-    static void Send(CTwr4View* view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-                     QPoint at, Qt::KeyboardModifiers keys)
+    static void Send(CTwr4View* view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at,
+                     Qt::KeyboardModifiers keys)
     {
         QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, keys);
         QApplication::sendEvent(view, &event);
@@ -181,4 +181,4 @@ private:
     std::vector<std::unique_ptr<Window>> m_windows;
 };
 
-}  // namespace twrtest
+} // namespace twrtest

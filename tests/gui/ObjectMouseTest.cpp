@@ -112,6 +112,54 @@ TEST_F(ObjectMouseTest, MovingAcrossTracksKeepsTheSelectionInsideTheProject)
     EXPECT_TRUE(MatchesFullRedraw(view));
 }
 
+TEST_F(ObjectMouseTest, WithTheObjectRasterAMovedObjectSnapsToANearBorder)
+{
+    PlayListEntry* moved = AddObject(project, 0, 1000, 2000, source);
+    AddObject(project, 1, 5000, 6000, source);
+    project->rasterOn = 1;
+    project->rasterKind = 1;
+    view->RedrawWindow();
+    struct Case {
+        SampleIndex to;    // where the pointer goes from 1500
+        SampleIndex start; // where the object lands
+    };
+    // 50 samples (2.5 pixels) from the border at 5000 snaps; 400 (20 pixels) does not.
+    for (const Case& c : {Case{5450, 5000}, Case{4100, 3600}}) {
+        moved->start = 1000;
+        moved->end = 2000;
+        view->RedrawWindow();
+        Drag(view, Qt::RightButton, Body(1500), Body(c.to));
+        EXPECT_EQ(moved->start, c.start) << c.to;
+        EXPECT_EQ(moved->end - moved->start, 1000);
+    }
+}
+
+TEST_F(ObjectMouseTest, ObjectsDraggedIntoAnotherVirtualProjectMoveThere)
+{
+    Window& other = OpenVirtual(2, 10000, {1800, 0});
+    Project* second = other.Get();
+    second->sampleRate = 8000;
+    ShowWindow(second, 0, GetTrack(second, 0)->sections[0].width * kSamplesPerPixel);
+    PlayListEntry* resident = AddObject(second, 0, 6000, 7000, source);
+    resident->flags = kObjectSelected;
+    other.view->RedrawWindow();
+    AddObject(project, 1, 1000, 2000, source);
+    view->RedrawWindow();
+
+    Press(view, Qt::RightButton, Body(1500, 1));
+    const QPoint there = At(GetTrack(second, 1)->sections[0], 2500, 60);
+    Move(view, Qt::RightButton, view->mapFromGlobal(other.view->mapToGlobal(there)));
+    Release(view, Qt::RightButton, view->mapFromGlobal(other.view->mapToGlobal(there)));
+
+    EXPECT_TRUE(GetTrack(project, 1)->objects.IsEmpty());
+    EXPECT_EQ(WindowsOf(GetTrack(second, 1)), (std::vector<Span>{{2000, 3000}}));
+    EXPECT_EQ(WindowsOf(GetTrack(second, 0)), (std::vector<Span>{{6000, 7000}})) << "not selected, not moved";
+    EXPECT_FALSE(resident->flags & kObjectSelected) << "entering the project deselects its objects";
+    EXPECT_EQ(second->sampleRate, project->sampleRate);
+    EXPECT_TRUE(MatchesFullRedraw(view));
+    EXPECT_TRUE(MatchesFullRedraw(other.view.get()));
+}
+
 TEST_F(ObjectMouseTest, CtrlDraggingMovesACopyAndLeavesTheObject)
 {
     PlayListEntry* original = AddObject(project, 0, 1000, 3000, source);

@@ -130,8 +130,8 @@ TEST_F(ObjectViewTest, TheSourceWaveformIsDrawnInTheObjectColour)
     view->RedrawWindow();
     const Section& s = Band();
     EXPECT_GT(CountIn(view, SampleToX(s, 2000) + 1, s.top, SampleToX(s, 6000), s.top + s.height, kBlue), 100);
-    EXPECT_EQ(CountIn(view, s, kBlue), CountIn(view, SampleToX(s, 2000), s.top, SampleToX(s, 6000) + 1,
-                                                 s.top + s.height + 1, kBlue))
+    EXPECT_EQ(CountIn(view, s, kBlue),
+              CountIn(view, SampleToX(s, 2000), s.top, SampleToX(s, 6000) + 1, s.top + s.height + 1, kBlue))
         << "nothing outside the object";
 
     // Mode 2 shows nothing but the frame with the default definition 2 (name).

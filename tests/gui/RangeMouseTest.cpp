@@ -111,14 +111,13 @@ TEST_F(RangeMouseTest, ACursorFlagIsDraggedToItsNewPlace)
     Press(view, Qt::LeftButton, flag);
     EXPECT_EQ(project->currentRange.start, 30000) << "the press activates the cursor";
     Move(view, Qt::LeftButton, QPoint(SampleToX(s, 80000), s.top - 5));
-    EXPECT_EQ(project->currentRange, (MarkedRange{80000, 80000, project->currentRange.upper,
-                                                  project->currentRange.lower}));
+    EXPECT_EQ(project->currentRange,
+              (MarkedRange{80000, 80000, project->currentRange.upper, project->currentRange.lower}));
     Release(view, Qt::LeftButton, QPoint(SampleToX(s, 80000), s.top - 5));
     PlayListEntry* moved = FindCursorByName(project, "1");
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->sourceStart, 80000);
-    EXPECT_EQ(static_cast<PlayListEntry*>(FirstNode(&project->cursors))->sourceStart, 60000)
-        << "the list stays sorted";
+    EXPECT_EQ(static_cast<PlayListEntry*>(FirstNode(&project->cursors))->sourceStart, 60000) << "the list stays sorted";
     EXPECT_TRUE(MatchesFullRedraw(view));
     EXPECT_THAT(Messages(), testing::IsEmpty());
 }
