@@ -1,6 +1,8 @@
 #include "app/CTwr4Doc.h"
 
 #include "app/AppCommands.h"
+#include "app/CMainFrame.h"
+#include "app/CTwr4App.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
 #include "app/TextCopy.h"
@@ -43,7 +45,10 @@ void CTwr4Doc::ProjectDeleter::operator()(Project* project) const
 CTwr4Doc::CTwr4Doc() : CommandTarget(HandlerClass::Document)
 {
     SetHandler(AppCommand::kFileSave, [this] { Save(); });
-    SetHandler(AppCommand::kFileSaveAs, [this] { SaveAs(nullptr); });
+    SetHandler(AppCommand::kFileSaveAs, [this] {
+        CTwr4App* app = CTwr4App::Instance();
+        SaveAs(app ? app->MainFrame() : nullptr);
+    });
 }
 
 CTwr4Doc::~CTwr4Doc() = default;
