@@ -1,3 +1,4 @@
+#include "DialogTestSupport.h"
 #include "MouseTestSupport.h"
 
 #include "app/CommandTable.h"
@@ -110,6 +111,52 @@ TEST_F(ViewCommandWiringTest, StoredCursorsAndRangesAreKeptUnderTheirKeys)
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
     ASSERT_TRUE(Run(w, 32833)); // Get Range 3: not stored, nothing happens
     EXPECT_EQ(project->currentRange.start, 20000);
+}
+
+TEST_F(ViewCommandWiringTest, OtherNamesComeFromTheNameDialogs)
+{
+    Window& w = OpenSource(1, 100000);
+    Project* project = w.Get();
+    project->currentRange = {20000, 40000, 300, -300};
+    w.view->RedrawWindow();
+    AnswerNextDialog([](QDialog* dialog) {
+        Enter(dialog, "101", "Chorus");
+        dialog->accept();
+    });
+    ASSERT_TRUE(Run(w, 32830)); // Store Range "Other"
+    ASSERT_TRUE(FindRangeByName(project, "Chorus"));
+    EXPECT_EQ(FindRangeByName(project, "Chorus")->sourceEnd, 40000);
+
+    AnswerNextDialog([](QDialog* dialog) { dialog->reject(); });
+    ASSERT_TRUE(Run(w, 32842)); // Store Cursor "Other", cancelled
+    EXPECT_EQ(project->cursorCount, 0);
+    AnswerNextDialog([](QDialog* dialog) {
+        Enter(dialog, "101", "Intro");
+        dialog->accept();
+    });
+    ASSERT_TRUE(Run(w, 32842));
+    ASSERT_TRUE(FindCursorByName(project, "Intro"));
+    EXPECT_EQ(FindCursorByName(project, "Intro")->sourceStart, 20000);
+    EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
+}
+
+TEST_F(ViewCommandWiringTest, ObjectnameNamesTheSelectedObjects)
+{
+    Project* source = OpenSource(1).Get();
+    Window& w = OpenVirtual(2, 10000);
+    Project* project = w.Get();
+    PlayListEntry* a = AddObject(project, 0, 1000, 3000, source);
+    PlayListEntry* b = AddObject(project, 1, 1000, 3000, source);
+    a->flags = kObjectSelected;
+    w.view->RedrawWindow();
+    AnswerNextDialog([](QDialog* dialog) {
+        Enter(dialog, "101", "Verse");
+        dialog->accept();
+    });
+    ASSERT_TRUE(Run(w, 32911));
+    EXPECT_STREQ(a->name, "Verse");
+    EXPECT_STRNE(b->name, "Verse");
+    EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
 }
 
 TEST_F(ViewCommandWiringTest, UnitAndRasterCommandsSetTheProject)
