@@ -337,12 +337,6 @@ void RefreshObjectMarks(Project* project)
     dc->Release();
 }
 
-void ForgetScreenMarks(PlayListEntry* object)
-{
-    if (object)
-        object->flags &= ~(kObjectHandlesShown | kObjectLockShown);
-}
-
 void RedrawTracksFrom(Project* project, int first)
 {
     DeviceContext* dc = ProjectDc(project);

@@ -70,9 +70,6 @@ void InvertLockMark(Project* project, PlayListEntry* object, const Section& sect
 // Makes the handles and lock marks on the screen agree with the selected
 // and locked bits of every object of the project.
 void RefreshObjectMarks(Project* project);
-// Clears the screen bits of an object that has never been drawn (a clone
-// carries its original's bits).
-void ForgetScreenMarks(PlayListEntry* object);
 
 // Redraws the tracks from index `first` to the last one in every shown
 // section with the current range. A band's outline reaches into the top row
