@@ -3,6 +3,9 @@
 #include "core/PlayListEntry.h"
 
 #include <QByteArray>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 
 #include <charconv>
 #include <cmath>
@@ -10,6 +13,17 @@
 QString ControlName(int id)
 {
     return QString::number(id);
+}
+
+QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(ControlName(1));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(ControlName(2));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 double ReadDialogReal(const QString& text)

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QDialog;
+class QDialogButtonBox;
+
 #include <cstdint>
 #include <string>
 
@@ -11,6 +14,10 @@
 // Object name of the control with the given dialog control number ("101"),
 // so that tests and scripts can find it. OK is 1, Cancel 2.
 QString ControlName(int id);
+
+// The dialog's OK and Cancel buttons (object names "1" and "2", OK the
+// default) wired to accept and reject; the caller places the box.
+QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
 
 // Reads a real number (leading blanks, sign, digits, a decimal point and an
 // exponent); stops at the first other character; no number gives 0.

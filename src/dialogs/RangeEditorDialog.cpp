@@ -82,12 +82,7 @@ RangeEditorDialog::RangeEditorDialog(Project* project, QWidget* parent) : QDialo
     makeGroup(tr("Range Length"), kLengthIds, m_lengthFields, Group::Length);
     makeGroup(tr("Range End"), kEndIds, m_endFields, Group::End);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(ControlName(1));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(ControlName(2));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
