@@ -40,7 +40,31 @@ struct PointerPair {
         FreeVPointer(source);
         FreeVPointer(destination);
     }
+
+    // Opens a read pointer on the source and a write pointer on the
+    // destination, each with its track's width. False after the copy's
+    // message when either cannot be made (nothing is left open).
+    bool OpenForCopy(SampleInfo* from, std::int32_t fromIndex, SampleInfo* to, std::int32_t toIndex,
+                     std::int32_t width)
+    {
+        source = OpenPointer(from, fromIndex, kAccessRead, width ? width : from->bytesPerSample);
+        if (!source) {
+            ShowMessage("No Source Pointer in Copy");
+            return false;
+        }
+        destination = OpenPointer(to, toIndex, kAccessWrite, width ? width : to->bytesPerSample);
+        if (!destination) {
+            FreeVPointer(source);
+            source = nullptr;
+            ShowMessage("No Dest Pointer in Copy");
+            return false;
+        }
+        return true;
+    }
 };
+
+// Width argument of OpenForCopy meaning "each track's own width".
+constexpr std::int32_t kEachTracksWidth = 0;
 
 // Copies n bytes as a sample-by-sample upward copy would: where the
 // destination overlaps the source from above, the copied values repeat.
@@ -236,18 +260,8 @@ void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePositi
     if (count > 0) {
         const std::int32_t width = source->bytesPerSample;
         PointerPair pair;
-        pair.source = OpenPointer(source, sourcePosition, kAccessRead, width);
-        if (!pair.source) {
-            ShowMessage("No Source Pointer in Copy");
+        if (!pair.OpenForCopy(source, sourcePosition, destination, destinationPosition, width))
             return;
-        }
-        pair.destination = OpenPointer(destination, destinationPosition, kAccessWrite, width);
-        if (!pair.destination) {
-            FreeVPointer(pair.source);
-            pair.source = nullptr;
-            ShowMessage("No Dest Pointer in Copy");
-            return;
-        }
         StartProgress(pair.destination, destinationPosition, destinationPosition + count);
         CopyRunsUpward(pair.source, pair.destination, std::int64_t{count} * width);
     }
@@ -264,18 +278,9 @@ void CopyBackward(SampleInfo* source, SampleInfo* destination, std::int32_t sour
     if (count > 0) {
         const std::int32_t width = source->bytesPerSample;
         PointerPair pair;
-        pair.source = OpenPointer(source, sourcePosition + count - 1, kAccessRead, width);
-        if (!pair.source) {
-            ShowMessage("No Source Pointer in Copy");
+        if (!pair.OpenForCopy(source, sourcePosition + count - 1, destination, destinationPosition + count - 1,
+                              width))
             return;
-        }
-        pair.destination = OpenPointer(destination, destinationPosition + count - 1, kAccessWrite, width);
-        if (!pair.destination) {
-            FreeVPointer(pair.source);
-            pair.source = nullptr;
-            ShowMessage("No Dest Pointer in Copy");
-            return;
-        }
         StartProgress(pair.destination, destinationPosition + count, destinationPosition);
         CopyRunsDownward(pair.source, pair.destination, std::int64_t{count} * width);
     }
@@ -361,18 +366,8 @@ void CopyConvertBits(SampleInfo* source, SampleInfo* destination, std::int32_t s
         return;
     {
         PointerPair pair;
-        pair.source = OpenPointer(source, sourcePosition, kAccessRead, source->bytesPerSample);
-        if (!pair.source) {
-            ShowMessage("No Source Pointer in Copy");
+        if (!pair.OpenForCopy(source, sourcePosition, destination, destinationPosition, kEachTracksWidth))
             return;
-        }
-        pair.destination = OpenPointer(destination, destinationPosition, kAccessWrite, destination->bytesPerSample);
-        if (!pair.destination) {
-            FreeVPointer(pair.source);
-            pair.source = nullptr;
-            ShowMessage("No Dest Pointer in Copy");
-            return;
-        }
         StartProgress(pair.destination, destinationPosition, destinationPosition + count);
         const std::int32_t shift = destination->bits - source->bits;
         const std::int32_t from = source->bytesPerSample;
