@@ -59,6 +59,7 @@ CTwr4App::~CTwr4App()
 void CTwr4App::ExitInstance()
 {
     const bool ownsSink = m_ownsMessageSink;
+    RemoveSourceProjectWindows();
     m_mainFrame.reset();
     if (ownsSink)
         SetMessageSink({});
@@ -97,6 +98,7 @@ bool CTwr4App::InitInstance(StartOptions options)
     gPendingProjectParams = nullptr;
     ReadSettings();
     LoadHelpText();
+    InstallSourceProjectWindows();
     // The program font is made from gFont where text is drawn; the playback
     // buffers are made by the playback engine when it starts.
     if (options.startScreen)

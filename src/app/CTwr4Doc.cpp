@@ -112,6 +112,7 @@ bool CTwr4Doc::SaveAs(QWidget* dialogParent)
     const QByteArray path = AskProjectFileName(dialogParent, "Project save as...", project).toUtf8();
     if (path.isEmpty())
         return false;
+    RememberDialogDirectory(KindOf(project), QString::fromUtf8(path));
     char directory[kProjectDirectorySize];
     char name[kProjectNameSize];
     SplitProjectPath(path.constData(), directory, name);

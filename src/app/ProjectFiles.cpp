@@ -1,11 +1,14 @@
 #include "app/ProjectFiles.h"
 
+#include "app/CChildFrame.h"
 #include "app/ProjectDocument.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
 #include "formats/SampleImport.h"
+#include "formats/VirtualProjectFile.h"
 #include "formats/WaveExport.h"
 #include "project/Project.h"
 
@@ -21,6 +24,16 @@ const char* DirectoryOf(ProjectFileKind kind)
     case ProjectFileKind::Virtual: return gSettings.vipDirectory;
     }
     return "";
+}
+
+DirectoryKind DirectoryKindOf(ProjectFileKind kind)
+{
+    switch (kind) {
+    case ProjectFileKind::Ram: return DirectoryKind::Ram;
+    case ProjectFileKind::Hd: return DirectoryKind::Hd;
+    case ProjectFileKind::Virtual: return DirectoryKind::Vip;
+    }
+    return DirectoryKind::Ram;
 }
 
 const char* TitleOf(ProjectFileKind kind)
@@ -86,16 +99,20 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& di
 void OpenProjectCommand(ProjectFileKind kind, QWidget* parent)
 {
     const QString path = AskOpenFileName(parent, TitleOf(kind), QString::fromUtf8(DirectoryOf(kind)), ProjectFileFilter(kind));
-    if (!path.isEmpty())
-        ShowLoadedProject(OpenProjectFile(path.toUtf8().constData()));
+    if (path.isEmpty())
+        return;
+    RememberDialogDirectory(kind, path);
+    ShowLoadedProject(OpenProjectFile(path.toUtf8().constData()));
 }
 
 void ImportSampleCommand(QWidget* parent)
 {
     const QString path =
         AskOpenFileName(parent, "Import sample...", QString::fromUtf8(gSettings.importDirectory), kWaveFilter);
-    if (!path.isEmpty())
-        ShowLoadedProject(ImportSample(path.toUtf8().constData()));
+    if (path.isEmpty())
+        return;
+    RememberDirectory(DirectoryKind::Import, path.toUtf8().constData());
+    ShowLoadedProject(ImportSample(path.toUtf8().constData()));
 }
 
 void ExportSampleCommand(Project* project, QWidget* parent)
@@ -106,5 +123,29 @@ void ExportSampleCommand(Project* project, QWidget* parent)
     dialog.setDefaultSuffix("wav");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    (void)ExportWave(project, dialog.selectedFiles().constFirst().toUtf8().constData());
+    const QByteArray path = dialog.selectedFiles().constFirst().toUtf8();
+    RememberDirectory(DirectoryKind::Import, path.constData());
+    (void)ExportWave(project, path.constData());
+}
+
+void RememberDialogDirectory(ProjectFileKind kind, const QString& path)
+{
+    RememberDirectory(DirectoryKindOf(kind), path.toUtf8().constData());
+}
+
+void InstallSourceProjectWindows()
+{
+    SetSourceProjectHook([](Project* source) {
+        // A window that cannot be made frees the project; the loader then
+        // no longer finds it and leaves its objects out with a message.
+        if (!AdoptProjectDocument(source))
+            return;
+        if (auto* child = static_cast<CChildFrame*>(source->frame))
+            child->showMinimized();
+    });
+}
+
+void RemoveSourceProjectWindows()
+{
+    SetSourceProjectHook({});
 }

@@ -31,3 +31,13 @@ void OpenProjectCommand(ProjectFileKind kind, QWidget* parent);
 void ImportSampleCommand(QWidget* parent);
 // "Export sample..." for the project: writes it as a wave file.
 void ExportSampleCommand(Project* project, QWidget* parent);
+
+// Source projects that a virtual project file loads get a minimised window
+// of their own, so the user can see and close them. Installed at start-up,
+// removed at exit.
+void InstallSourceProjectWindows();
+void RemoveSourceProjectWindows();
+
+// After a confirmed file dialog: the chosen file's directory becomes the
+// directory setting of that kind, so the next dialog opens there.
+void RememberDialogDirectory(ProjectFileKind kind, const QString& path);

@@ -4,6 +4,7 @@
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "dialogs/TrackNumberDialog.h"
+#include "edit/ObjectCreation.h"
 #include "view/CTwr4View.h"
 
 #include "formats/ProjectFile.h"
@@ -349,6 +350,65 @@ TEST_F(DocumentTest, ImportedSampleOpensInAWindowOfItsOwn)
     EXPECT_EQ(imported->trackCount, 2);
     EXPECT_EQ(imported->sampleRate, 32000);
     EXPECT_EQ(m_frame->ActiveView()->GetProject(), imported);
+}
+
+
+TEST_F(DocumentTest, AVirtualProjectOpensItsMissingSourcesMinimisedAndItsDirectoryIsRemembered)
+{
+    const std::string ramDirectory = m_home.String() + "/RAP";
+    const std::string vipDirectory = m_home.String() + "/Songs";
+    std::filesystem::create_directories(ramDirectory);
+    std::filesystem::create_directories(vipDirectory);
+    const std::string vipPath = vipDirectory + "/song.vip";
+    {
+        ProjectParams sourceParams;
+        sourceParams.length = 4000;
+        sourceParams.trackCount = 1;
+        std::snprintf(sourceParams.name, sizeof sourceParams.name, "drum.rap");
+        std::snprintf(sourceParams.directory, sizeof sourceParams.directory, "%s", ramDirectory.c_str());
+        Project* source = CreateProject(sourceParams);
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(SaveProjectFile(source, (ramDirectory + "/drum.rap").c_str()));
+        ProjectParams songParams;
+        songParams.length = 10000;
+        songParams.trackCount = 1;
+        songParams.kind = ProjectKind::Virtual;
+        std::snprintf(songParams.name, sizeof songParams.name, "song.vip");
+        Project* song = CreateProject(songParams);
+        ASSERT_NE(song, nullptr);
+        source->currentRange = {100, 1100, 100, -100};
+        gSystemLists->activeProject = source;
+        EXPECT_EQ(NewObject(song).count, 1);
+        ASSERT_TRUE(SaveProjectFile(song, vipPath.c_str()));
+        gSystemLists->activeProject = nullptr;
+        FreeProject(song);
+        FreeProject(source);
+    }
+    std::snprintf(gSettings.ramDirectory, sizeof gSettings.ramDirectory, "%s", ramDirectory.c_str());
+
+    const bool opened = WithModal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(QString::fromStdString(vipPath));
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        [&] { m_frame->RouteCommand(32899); });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(std::string(gSettings.vipDirectory), vipDirectory);
+    const std::vector<CChildFrame*> children = m_frame->ChildFrames();
+    ASSERT_EQ(children.size(), 2u);
+    int minimised = 0;
+    for (CChildFrame* child : children) {
+        const Project* project = child->Document()->GetProject();
+        if (!project->IsVirtual()) {
+            EXPECT_STREQ(project->name, "drum.rap");
+            EXPECT_TRUE(child->isMinimized());
+            ++minimised;
+        }
+    }
+    EXPECT_EQ(minimised, 1);
 }
 
 } // namespace
