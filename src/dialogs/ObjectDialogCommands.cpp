@@ -4,11 +4,13 @@
 #include "core/MinList.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
+#include "dialogs/CrossfadeParameterDialog.h"
 #include "dialogs/NameDialog.h"
 #include "dialogs/ObjectDrawmodeDialog.h"
 #include "dialogs/ObjectEditorDialog.h"
 #include "dialogs/RangeDialogHelpers.h"
 #include "edit/ObjectArrangement.h"
+#include "edit/ObjectCrossfade.h"
 #include "project/Project.h"
 #include "view/ProjectDrawing.h"
 #include "view/VirtualUndoHook.h"
@@ -77,5 +79,16 @@ void RunObjectEditor(QWidget* parent, Project* project)
     }
     ObjectEditorDialog dialog(project, parent);
     if (dialog.exec() == QDialog::Accepted && dialog.ChangedObjects())
+        FinishObjectEdit(project);
+}
+
+void RunObjectCrossfade(QWidget* parent, Project* project)
+{
+    if (!project || !project->IsVirtual())
+        return;
+    CrossfadeParameterDialog dialog(project, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (CrossfadeObjects(project, gSettings.crossFadeLength) == ObjectEdit::Changed)
         FinishObjectEdit(project);
 }

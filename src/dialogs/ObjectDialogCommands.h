@@ -19,6 +19,10 @@ void RunObjectDrawmode(QWidget* parent, Project* project);
 // Checks the project kind itself; without a selected object shows
 // "No object selected !".
 void RunObjectEditor(QWidget* parent, Project* project);
+// "Crossfade" (32921) on a virtual project: the Crossfade Parameter dialog
+// sets the length, and on OK the two (or four) selected objects are
+// crossfaded. Does nothing for other projects.
+void RunObjectCrossfade(QWidget* parent, Project* project);
 
 // The "Object Name" dialog of "Objectname..." (32911): the typed name cut to
 // what an object holds, or nothing when the user cancels.

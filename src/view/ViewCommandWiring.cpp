@@ -69,6 +69,7 @@ constexpr int kDrawModeSwitch = 32949;
 constexpr int kBarDefinitions = 32961;
 constexpr int kRasterDefinition = 32966;
 constexpr int kObjectEditor = 32973;
+constexpr int kCrossfade = 32921;
 
 constexpr int kSlots = 10;
 
@@ -186,6 +187,9 @@ void InstallObjectCommands(Installer& in)
            [view](Project* project) { ObjectColourCommand(view, project, ObjectColour::Background); });
     in.Add(kObjectName, [view](Project* project) { ObjectNameCommand(view, project); });
     in.Add(kObjectEditor, [view](Project* project) { RunObjectEditor(view, project); });
+    // On a physical project "Crossfade" mixes the range with the clip; that
+    // belongs to the sample effects and is not reached here.
+    in.Add(kCrossfade, [view](Project* project) { RunObjectCrossfade(view, project); });
 }
 
 void InstallDrawModes(Installer& in)
