@@ -1,5 +1,6 @@
 #include "core/Alloc.h"
 
+#include "core/BlockArena.h"
 #include "core/ShowMessage.h"
 
 #include <cstdlib>
@@ -51,14 +52,34 @@ void MyFree(void* pointer, std::int32_t size)
     std::free(pointer);
 }
 
-void* AllocGlobalBlock(std::int32_t size)
+namespace {
+
+void* TakeGlobalBlock(std::int32_t size, BlockContents contents)
 {
     if (size < 0 || InjectedFailure(g_failGlobalCountdown))
         return nullptr;
-    void* memory = std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1);
+    void* memory = nullptr;
+    if (size == kArenaBlockSize && ArenaEnabled())
+        memory = ArenaAllocBlock(contents);
+    else if (contents == BlockContents::Zero)
+        memory = std::calloc(size > 0 ? static_cast<std::size_t>(size) : 1, 1);
+    else
+        memory = std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1);
     if (memory)
         ++g_liveGlobalBlocks;
     return memory;
+}
+
+} // namespace
+
+void* AllocGlobalBlock(std::int32_t size)
+{
+    return TakeGlobalBlock(size, BlockContents::Any);
+}
+
+void* AllocZeroedGlobalBlock(std::int32_t size)
+{
+    return TakeGlobalBlock(size, BlockContents::Zero);
 }
 
 void* MyAllocGlobalPtr(std::int32_t size)
@@ -74,7 +95,8 @@ void MyFreeGlobalPtr(void* pointer)
     if (!pointer)
         return;
     --g_liveGlobalBlocks;
-    std::free(pointer);
+    if (!ArenaFreeBlock(pointer))
+        std::free(pointer);
 }
 
 std::int32_t AllocatedBytes()

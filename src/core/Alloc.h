@@ -24,6 +24,8 @@ void MyFree(void* pointer, std::int32_t size);
 // Same block without any message: callers that have their own failure text
 // (the sample blocks) use this one.
 [[nodiscard]] void* AllocGlobalBlock(std::int32_t size);
+// The same, filled with zero bytes (cheaply: fresh memory already is).
+[[nodiscard]] void* AllocZeroedGlobalBlock(std::int32_t size);
 void MyFreeGlobalPtr(void* pointer);
 
 // Bytes currently handed out by MyAlloc and not yet returned.

@@ -87,15 +87,14 @@ bool AppendBlocks(SampleInfo* track, std::int32_t newLength, const char* noEntry
         ++track->blockCount;
         const std::int32_t chunk = std::min(bytesLeft, kBlockSizeLimit);
         if (track->storage != kStorageHd) {
-            block->data = static_cast<std::uint8_t*>(AllocGlobalBlock(chunk));
+            // New samples are silence, never the leftovers of freed memory.
+            block->data = static_cast<std::uint8_t*>(AllocZeroedGlobalBlock(chunk));
             if (!block->data) {
                 ShowMessage("No global memory");
                 ReleaseBlocksBehind(track, oldLast);
                 track->length = oldLength;
                 return false;
             }
-            // New samples are silence, never the leftovers of freed memory.
-            std::memset(block->data, 0, static_cast<std::size_t>(chunk));
             block->memoryHandle = 1;
             block->resident = 1;
         }
