@@ -92,18 +92,18 @@ struct ProjectSpec {
     const char* directory = nullptr;
 };
 
-inline ProjectParams ToParams(const ProjectSpec& spec, const std::string& defaultDirectory)
+inline ProjectParams ToParams(const ProjectSpec& shape, const std::string& defaultDirectory)
 {
     ProjectParams params;
-    params.length = spec.length;
-    params.bits = spec.bits;
-    params.storage = spec.storage;
-    params.trackCount = spec.tracks;
-    params.kind = spec.kind;
-    params.sampleRate = spec.sampleRate;
-    std::snprintf(params.name, sizeof params.name, "%s", spec.name);
+    params.length = shape.length;
+    params.bits = shape.bits;
+    params.storage = shape.storage;
+    params.trackCount = shape.tracks;
+    params.kind = shape.kind;
+    params.sampleRate = shape.sampleRate;
+    std::snprintf(params.name, sizeof params.name, "%s", shape.name);
     std::snprintf(params.directory, sizeof params.directory, "%s",
-                  spec.directory ? spec.directory : defaultDirectory.c_str());
+                  shape.directory ? shape.directory : defaultDirectory.c_str());
     return params;
 }
 
@@ -224,14 +224,14 @@ protected:
     void ClearMessages() { m_messages.Clear(); }
     std::string TempPath() const { return m_temp.String(); }
 
-    ProjectPtr MakeProject(const ProjectSpec& spec) { return ProjectPtr(CreateProject(ToParams(spec, TempPath()))); }
+    ProjectPtr MakeProject(const ProjectSpec& shape) { return ProjectPtr(CreateProject(ToParams(shape, TempPath()))); }
 
     // A project of samples.size() samples whose every track holds these
     // samples (graphic data not built: call BuildProjectGraphic for that).
-    ProjectPtr MakeFilledProject(ProjectSpec spec, const Samples& samples)
+    ProjectPtr MakeFilledProject(ProjectSpec shape, const Samples& samples)
     {
-        spec.length = static_cast<std::int32_t>(samples.size());
-        ProjectPtr project = MakeProject(spec);
+        shape.length = static_cast<std::int32_t>(samples.size());
+        ProjectPtr project = MakeProject(shape);
         if (!project)
             return project;
         for (std::int32_t t = 0; t < project->trackCount; ++t)

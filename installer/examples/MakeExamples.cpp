@@ -157,11 +157,11 @@ struct VoiceSpec {
     std::vector<double> detuneCents;
 };
 
-void AddSawVoices(Wave& out, std::size_t at, double freq, const VoiceSpec& spec)
+void AddSawVoices(Wave& out, std::size_t at, double freq, const VoiceSpec& voice)
 {
-    const int length = Samples(spec.seconds);
-    const int release = Samples(spec.release);
-    std::vector<double> phases(spec.detuneCents.size(), 0.0);
+    const int length = Samples(voice.seconds);
+    const int release = Samples(voice.release);
+    std::vector<double> phases(voice.detuneCents.size(), 0.0);
     for (std::size_t v = 0; v < phases.size(); ++v)
         phases[v] = static_cast<double>(v) / static_cast<double>(phases.size());
     LowPass filter;
@@ -169,14 +169,14 @@ void AddSawVoices(Wave& out, std::size_t at, double freq, const VoiceSpec& spec)
         const double t = static_cast<double>(i) / kRate;
         double saw = 0.0;
         for (std::size_t v = 0; v < phases.size(); ++v) {
-            phases[v] += freq * std::pow(2.0, spec.detuneCents[v] / 1200.0) / kRate;
+            phases[v] += freq * std::pow(2.0, voice.detuneCents[v] / 1200.0) / kRate;
             phases[v] -= std::floor(phases[v]);
             saw += 2.0 * phases[v] - 1.0;
         }
         saw /= static_cast<double>(phases.size());
-        const double sweep = std::exp(-t / std::max(0.01, spec.seconds * 0.5));
-        const double cutoff = spec.cutoffEnd + (spec.cutoffStart - spec.cutoffEnd) * sweep;
-        double level = spec.attack > 0.0 ? std::min(1.0, t / spec.attack) : 1.0;
+        const double sweep = std::exp(-t / std::max(0.01, voice.seconds * 0.5));
+        const double cutoff = voice.cutoffEnd + (voice.cutoffStart - voice.cutoffEnd) * sweep;
+        double level = voice.attack > 0.0 ? std::min(1.0, t / voice.attack) : 1.0;
         if (i > length - release)
             level *= static_cast<double>(length - i) / release;
         out[at + static_cast<std::size_t>(i)] += filter.Process(saw, cutoff) * level;
@@ -208,14 +208,14 @@ Sound SingleHit(const char* file, Wave wave)
 }
 
 // Each entry of `chords` is one piece: its notes sound together.
-Sound Voices(const char* file, const std::vector<std::vector<double>>& chords, const VoiceSpec& spec)
+Sound Voices(const char* file, const std::vector<std::vector<double>>& chords, const VoiceSpec& voice)
 {
-    const int pieceLength = Samples(spec.seconds);
+    const int pieceLength = Samples(voice.seconds);
     Sound sound{file, Wave(static_cast<std::size_t>(pieceLength) * chords.size(), 0.0), {}};
     for (std::size_t c = 0; c < chords.size(); ++c) {
         const std::size_t at = c * static_cast<std::size_t>(pieceLength);
         for (double freq : chords[c])
-            AddSawVoices(sound.wave, at, freq, spec);
+            AddSawVoices(sound.wave, at, freq, voice);
         sound.pieces.push_back({static_cast<int>(at), static_cast<int>(at) + pieceLength});
     }
     return sound;

@@ -67,9 +67,9 @@ protected:
     }
 
     // A project that lives until the end of the test.
-    Project* NewProject(const ProjectSpec& spec)
+    Project* NewProject(const ProjectSpec& shape)
     {
-        m_projects.push_back(MakeProject(spec));
+        m_projects.push_back(MakeProject(shape));
         return m_projects.back().get();
     }
 

@@ -48,10 +48,10 @@ protected:
     }
 
     // A shown window of a new project at the screen position.
-    Window& Open(const ProjectSpec& spec, QPoint at = {0, 0}, QSize size = {800, 600})
+    Window& Open(const ProjectSpec& shape, QPoint at = {0, 0}, QSize size = {800, 600})
     {
         auto window = std::make_unique<Window>();
-        ProjectParams params = ToParams(spec, TempPath());
+        ProjectParams params = ToParams(shape, TempPath());
         window->doc = std::make_unique<CTwr4Doc>();
         gPendingProjectParams = &params;
         const bool made = window->doc->OnNewDocument(nullptr);

@@ -141,9 +141,9 @@ TEST_F(ProjectTest, AttachedHdProjectKeepsItsSamples)
 
 TEST_F(ProjectTest, InvalidParametersCreateNothing)
 {
-    for (ProjectSpec spec : {ProjectSpec{.length = 100, .tracks = 9}, ProjectSpec{.length = 100, .tracks = -1},
+    for (ProjectSpec shape : {ProjectSpec{.length = 100, .tracks = 9}, ProjectSpec{.length = 100, .tracks = -1},
                              ProjectSpec{.length = -5, .tracks = 1}}) {
-        EXPECT_EQ(MakeProject(spec), nullptr);
+        EXPECT_EQ(MakeProject(shape), nullptr);
     }
     EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
     EXPECT_TRUE(gSystemLists->physicalProjects.IsEmpty());
