@@ -1,6 +1,7 @@
 #include "InfFile.h"
 
 #include "SetupPaths.h"
+#include "TextMatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,23 +10,6 @@
 
 namespace {
 
-std::string_view Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x))
-                   == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::vector<std::string_view> SplitFields(std::string_view line)
 {

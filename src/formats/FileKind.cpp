@@ -131,16 +131,6 @@ FileKind CheckVorn(FileAccess& file, const char* path, DetectedHeaders& headers)
 
 } // namespace
 
-std::int32_t SampleWidth(std::int32_t bits)
-{
-    if (bits < 9)
-        return 1;
-    if (bits <= 16)
-        return 2;
-    if (bits <= 24)
-        return 4;
-    return 0;
-}
 
 SampleHeader DecodeSampleHeader(std::span<const std::uint8_t, kSampleHeaderSize> bytes)
 {

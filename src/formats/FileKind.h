@@ -83,10 +83,6 @@ inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
 FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& headers,
                         WaveMessages waveMessages = WaveMessages::Show);
 
-// Bytes per sample of one channel for a bit depth: <9 -> 1, 9..16 -> 2,
-// 17..24 -> 4, more -> 0.
-std::int32_t SampleWidth(std::int32_t bits);
-
 // Decodes / encodes the 28-byte header.
 SampleHeader DecodeSampleHeader(std::span<const std::uint8_t, kSampleHeaderSize> bytes);
 void EncodeSampleHeader(const SampleHeader& header, std::span<std::uint8_t, kSampleHeaderSize> bytes);

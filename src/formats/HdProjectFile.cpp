@@ -70,7 +70,7 @@ bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHead
 {
     // Opening attaches the files as they are: a sample file shorter than the
     // header says would be grown with silence, so it is refused instead.
-    const std::int64_t width = SampleWidth(header.bits);
+    const std::int64_t width = BytesPerSample(header.bits);
     const std::int64_t needed = width * header.length;
     bool graphic = true;
     for (std::int32_t t = 0; t < header.channels; ++t) {

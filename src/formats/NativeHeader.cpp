@@ -23,7 +23,7 @@ SampleHeader HeaderOf(Project* project, FileKind kind)
     const SampleInfo* first = GetTrack(project, 0);
     header.format = KindCode(kind);
     header.bits = first ? first->bits : 16;
-    header.bytesPerSample = first ? first->bytesPerSample : SampleWidth(header.bits);
+    header.bytesPerSample = first ? first->bytesPerSample : BytesPerSample(header.bits);
     header.channels = project->trackCount;
     header.length = project->length;
     header.rate = project->sampleRate;

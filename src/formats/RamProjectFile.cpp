@@ -49,7 +49,7 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
         return nullptr;
     // Nothing is allocated for samples the file does not hold.
     const std::int64_t sampleBytes =
-        static_cast<std::int64_t>(header.length) * header.channels * SampleWidth(header.bits);
+        static_cast<std::int64_t>(header.length) * header.channels * BytesPerSample(header.bits);
     if (sampleBytes > file->Remaining()) {
         ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", path, static_cast<long>(sampleBytes),
                      static_cast<long>(file->Remaining()));

@@ -84,7 +84,7 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, DetectedHeaders& h)
     case FileKind::Stereo8Signed: s.bits = 8; s.channels = 2; s.bytesPerSample = 1; break;
     case FileKind::Mono8Signed: s.bits = 8; s.channels = 1; s.bytesPerSample = 1; break;
     case FileKind::Wave: {
-        s.bytesPerSample = SampleWidth(s.bits);
+        s.bytesPerSample = BytesPerSample(s.bits);
         const std::int64_t frame = static_cast<std::int64_t>(s.channels) * s.bytesPerSample;
         s.length = frame > 0 ? static_cast<std::int32_t>(s.length / frame) : 0;
         // WAV samples narrower than their container are stored left-aligned,
