@@ -107,13 +107,7 @@ Project* LoadHdProjectFile(const char* path)
     if (!headers.headerComplete || !CheckNativeHeader(header))
         return nullptr;
 
-    ProjectParams params;
-    params.length = header.length;
-    params.bits = header.bits;
-    params.storage = kStorageHd;
-    params.trackCount = header.channels;
-    params.kind = ProjectKind::Physical;
-    params.sampleRate = header.rate;
+    ProjectParams params = ParamsFromHeader(header, kStorageHd);
     params.hdFiles = BlockFileOpen::Attach;
     if (!SetProjectLocation(params, DirName(path), BaseName(path)))
         return nullptr;

@@ -17,6 +17,18 @@ bool CheckNativeHeader(const SampleHeader& header)
     return true;
 }
 
+ProjectParams ParamsFromHeader(const SampleHeader& header, std::int32_t storage)
+{
+    ProjectParams params;
+    params.length = header.length;
+    params.bits = header.bits;
+    params.storage = storage;
+    params.trackCount = header.channels;
+    params.kind = ProjectKind::Physical;
+    params.sampleRate = header.rate;
+    return params;
+}
+
 SampleHeader HeaderOf(Project* project, FileKind kind)
 {
     SampleHeader header;

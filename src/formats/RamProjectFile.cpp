@@ -20,13 +20,7 @@ namespace {
 
 std::optional<ProjectParams> ParamsFor(const SampleHeader& header, const char* path)
 {
-    ProjectParams params;
-    params.length = header.length;
-    params.bits = header.bits;
-    params.storage = kStorageRam;
-    params.trackCount = header.channels;
-    params.kind = ProjectKind::Physical;
-    params.sampleRate = header.rate;
+    ProjectParams params = ParamsFromHeader(header, kStorageRam);
     if (!SetProjectLocation(params, DirName(path), BaseName(path)))
         return std::nullopt;
     return params;

@@ -104,13 +104,7 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, DetectedHeaders& h)
 
 std::optional<ProjectParams> ParamsForImport(const SampleHeader& header, const char* path)
 {
-    ProjectParams params;
-    params.length = header.length;
-    params.bits = header.bits;
-    params.storage = kStorageRam;
-    params.trackCount = header.channels;
-    params.kind = ProjectKind::Physical;
-    params.sampleRate = header.rate;
+    ProjectParams params = ParamsFromHeader(header, kStorageRam);
     if (!SetProjectLocation(params, DirectoryFor(DirectoryKind::Ram), ReplaceExtension(BaseName(path), ".RAP")))
         return std::nullopt;
     return params;
