@@ -3,6 +3,8 @@
 // Scratch directories, scoped environment variables and file helpers for the
 // installer tests, and the way to run the twrsetup program beside the runner.
 
+#include "core/ScratchDirectory.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -43,35 +45,9 @@ private:
     fs::path m_path;
 };
 
-// Sets an environment variable and restores it.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
-
-inline std::string ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// Scoped environment variables and whole-file reads are the core tests' own.
+using coretest::EnvironmentOverride;
+using coretest::ReadFileBytes;
 
 inline void WriteFileBytes(const fs::path& path, const std::string& bytes)
 {
