@@ -26,18 +26,7 @@ protected:
 
     PlayListEntry* AddObject(int trackIndex, SampleIndex start, SampleIndex end, SampleIndex sourceStart)
     {
-        PlayListEntry* object = CreatePlayListEntry();
-        SampleInfo* sourceTrack = GetTrack(m_source, 0);
-        object->sourceTrack = sourceTrack;
-        object->sourceProject = m_source;
-        object->sourceStart = sourceStart;
-        object->sourceEnd = sourceStart + (end - start);
-        object->start = start;
-        object->end = end;
-        object->flags = kObjectSelected;
-        AddUse(sourceTrack);
-        LinkObjectByStart(GetTrack(m_vip, trackIndex), object);
-        return object;
+        return AddSourceObject(m_vip, trackIndex, start, end, m_source, sourceStart, kObjectSelected);
     }
 
     Project* m_source = nullptr;

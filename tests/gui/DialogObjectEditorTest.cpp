@@ -39,18 +39,8 @@ protected:
     PlayListEntry* AddObject(int trackIndex, SampleIndex start, SampleIndex end, SampleIndex sourceStart,
                              const char* name, std::uint32_t flags)
     {
-        PlayListEntry* object = CreatePlayListEntry();
-        SampleInfo* sourceTrack = GetTrack(m_source, 0);
-        object->sourceTrack = sourceTrack;
-        object->sourceProject = m_source;
-        object->sourceStart = sourceStart;
-        object->sourceEnd = sourceStart + (end - start);
-        object->start = start;
-        object->end = end;
-        object->flags = flags;
+        PlayListEntry* object = AddSourceObject(m_vip, trackIndex, start, end, m_source, sourceStart, flags);
         SetEntryName(object, name);
-        AddUse(sourceTrack);
-        LinkObjectByStart(GetTrack(m_vip, trackIndex), object);
         return object;
     }
 

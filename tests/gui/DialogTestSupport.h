@@ -7,7 +7,12 @@
 #include "TestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/PlayListEntry.h"
+#include "core/Pools.h"
+#include "core/SampleInfo.h"
 #include "core/Types.h"
+#include "edit/PlayListEntryOps.h"
+#include "project/Project.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -44,6 +49,25 @@ inline void Enter(QWidget* dialog, const char* name, const QString& text)
     auto* edit = Control<QLineEdit>(dialog, name);
     edit->setText(text);
     emit edit->editingFinished();
+}
+
+// A selected-or-not object on track t of the virtual project, playing track 0
+// of source from sourceStart; it holds one use of that track.
+inline PlayListEntry* AddSourceObject(Project* vip, int t, SampleIndex start, SampleIndex end, Project* source,
+                                      SampleIndex sourceStart, std::uint32_t flags)
+{
+    PlayListEntry* object = CreatePlayListEntry();
+    SampleInfo* sourceTrack = GetTrack(source, 0);
+    object->sourceTrack = sourceTrack;
+    object->sourceProject = source;
+    object->sourceStart = sourceStart;
+    object->sourceEnd = sourceStart + (end - start);
+    object->start = start;
+    object->end = end;
+    object->flags = flags;
+    AddUse(sourceTrack);
+    LinkObjectByStart(GetTrack(vip, t), object);
+    return object;
 }
 
 class DialogTest : public EngineTest {
