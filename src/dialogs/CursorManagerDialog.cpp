@@ -5,7 +5,7 @@
 #include "project/CursorList.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
-#include "view/RangeDrawing.h"
+#include "project/ProjectChanges.h"
 
 CursorManagerDialog::CursorManagerDialog(Project* project, QWidget* parent)
     : EntryManagerDialog(project, {tr("Cursor Manager"), tr("Clear definition"), tr("New Cursor")}, parent)
@@ -29,7 +29,7 @@ void CursorManagerDialog::Activate(PlayListEntry* entry)
     Project* project = GetProject();
     const MarkedRange before = project->currentRange;
     ActivateStoredCursor(project, entry);
-    DrawRangeChange(project, {before, project->currentRange});
+    MarkRangeChanged(project, before);
     PositionMediaAtCursor(project);
 }
 
@@ -56,5 +56,5 @@ PlayListEntry* CursorManagerDialog::AddEntry(const std::string& name)
 
 void CursorManagerDialog::ListChanged()
 {
-    RedrawCursorStrips(GetProject());
+    MarkProjectChanged(GetProject(), ProjectChangeFlags::Cursors);
 }

@@ -11,22 +11,15 @@
 #include "dialogs/RangeDialogHelpers.h"
 #include "edit/ObjectArrangement.h"
 #include "edit/ObjectCrossfade.h"
+#include "edit/VirtualUndo.h"
 #include "project/Project.h"
-#include "view/ProjectDrawing.h"
-#include "view/VirtualUndoHook.h"
+#include "project/ProjectChanges.h"
 
 namespace {
 
 std::int32_t DefinitionOf(std::int32_t mode, std::int32_t def1, std::int32_t def2)
 {
     return mode == 1 ? def2 : def1;
-}
-
-// Records and shows the arrangement after an object edit.
-void FinishObjectEdit(Project* project)
-{
-    RecordVirtualUndo(project);
-    RedrawProject(project);
 }
 
 } // namespace
@@ -49,15 +42,16 @@ void RunObjectDrawmode(QWidget* parent, Project* project)
     const auto definitionChanged = [&](std::int32_t mode) {
         return DefinitionOf(mode, oldDef1, oldDef2) != DefinitionOf(mode, dialog.Def1(), dialog.Def2());
     };
+    const ProjectChangeScope scope;
     // The project of the command also shows a changed definition of the mode
     // it kept.
     if (project->objectDrawMode != oldMode || definitionChanged(project->objectDrawMode))
-        RedrawProject(project);
+        MarkProjectChanged(project, ProjectChangeFlags::Appearance);
     if (!gSystemLists)
         return;
     for (Project* other : Nodes<Project>(gSystemLists->virtualProjects)) {
         if (other != project && definitionChanged(other->objectDrawMode))
-            RedrawProject(other);
+            MarkProjectChanged(other, ProjectChangeFlags::Appearance);
     }
 }
 
@@ -79,7 +73,7 @@ void RunObjectEditor(QWidget* parent, Project* project)
     }
     ObjectEditorDialog dialog(project, parent);
     if (dialog.exec() == QDialog::Accepted && dialog.ChangedObjects())
-        FinishObjectEdit(project);
+        SaveVirtualUndo(project);
 }
 
 void RunObjectCrossfade(QWidget* parent, Project* project)
@@ -90,5 +84,5 @@ void RunObjectCrossfade(QWidget* parent, Project* project)
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (CrossfadeObjects(project, gSettings.crossFadeLength) == ObjectEdit::Changed)
-        FinishObjectEdit(project);
+        SaveVirtualUndo(project);
 }

@@ -10,6 +10,7 @@
 #include "edit/ObjectArrangement.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/TimeUnits.h"
 
 #include <QCheckBox>
@@ -318,8 +319,10 @@ void ObjectEditorDialog::accept()
     if (changes) {
         for (std::size_t i = 0; i < m_objects.size(); ++i)
             Apply(m_objects[i], edited[i]);
+        const ProjectChangeScope scope;
         GrowToFitObjects(m_project);
         MarkArrangementChanged(m_project);
+        MarkObjectsChanged(m_project, kAllTracks);
     }
     m_changed = changes;
     QDialog::accept();

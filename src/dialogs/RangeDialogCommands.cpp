@@ -9,7 +9,7 @@
 #include "dialogs/RangeManagerDialog.h"
 #include "dialogs/RasterDefinitionDialog.h"
 #include "project/Project.h"
-#include "view/ProjectDrawing.h"
+#include "project/ProjectChanges.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ void RunRasterDefinition(QWidget* parent, Project* project)
     RasterDefinitionDialog dialog(project, parent);
     dialog.exec();
     // The grid lines follow the raster, and bar positions the tempo.
-    if (!(RasterOf(project) == before) && (project->gridShown || project->timeUnit == kUnitBars))
-        RedrawProject(project);
+    if (!(RasterOf(project) == before))
+        MarkProjectChanged(project, ProjectChangeFlags::Settings);
 }
 
 void RunBarDefinitions(QWidget* parent, Project* project)
@@ -87,8 +87,8 @@ void RunBarDefinitions(QWidget* parent, Project* project)
     if (!project)
         return;
     BarDefinitionsDialog dialog(project, parent);
-    if (dialog.exec() == QDialog::Accepted && (project->gridShown || project->timeUnit == kUnitBars))
-        RedrawProject(project);
+    if (dialog.exec() == QDialog::Accepted)
+        MarkProjectChanged(project, ProjectChangeFlags::Settings);
 }
 
 std::optional<std::string> AskRangeName(QWidget* parent)

@@ -4,8 +4,8 @@
 #include "dialogs/RangeDialogHelpers.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/TimeUnits.h"
-#include "view/RangeDrawing.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -174,5 +174,5 @@ void RangeEditorDialog::StoreRange()
     }
     range.start = m_start;
     range.end = m_end;
-    DrawRangeChange(m_project, SetRange(m_project, range));
+    MarkRangeChanged(m_project, SetRange(m_project, range).before);
 }

@@ -4,8 +4,8 @@
 #include "dialogs/RangeDialogCommands.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/RangeList.h"
-#include "view/RangeDrawing.h"
 
 RangeManagerDialog::RangeManagerDialog(Project* project, QWidget* parent)
     : EntryManagerDialog(project, {tr("Range Manager"), tr("Clear Definition"), tr("New Range")}, parent)
@@ -29,7 +29,7 @@ void RangeManagerDialog::Activate(PlayListEntry* entry)
     Project* project = GetProject();
     const MarkedRange before = project->currentRange;
     ActivateStoredRange(project, entry);
-    DrawRangeChange(project, {before, project->currentRange});
+    MarkRangeChanged(project, before);
 }
 
 void RangeManagerDialog::RemoveEntry(PlayListEntry* entry)

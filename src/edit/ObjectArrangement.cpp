@@ -3,6 +3,7 @@
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 
 #include <algorithm>
 #include <limits>
@@ -57,6 +58,7 @@ bool GrowToFitObjects(Project* project)
         static_cast<SampleIndex>(std::min<std::int64_t>(grown, std::numeric_limits<SampleIndex>::max()));
     WidenWholeViews(project, project->length, newLength);
     project->length = newLength;
+    MarkProjectChanged(project, ProjectChangeFlags::Length);
     return true;
 }
 

@@ -15,8 +15,8 @@ void MarkArrangementChanged(Project* project);
 SampleIndex LargestObjectEnd(Project* project);
 // When objects reach past the project's end, the length becomes 5/4 of the
 // largest end, and section windows and stored ranges that showed the whole
-// project show the whole new length. True when the project grew (the view
-// then redraws it whole).
+// project show the whole new length. True when the project grew (marked as a
+// change of length).
 bool GrowToFitObjects(Project* project);
 // Number of selected objects over all tracks.
 std::int32_t SelectedObjectCount(Project* project);

@@ -9,6 +9,7 @@
 #include "edit/TrackWindowOps.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
 #include <algorithm>
@@ -83,6 +84,7 @@ ObjectEdit ToClip(Project* project, const VirtualClipFactory& createClip, ClipTr
     Project* clip = MakeClip(project, span, createClip);
     if (!clip)
         return ObjectEdit::Refused;
+    const ProjectChangeScope scope;
     for (std::int32_t k = 0; k < project->trackCount; ++k) {
         SampleInfo* clipTrack = ProjectTrack(clip, k);
         if (clipTrack)
@@ -91,8 +93,12 @@ ObjectEdit ToClip(Project* project, const VirtualClipFactory& createClip, ClipTr
     CopyRangesInto(project, clip, span.start, span.end);
     CopyCursorsInto(project, clip, span.start, span.end);
     ++clip->changeCounter;
-    if (transfer == ClipTransfer::Move)
+    MarkObjectsChanged(clip, kAllTracks);
+    MarkProjectChanged(clip, ProjectChangeFlags::Cursors);
+    if (transfer == ClipTransfer::Move) {
         MarkArrangementChanged(project);
+        MarkObjectsChanged(project, kAllTracks);
+    }
     return ObjectEdit::Changed;
 }
 
@@ -129,7 +135,9 @@ ObjectEdit InsertObjects(Project* project, Project* clip)
         ShowMessage("Clip is empty !");
         return ObjectEdit::Refused;
     }
+    const ProjectChangeScope scope;
     RenumberClipGroups(clip);
+    const MarkedRange before = project->currentRange;
     const SampleIndex start = project->currentRange.start;
     const std::int32_t tracks = std::min(project->trackCount, clip->trackCount);
     for (std::int32_t k = 0; k < tracks; ++k) {
@@ -140,5 +148,7 @@ ObjectEdit InsertObjects(Project* project, Project* clip)
     const std::int64_t end = static_cast<std::int64_t>(start) + clip->length;
     project->currentRange.end = static_cast<SampleIndex>(std::min<std::int64_t>(end, project->length));
     MarkArrangementChanged(project);
+    MarkObjectsChanged(project, kAllTracks);
+    MarkRangeChanged(project, before);
     return ObjectEdit::Changed;
 }

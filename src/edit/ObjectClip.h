@@ -27,8 +27,8 @@ bool IsVirtualClip(const Project* project);
 // refused on the clip ("Cannot copy Clip into Clip") and when no clip can be
 // made ("No Clip !"). The project itself does not change.
 ObjectEdit CopyObjects(Project* project, const VirtualClipFactory& createClip);
-// As CopyObjects, but the selected objects move into the clip. The view
-// redraws the project and records SaveVirtualUndo.
+// As CopyObjects, but the selected objects move into the clip. The caller
+// records SaveVirtualUndo.
 ObjectEdit CutObjects(Project* project, const VirtualClipFactory& createClip);
 // Pastes every clip object at the current range's start (objects already
 // there stay), after giving clip groups that collide with other virtual

@@ -4,8 +4,26 @@
 #include "edit/ObjectActions.h"
 #include "edit/ObjectArrangement.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 
 namespace {
+
+// Selecting, deselecting, locking and unlocking change only the marks drawn
+// over the objects; every other action changes what the objects show.
+bool ChangesMarksOnly(ObjectAction action)
+{
+    switch (action) {
+    case ObjectAction::SelectInWindow:
+    case ObjectAction::DeselectInWindow:
+    case ObjectAction::Toggle:
+    case ObjectAction::Lock:
+    case ObjectAction::Unlock:
+    case ObjectAction::SelectGroup:
+        return true;
+    default:
+        return false;
+    }
+}
 
 ObjectEdit Run(Project* project, ObjectAction action, const ObjectActionArgs& args = {})
 {
@@ -13,6 +31,10 @@ ObjectEdit Run(Project* project, ObjectAction action, const ObjectActionArgs& ar
         return ObjectEdit::Refused;
     ApplyToProjectObjects(project, action, args);
     MarkArrangementChanged(project);
+    if (ChangesMarksOnly(action))
+        MarkProjectChanged(project, ProjectChangeFlags::ObjectMarks);
+    else
+        MarkObjectsChanged(project, kAllTracks);
     return ObjectEdit::Changed;
 }
 
@@ -41,6 +63,7 @@ ObjectEdit SelectObjects(Project* project)
 {
     if (!RequireVirtual(project))
         return ObjectEdit::Refused;
+    const ProjectChangeScope scope;
     DeselectAllObjects(project);
     ObjectActionArgs window;
     window.x = project->currentRange.start;
@@ -65,6 +88,8 @@ ObjectEdit UnlockObjects(Project* project)
 
 ObjectEdit DuplicateObjects(Project* project)
 {
+    // The clones are shown with their new group numbers.
+    const ProjectChangeScope scope;
     const ObjectEdit edit = Run(project, ObjectAction::Clone);
     if (edit == ObjectEdit::Changed)
         RenumberNewObjects(project);
@@ -73,6 +98,7 @@ ObjectEdit DuplicateObjects(Project* project)
 
 ObjectEdit SplitObjects(Project* project)
 {
+    const ProjectChangeScope scope;
     const ObjectEdit edit = AtCursor(project, ObjectAction::SplitAt);
     if (edit == ObjectEdit::Changed)
         RenumberNewObjects(project);

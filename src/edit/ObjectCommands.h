@@ -8,9 +8,9 @@ struct Project;
 
 // The commands of the Objects menu on a virtual project. Each shows "This
 // operation is only available with virtual projects!" for another project.
-// A command that ran counts a change of the arrangement and returns
-// Changed; the view then redraws (or refreshes the object marks) and records
-// SaveVirtualUndo. User-interface thread only.
+// A command that ran counts a change of the arrangement, marks the objects
+// (or only their selection and lock marks) changed and returns Changed; the
+// caller then records SaveVirtualUndo. User-interface thread only.
 enum class ObjectEdit { Refused, Changed };
 
 ObjectEdit DeleteObjects(Project* project);   // frees the selected objects

@@ -9,6 +9,7 @@
 #include "edit/ObjectArrangement.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
 #include <algorithm>
@@ -140,6 +141,9 @@ CreatedObjects CreateObjects(Project* project, SampleIndex position, std::int32_
         ShowMessage("No range marked !");
         return created;
     }
+    const ProjectChangeScope scope;
+    if (project->sampleRate != source->sampleRate)
+        MarkProjectChanged(project, ProjectChangeFlags::Title);
     project->sampleRate = source->sampleRate;
     if (source->trackCount == 1)
         group = 0;
@@ -153,6 +157,8 @@ CreatedObjects CreateObjects(Project* project, SampleIndex position, std::int32_
             created.grew = GrowToFitObjects(project);
             return created;
         }
+        // Objects made before the pool ran out are shown too.
+        MarkObjectsChanged(project, TrackBit(i));
         ++created.count;
     }
     created.grew = GrowToFitObjects(project);

@@ -12,7 +12,7 @@ struct Project;
 
 struct CreatedObjects {
     std::int32_t count = 0; // objects made
-    bool grew = false;      // the project grew to take them (redraw it whole)
+    bool grew = false;      // the project grew to take them
 };
 
 // Tracks of the target that a drop at firstTrack fills: one object per track
@@ -31,7 +31,8 @@ DropTracks DropTrackSpan(const Project* target, const Project* source, std::int3
 // 5/4 of the largest end when objects pass its end. Messages: "Nur bei
 // virtuellem Projekt", "No active project!", "No range marked !" (an empty
 // source window), "No PlaylistEntry" (objects made so far stay; no change is
-// counted then).
+// counted then). The tracks that got objects are marked changed, and the
+// length when the project grew.
 CreatedObjects CreateObjects(Project* project, SampleIndex position, std::int32_t firstTrack);
 // "New Object": at the current range's start, from track 0. Records no undo.
 CreatedObjects NewObject(Project* project);

@@ -6,6 +6,7 @@
 #include "edit/ObjectArrangement.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 
 #include <utility>
 #include <vector>
@@ -185,5 +186,6 @@ ObjectEdit CrossfadeObjects(Project* project, SampleCount length)
             StartSecond(second.track, second.object, from, length);
     }
     MarkArrangementChanged(project);
+    MarkObjectsChanged(project, kAllTracks);
     return ObjectEdit::Changed;
 }

@@ -10,5 +10,5 @@ struct Project;
 // samples centred between the end of the first and the start of the second;
 // the first gets a fade-out, the second a fade-in of that length. Every
 // refusal shows its message and leaves every object unchanged. On success
-// the view records SaveVirtualUndo and redraws. User-interface thread only.
+// the objects are marked changed and the caller records SaveVirtualUndo. User-interface thread only.
 ObjectEdit CrossfadeObjects(Project* project, SampleCount length);

@@ -6,6 +6,7 @@
 #include "edit/ObjectArrangement.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 #include "project/Raster.h"
 
@@ -203,14 +204,19 @@ std::int32_t MoveSelectedObjects(Project* from, Project* to, const MoveStep& ste
     return changed;
 }
 
-bool FinishObjectMove(Project* project, Project* dragStart)
+bool FinishObjectMove(Project* project, Project* dragStart, std::uint32_t movedTracks)
 {
     if (!project)
         return false;
+    const ProjectChangeScope scope;
     const bool grew = GrowToFitObjects(project);
     MarkArrangementChanged(project);
+    MarkObjectsChanged(project, movedTracks);
     if (dragStart && dragStart != project) {
         MarkArrangementChanged(dragStart);
+        MarkObjectsChanged(dragStart, kAllTracks);
+        if (project->sampleRate != dragStart->sampleRate)
+            MarkProjectChanged(project, ProjectChangeFlags::Title);
         project->sampleRate = dragStart->sampleRate;
     }
     return grew;

@@ -2,6 +2,7 @@
 
 #include "core/Types.h"
 #include "project/MarkedRangeOps.h"
+#include "project/ProjectChanges.h"
 
 #include <cstdint>
 
@@ -60,7 +61,9 @@ struct MoveStep {
 std::int32_t MoveSelectedObjects(Project* from, Project* to, const MoveStep& step);
 
 // After the release of a drag that moved something: the project grows to
-// 5/4 of the largest end when objects passed its end (true: redraw whole),
+// 5/4 of the largest end when objects passed its end (true when it grew),
 // the change is counted, and objects taken from another virtual project make
-// that one count a change and give this one its sample rate.
-bool FinishObjectMove(Project* project, Project* dragStart);
+// that one count a change and give this one its sample rate. The objects of
+// movedTracks (the tracks that held the selection before or after the drag)
+// are marked changed, and every track of the project the objects left.
+bool FinishObjectMove(Project* project, Project* dragStart, std::uint32_t movedTracks = kAllTracks);

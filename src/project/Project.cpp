@@ -5,6 +5,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
+#include "project/ProjectChanges.h"
 
 #include <cstdio>
 #include <cstring>
@@ -187,6 +188,7 @@ void FreeProject(Project* project)
 {
     if (!project)
         return;
+    ForgetProjectChanges(project);
     ReleaseContents(project);
     if (gCloseMediaLinkHook)
         gCloseMediaLinkHook(project);

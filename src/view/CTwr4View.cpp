@@ -39,6 +39,7 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     m_dc.SetReleaseHandler([this] { update(); });
     InstallHandlers();
     InstallRangeAndObjectCommands(this);
+    m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
 
 CTwr4View::~CTwr4View()

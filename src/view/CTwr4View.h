@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/CommandTarget.h"
+#include "project/ProjectChanges.h"
 #include "view/DeviceContext.h"
 #include "view/ViewGeometry.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <span>
 
 class CTwr4Doc;
 class QMouseEvent;
@@ -45,6 +47,13 @@ public:
     // Shows the project title in the window caption.
     void SetTitleText(const char* title);
 
+    // Draws what a delivery of project changes says about this view's
+    // project, or a full redraw when a physical project whose samples its
+    // objects play changed; at most one drawing per delivery.
+    void OnProjectChanges(std::span<const ProjectChange> changes);
+    // Deliveries this view has drawn something for.
+    int ChangesDrawn() const { return m_changesDrawn; }
+
     // Installed by the recording engine: true while a recording runs. A
     // paint request during a recording only sets the project's redraw
     // pending flag; the engine redraws those projects when it finishes.
@@ -73,4 +82,6 @@ private:
     CTwr4Doc* m_doc;
     DeviceContext m_dc;
     SectionRects m_rects{};
+    int m_changesDrawn = 0;
+    ProjectChangeSubscription m_changes; // last: unsubscribes first
 };

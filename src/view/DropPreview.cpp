@@ -4,13 +4,13 @@
 #include "core/SampleInfo.h"
 #include "edit/ObjectArrangement.h"
 #include "edit/ObjectCreation.h"
+#include "edit/VirtualUndo.h"
 #include "project/Project.h"
 #include "view/DeviceContext.h"
 #include "view/ObjectDrawing.h"
 #include "view/OpenProjects.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
-#include "view/VirtualUndoHook.h"
 
 #include <algorithm>
 
@@ -98,17 +98,13 @@ void CompleteDrop()
         Project* target = gDrop.target;
         const std::int32_t firstTrack = gDrop.track;
         ClearPreview();
+        // The new objects are marked on the previewed tracks, whose redraw
+        // removes the outline; without objects the outline goes here.
         const CreatedObjects created = DropRangeObjects(target, gDrop.preview.start, firstTrack);
         if (created.count > 0)
-            RecordVirtualUndo(target);
-        if (created.grew) {
-            RedrawProject(target);
-        }
-        else {
-            // Redrawing the previewed tracks shows the new objects and
-            // removes the outline.
+            SaveVirtualUndo(target);
+        else
             RedrawTracksFrom(target, firstTrack);
-        }
     }
     ClearPreview();
     gDrop.source = nullptr;

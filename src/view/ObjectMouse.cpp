@@ -9,6 +9,7 @@
 #include "edit/ObjectArrangement.h"
 #include "edit/ObjectCommands.h"
 #include "edit/PlayListEntryOps.h"
+#include "edit/VirtualUndo.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
 #include "view/DeviceContext.h"
@@ -19,7 +20,6 @@
 #include "view/RangeDrawing.h"
 #include "view/RangeMouse.h"
 #include "view/ViewGeometry.h"
-#include "view/VirtualUndoHook.h"
 
 #include <QMdiArea>
 
@@ -99,15 +99,16 @@ void NoteSelectedTracks(Project* project, std::array<bool, kMaxDragTracks>& trac
     }
 }
 
-// The lowest track index noted in either set, -1 for none.
-int FirstNoted(const std::array<bool, kMaxDragTracks>& a, const std::array<bool, kMaxDragTracks>& b)
+// The tracks noted in either set as a track mask.
+std::uint32_t NotedTracks(const std::array<bool, kMaxDragTracks>& a, const std::array<bool, kMaxDragTracks>& b)
 {
+    std::uint32_t tracks = 0;
     for (int t = 0; t < kMaxDragTracks; ++t) {
         const auto index = static_cast<std::size_t>(t);
         if (a[index] || b[index])
-            return t;
+            tracks |= TrackBit(t);
     }
-    return -1;
+    return tracks;
 }
 
 // The source window of the object is shown in its source project.
@@ -118,18 +119,14 @@ void ShowSourceWindow(Project* source, const MarkedRange& before)
 }
 
 // Ctrl held: the selection is duplicated (originals stay where they are)
-// and the clone of the grabbed object is dragged.
+// and the clone of the grabbed object is dragged. The duplication marks the
+// objects changed, so the clones are drawn with their marks.
 PlayListEntry* DuplicateForDrag(Project* project, PlayListEntry* object)
 {
     if (DuplicateObjects(project) != ObjectEdit::Changed)
         return object;
     PlayListEntry* clone = static_cast<PlayListEntry*>(NextNode(object));
-    // The clones lie on their originals: redrawing their tracks shows the
-    // clones' marks and sets the screen bits anew.
-    std::array<bool, kMaxDragTracks> tracks{};
-    NoteSelectedTracks(project, tracks);
-    RedrawTracksFrom(project, FirstNoted(tracks, tracks));
-    RecordVirtualUndo(project);
+    SaveVirtualUndo(project);
     return clone && (clone->flags & kObjectSelected) ? clone : object;
 }
 
@@ -162,11 +159,6 @@ bool DragStillValid()
         return false;
     }
     return true;
-}
-
-void RedrawNotedTracks(Project* project)
-{
-    RedrawTracksFrom(project, FirstNoted(gDrag.tracksBefore, gDrag.tracksAfter));
 }
 
 } // namespace
@@ -288,13 +280,10 @@ void ReleaseObjectMouse()
     }
     NoteSelectedTracks(project, gDrag.tracksAfter);
     Project* start = gDrag.start != project ? gDrag.start : nullptr;
-    if (FinishObjectMove(project, start))
-        RedrawProject(project);
-    else
-        RedrawNotedTracks(project);
-    RecordVirtualUndo(project);
-    if (start)
-        RedrawProject(start);
+    // The move marks the tracks the selection left and reached (and the
+    // project it came from), whose redraw also removes the outlines.
+    FinishObjectMove(project, start, NotedTracks(gDrag.tracksBefore, gDrag.tracksAfter));
+    SaveVirtualUndo(project);
 }
 
 void ShowObjectSource(Project* project, std::int32_t x, std::int32_t y)

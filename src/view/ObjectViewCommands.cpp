@@ -5,12 +5,11 @@
 #include "dialogs/ObjectDialogCommands.h"
 #include "edit/ObjectClip.h"
 #include "edit/ObjectCreation.h"
+#include "edit/VirtualUndo.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "view/DeviceContext.h"
-#include "view/ObjectDrawing.h"
-#include "view/ProjectDrawing.h"
 #include "view/VirtualClipWindow.h"
-#include "view/VirtualUndoHook.h"
 
 #include <QColorDialog>
 
@@ -19,15 +18,11 @@
 
 namespace {
 
-void ShowEdit(Project* project, ObjectEdit edit, ObjectRefresh refresh)
+// The operation has marked what it changed; the arrangement is recorded.
+void RecordEdit(Project* project, ObjectEdit edit)
 {
-    if (edit != ObjectEdit::Changed)
-        return;
-    if (refresh == ObjectRefresh::Marks)
-        RefreshObjectMarks(project);
-    else
-        RedrawProject(project);
-    RecordVirtualUndo(project);
+    if (edit == ObjectEdit::Changed)
+        SaveVirtualUndo(project);
 }
 
 const PlayListEntry* FirstSelectedObject(Project* project)
@@ -48,49 +43,35 @@ QColor ToQColor(ColourRef colour)
 
 } // namespace
 
-void RunObjectCommand(Project* project, ObjectEdit (*command)(Project*), ObjectRefresh refresh)
+void RunObjectCommand(Project* project, ObjectEdit (*command)(Project*))
 {
     if (!project || !command)
         return;
-    ShowEdit(project, command(project), refresh);
+    RecordEdit(project, command(project));
 }
 
 void NewObjectCommand(Project* project)
 {
-    if (!project)
-        return;
-    const CreatedObjects created = NewObject(project);
-    if (created.grew) {
-        RedrawProject(project);
-        return;
-    }
-    if (created.count > 0)
-        RedrawTracksFrom(project, 0);
+    if (project)
+        NewObject(project);
 }
 
 void CopyObjectsCommand(Project* project)
 {
-    if (!project)
-        return;
-    if (CopyObjects(project, CreateVirtualClip) == ObjectEdit::Changed)
-        RedrawProject(FindVirtualClip());
+    if (project)
+        CopyObjects(project, CreateVirtualClip);
 }
 
 void CutObjectsCommand(Project* project)
 {
-    if (!project)
-        return;
-    if (CutObjects(project, CreateVirtualClip) != ObjectEdit::Changed)
-        return;
-    ShowEdit(project, ObjectEdit::Changed, ObjectRefresh::Redraw);
-    RedrawProject(FindVirtualClip());
+    if (project)
+        RecordEdit(project, CutObjects(project, CreateVirtualClip));
 }
 
 void InsertObjectsCommand(Project* project)
 {
-    if (!project)
-        return;
-    ShowEdit(project, InsertObjects(project, FindVirtualClip()), ObjectRefresh::Redraw);
+    if (project)
+        RecordEdit(project, InsertObjects(project, FindVirtualClip()));
 }
 
 void ObjectColourCommand(QWidget* parent, Project* project, ObjectColour which)
@@ -108,7 +89,7 @@ void ObjectColourCommand(QWidget* parent, Project* project, ObjectColour which)
     const ColourRef colour = FromQRgb(dialog.selectedColor().rgb());
     const ObjectEdit edit = which == ObjectColour::Foreground ? SetObjectColour(project, colour)
                                                               : SetObjectBackgroundColour(project, colour);
-    ShowEdit(project, edit, ObjectRefresh::Redraw);
+    RecordEdit(project, edit);
 }
 
 void ObjectNameCommand(QWidget* parent, Project* project)
@@ -118,7 +99,7 @@ void ObjectNameCommand(QWidget* parent, Project* project)
     const std::optional<std::string> name = AskObjectName(parent);
     if (!name)
         return;
-    ShowEdit(project, SetObjectName(project, *name), ObjectRefresh::Redraw);
+    RecordEdit(project, SetObjectName(project, *name));
 }
 
 void DrawModeCommand(Project* project, DrawModeChoice choice)
@@ -136,5 +117,5 @@ void DrawModeCommand(Project* project, DrawModeChoice choice)
         project->objectDrawMode = project->objectDrawMode == 0 ? 1 : 0;
         break;
     }
-    RedrawProject(project);
+    MarkProjectChanged(project, ProjectChangeFlags::Appearance);
 }

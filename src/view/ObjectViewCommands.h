@@ -6,18 +6,14 @@ class QWidget;
 struct Project;
 
 // The object commands of a project window (Objects menu, object clip, draw
-// modes): each runs the arrangement operation, then shows the result in the
-// project's view and records an undo state where the arrangement changed.
+// modes): each runs the arrangement operation, which marks what it changed
+// for the views, and records an undo state where the arrangement changed.
 // The operations check that the project is virtual. A null project does
 // nothing. GUI thread only.
 
-// What the view shows after an object command: only the marks (selection
-// and lock) changed, or the arrangement itself.
-enum class ObjectRefresh { Marks, Redraw };
-
 // Runs one of the plain object commands (delete, extract, select, switch
 // selection, lock, unlock, duplicate, split, hotspot, group, ungroup).
-void RunObjectCommand(Project* project, ObjectEdit (*command)(Project*), ObjectRefresh refresh);
+void RunObjectCommand(Project* project, ObjectEdit (*command)(Project*));
 
 // "New Object": objects from the active project's range at the current
 // range's start, from track 0. Records no undo state.
@@ -36,6 +32,6 @@ void ObjectColourCommand(QWidget* parent, Project* project, ObjectColour which);
 void ObjectNameCommand(QWidget* parent, Project* project);
 
 // "Mode 1", "Mode 2" and "Switch Mode": the project's object draw mode
-// changes and the project is redrawn. Any project kind.
+// changes and the project is drawn anew. Any project kind.
 enum class DrawModeChoice { Mode1, Mode2, Switch };
 void DrawModeCommand(Project* project, DrawModeChoice choice);

@@ -1,30 +1,23 @@
 #include "view/RangeViewCommands.h"
 
-#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "dialogs/RangeDialogCommands.h"
+#include "edit/VirtualUndo.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 #include "project/Raster.h"
-#include "view/DeviceContext.h"
-#include "view/ProjectDrawing.h"
-#include "view/RangeDrawing.h"
 #include "view/RangeMouse.h"
-#include "view/ViewGeometry.h"
-#include "view/VirtualUndoHook.h"
 
 #include <optional>
 #include <string>
 
 namespace {
 
-void RewriteStatusLine(Project* project)
+void MarkRange(Project* project, const RangeChange& change)
 {
-    if (DeviceContext* dc = ProjectDc(project)) {
-        DrawStatusLine(project);
-        dc->Release();
-    }
+    MarkRangeChanged(project, change.before);
 }
 
 } // namespace
@@ -33,13 +26,13 @@ void RunRangeCommand(Project* project, RangeCommand command)
 {
     if (!project)
         return;
-    DrawRangeChange(project, ApplyRangeCommand(project, command, CurrentRangeMarking()));
+    MarkRange(project, ApplyRangeCommand(project, command, CurrentRangeMarking()));
 }
 
 void GetLastRange(Project* project)
 {
     if (project)
-        DrawRangeChange(project, RecallLastRange(project));
+        MarkRange(project, RecallLastRange(project));
 }
 
 void FixVertically(Project* project)
@@ -64,7 +57,7 @@ void StoreRangeCommand(QWidget* parent, Project* project, int slot)
         name = *typed;
     }
     if (StoreRange(project, name) && project->IsVirtual())
-        RecordVirtualUndo(project);
+        SaveVirtualUndo(project);
 }
 
 void GetRangeCommand(Project* project, int slot)
@@ -73,7 +66,7 @@ void GetRangeCommand(Project* project, int slot)
         return;
     const MarkedRange before = project->currentRange;
     if (RecallRange(project, StoredRangeName(slot)))
-        DrawRangeChange(project, {before, project->currentRange});
+        MarkRangeChanged(project, before);
 }
 
 void StoreCursorCommand(QWidget* parent, Project* project, int slot)
@@ -89,9 +82,9 @@ void StoreCursorCommand(QWidget* parent, Project* project, int slot)
     }
     if (!StoreCursor(project, name))
         return;
-    RedrawCursorStrips(project);
+    MarkProjectChanged(project, ProjectChangeFlags::Cursors);
     if (project->IsVirtual())
-        RecordVirtualUndo(project);
+        SaveVirtualUndo(project);
 }
 
 void GetCursorCommand(Project* project, int slot)
@@ -101,7 +94,7 @@ void GetCursorCommand(Project* project, int slot)
     const MarkedRange before = project->currentRange;
     if (!RecallCursor(project, StoredCursorName(slot)))
         return;
-    DrawRangeChange(project, {before, project->currentRange});
+    MarkRangeChanged(project, before);
     PositionMediaAtCursor(project);
 }
 
@@ -110,19 +103,7 @@ void UnitCommand(Project* project, UnitChoice choice)
     if (!project)
         return;
     ApplyUnitChoice(project, choice);
-    if (project->gridShown) {
-        RedrawProject(project);
-        return;
-    }
-    RewriteStatusLine(project);
-    // The horizontal position bars show the section lengths in the unit.
-    SampleInfo* first = FirstTrack(project);
-    DeviceContext* dc = ProjectDc(project);
-    if (!first || !dc)
-        return;
-    for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j)
-        DrawPositionBar(project, first, first->sections[j], project->horizontalBars[j], BarOrientation::Horizontal);
-    dc->Release();
+    MarkProjectChanged(project, ProjectChangeFlags::Settings);
 }
 
 void RasterCommand(Project* project, RasterChoice choice)
@@ -133,6 +114,7 @@ void RasterCommand(Project* project, RasterChoice choice)
         RasterOn(project);
     else
         RasterOff(project);
+    // Without a grid nothing shows the raster.
     if (project->gridShown)
-        RedrawProject(project);
+        MarkProjectChanged(project, ProjectChangeFlags::Settings);
 }

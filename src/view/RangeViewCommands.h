@@ -7,8 +7,9 @@ class QWidget;
 struct Project;
 
 // The range, cursor, raster and unit commands of a project window: each
-// changes the project through the range functions and shows the change in
-// the project's view. A null project does nothing. GUI thread only.
+// changes the project through the range functions and marks what changed,
+// so the project's view shows it. A null project does nothing. GUI thread
+// only.
 
 // The range commands (all, cursor to beginning or end, range to beginning
 // or end, flip, one sample left or right); ignored while a mouse marking
@@ -27,14 +28,14 @@ inline constexpr int kOtherSlot = 0;
 void StoreRangeCommand(QWidget* parent, Project* project, int slot);
 // "Get Range" n: activates the stored range "F<n>" when it exists.
 void GetRangeCommand(Project* project, int slot);
-// "Store Cursor": stores the range start as the cursor and redraws the
-// cursor strips; a virtual project records an undo state.
+// "Store Cursor": stores the range start as the cursor (the cursor strips
+// show it); a virtual project records an undo state.
 void StoreCursorCommand(QWidget* parent, Project* project, int slot);
 // "Get Cursor" n: activates the stored cursor "<n>" when it exists.
 void GetCursorCommand(Project* project, int slot);
 
-// The units of measurement: the status line is rewritten, and a shown grid
-// drawn anew with the new labels.
+// The units of measurement: the status line and position bars show the new
+// unit, and a shown grid its new labels.
 void UnitCommand(Project* project, UnitChoice choice);
 // "Raster on" / "Raster off"; a shown grid follows the raster.
 enum class RasterChoice { Off, On };

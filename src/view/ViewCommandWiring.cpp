@@ -5,6 +5,7 @@
 #include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/RangeDialogCommands.h"
 #include "edit/ObjectCommands.h"
+#include "project/ProjectChanges.h"
 #include "view/CTwr4View.h"
 #include "view/ObjectViewCommands.h"
 #include "view/RangeViewCommands.h"
@@ -79,8 +80,18 @@ class Installer {
 public:
     explicit Installer(CTwr4View* view) : m_view(view), m_doc(view->GetDocument()) {}
 
-    // The handler gets the project of the document at the time it runs.
+    // The handler gets the project of the document at the time it runs; the
+    // views show what the command changed once, when it has finished.
     void Add(int command, std::function<void(Project*)> run)
+    {
+        AddLive(command, [run = std::move(run)](Project* project) {
+            const ProjectChangeScope scope;
+            run(project);
+        });
+    }
+
+    // For dialogs whose every action shows in the view while they are open.
+    void AddLive(int command, std::function<void(Project*)> run)
     {
         const CommandInfo* info = FindCommand(command);
         if (info && info->handler == HandlerClass::Document) {
@@ -153,28 +164,23 @@ void InstallRangeDialogs(Installer& in)
     CTwr4View* view = in.View();
     in.Add(kRasterDefinition, [view](Project* project) { RunRasterDefinition(view, project); });
     in.Add(kBarDefinitions, [view](Project* project) { RunBarDefinitions(view, project); });
-    in.Add(kRangeEditor, [view](Project* project) { RunRangeEditor(view, project); });
-    in.Add(kRangeManager, [view](Project* project) { RunRangeManager(view, project); });
-    in.Add(kCursorManager, [view](Project* project) { RunCursorManager(view, project); });
+    in.AddLive(kRangeEditor, [view](Project* project) { RunRangeEditor(view, project); });
+    in.AddLive(kRangeManager, [view](Project* project) { RunRangeManager(view, project); });
+    in.AddLive(kCursorManager, [view](Project* project) { RunCursorManager(view, project); });
 }
 
 void InstallObjectCommands(Installer& in)
 {
-    const std::tuple<int, ObjectEdit (*)(Project*), ObjectRefresh> commands[] = {
-        {kDeleteObjects, DeleteObjects, ObjectRefresh::Redraw},
-        {kExtractObjects, ExtractObjects, ObjectRefresh::Redraw},
-        {kSelectObjects, SelectObjects, ObjectRefresh::Marks},
-        {kSwitchSelection, SwitchSelection, ObjectRefresh::Marks},
-        {kLockObjects, LockObjects, ObjectRefresh::Marks},
-        {kUnlockObjects, UnlockObjects, ObjectRefresh::Marks},
-        {kDuplicateObjects, DuplicateObjects, ObjectRefresh::Redraw},
-        {kSplitObjects, SplitObjects, ObjectRefresh::Redraw},
-        {kHotspot, SetObjectHotspot, ObjectRefresh::Redraw},
-        {kGroupObjects, GroupObjects, ObjectRefresh::Redraw},
-        {kUngroupObjects, UngroupObjects, ObjectRefresh::Redraw},
+    const std::pair<int, ObjectEdit (*)(Project*)> commands[] = {
+        {kDeleteObjects, DeleteObjects},       {kExtractObjects, ExtractObjects},
+        {kSelectObjects, SelectObjects},       {kSwitchSelection, SwitchSelection},
+        {kLockObjects, LockObjects},           {kUnlockObjects, UnlockObjects},
+        {kDuplicateObjects, DuplicateObjects}, {kSplitObjects, SplitObjects},
+        {kHotspot, SetObjectHotspot},          {kGroupObjects, GroupObjects},
+        {kUngroupObjects, UngroupObjects},
     };
-    for (const auto& [id, command, refresh] : commands)
-        in.Add(id, [command, refresh](Project* project) { RunObjectCommand(project, command, refresh); });
+    for (const auto& [id, command] : commands)
+        in.Add(id, [command](Project* project) { RunObjectCommand(project, command); });
     in.Add(kNewObject, NewObjectCommand);
     in.Add(kCopyObjects, CopyObjectsCommand);
     in.Add(kCutObjects, CutObjectsCommand);

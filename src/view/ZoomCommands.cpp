@@ -2,7 +2,7 @@
 
 #include "core/SampleInfo.h"
 #include "project/Project.h"
-#include "view/ProjectDrawing.h"
+#include "project/ProjectChanges.h"
 #include "view/ViewCommands.h"
 #include "view/ViewGeometry.h"
 
@@ -207,7 +207,7 @@ void RunZoomCommand(Project* project, int command)
     if (!ChangeSectionWindow(project, command))
         return;
     CopySectionWindow(project, project->activeSection);
-    RedrawChangedSections(project, WithBars::Yes);
+    MarkProjectChanged(project, ProjectChangeFlags::SectionWindows);
 }
 
 bool SetSectionCount(Project* project, int count)

@@ -16,8 +16,8 @@ std::span<const int> ZoomCommandIds();
 bool ChangeSectionWindow(Project* project, int command);
 
 // The whole command: ChangeSectionWindow, then the window goes to every
-// track (CopySectionWindow) and the changed Sections are redrawn with their
-// position bars.
+// track (CopySectionWindow) and the section windows are marked changed (the
+// view redraws the changed Sections with their position bars).
 void RunZoomCommand(Project* project, int command);
 
 // "Views" 1, 2, 3: sets the number of sections and the windows of the new

@@ -1,6 +1,9 @@
 #include "ObjectFixture.h"
 
 #include "edit/ObjectCommands.h"
+#include "project/ProjectChanges.h"
+
+#include <vector>
 
 namespace twrtest {
 namespace {
@@ -25,6 +28,43 @@ TEST_F(ObjectCommandsTest, EveryCommandCountsAChange)
     SetObjectName(virt.get(), "x");
     EXPECT_EQ(virt->changeCounter, before + 4);
     EXPECT_EQ(virt->modified, 1);
+}
+
+TEST_F(ObjectCommandsTest, CommandsMarkWhatTheyChangeInOneNotice)
+{
+    Add(0, {.start = 0, .end = 100, .flags = kObjectSelected, .group = 1});
+    virt->currentRange = {50, 50, 0, 0};
+    struct Case {
+        const char* name;
+        ObjectEdit (*command)(Project*);
+        ProjectChangeFlags marked;
+    };
+    const Case cases[] = {
+        {"switch", SwitchSelection, ProjectChangeFlags::ObjectMarks},
+        {"switch back", SwitchSelection, ProjectChangeFlags::ObjectMarks},
+        {"lock", LockObjects, ProjectChangeFlags::ObjectMarks},
+        {"unlock", UnlockObjects, ProjectChangeFlags::ObjectMarks},
+        {"select", SelectObjects, ProjectChangeFlags::ObjectMarks},
+        {"duplicate", DuplicateObjects, ProjectChangeFlags::Objects},
+        {"split", SplitObjects, ProjectChangeFlags::Objects},
+        {"group", GroupObjects, ProjectChangeFlags::Objects},
+        {"delete", DeleteObjects, ProjectChangeFlags::Objects},
+    };
+    std::vector<std::vector<ProjectChange>> deliveries;
+    const ProjectChangeSubscription subscription = SubscribeProjectChanges(
+        [&](std::span<const ProjectChange> changes) { deliveries.emplace_back(changes.begin(), changes.end()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deliveries.clear();
+        ASSERT_EQ(c.command(virt.get()), ObjectEdit::Changed);
+        ASSERT_EQ(deliveries.size(), 1u);
+        ASSERT_EQ(deliveries[0].size(), 1u);
+        EXPECT_EQ(deliveries[0][0].project, virt.get());
+        EXPECT_EQ(deliveries[0][0].what, c.marked);
+    }
+    deliveries.clear();
+    EXPECT_EQ(DeleteObjects(source.get()), ObjectEdit::Refused);
+    EXPECT_TRUE(deliveries.empty()) << "a refused command marks nothing";
 }
 
 TEST_F(ObjectCommandsTest, SelectObjectsSelectsExactlyTheRange)

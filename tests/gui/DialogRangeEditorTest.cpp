@@ -1,8 +1,7 @@
 #include "DialogTestSupport.h"
-#include "ViewTestSupport.h"
+#include "MouseTestSupport.h"
 
 #include "dialogs/RangeEditorDialog.h"
-#include "view/ProjectDrawing.h"
 
 #include <QLineEdit>
 
@@ -142,34 +141,30 @@ TEST_F(DialogRangeEditorTest, CancelKeepsTheValuesEntered)
 namespace twrtest {
 namespace {
 
-class DialogRangeEditorViewTest : public ViewTest {};
+class DialogRangeEditorViewTest : public MouseTest {};
 
-TEST_F(DialogRangeEditorViewTest, ChangedRangeLooksLikeAFreshDrawing)
+TEST_F(DialogRangeEditorViewTest, EachEditedFieldRedrawsTheViewOnceLikeAFreshDrawing)
 {
-    ProjectPtr project = MakeFilledProject({.tracks = 2, .sampleRate = 22050}, Pattern(20000));
-    ASSERT_TRUE(project);
+    Window& w = OpenSource(2, 20000);
+    Project* project = w.Get();
     project->sectionCount = 2;
     project->currentRange = {2000, 6000, 20000, -20000};
-    Show(project.get(), 640, 400);
-    ShowWhole(project.get());
-    RedrawProject(project.get());
-    const QImage before = m_dc.Image().copy();
+    w.view->RedrawWindow();
+    const QImage before = w.view->Image().copy();
+    const int drawn = w.view->ChangesDrawn();
 
     {
-        RangeEditorDialog dialog(project.get());
+        RangeEditorDialog dialog(project);
         Enter(&dialog, "205", "3000"); // start moves right
+        EXPECT_EQ(w.view->ChangesDrawn(), drawn + 1) << "the change is shown at once";
+        EXPECT_FALSE(w.view->Image() == before);
         Enter(&dialog, "217", "9000"); // end moves right
         Enter(&dialog, "213", "0");    // collapses to a cursor
     }
     EXPECT_EQ(project->currentRange.start, 3000);
     EXPECT_EQ(project->currentRange.end, 3000);
-    const QImage incremental = m_dc.Image().copy();
-    EXPECT_FALSE(incremental == before) << "the change is shown at once";
-
-    RedrawProject(project.get());
-    EXPECT_TRUE(incremental == m_dc.Image());
-    project->view = nullptr;
-    project->drawingContext = nullptr;
+    EXPECT_EQ(w.view->ChangesDrawn(), drawn + 3) << "one drawing per stored field";
+    EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+#include "edit/VirtualUndo.h"
+
+void SaveVirtualUndo(Project* /*project*/)
+{}

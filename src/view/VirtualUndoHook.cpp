@@ -1,4 +1,0 @@
-#include "view/VirtualUndoHook.h"
-
-void RecordVirtualUndo(Project* /*project*/)
-{}
