@@ -1,6 +1,6 @@
 #include "dialogs/SystemDialog.h"
 
-#include "app/TextCopy.h"
+#include "core/TextCopy.h"
 #include "core/AppSettings.h"
 #include "dialogs/DialogFields.h"
 

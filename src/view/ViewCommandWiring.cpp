@@ -1,7 +1,7 @@
 #include "view/ViewCommandWiring.h"
 
-#include "app/CTwr4Doc.h"
-#include "app/CommandTable.h"
+#include "view/CTwr4Doc.h"
+#include "view/CommandTable.h"
 #include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/RangeDialogCommands.h"
 #include "edit/ObjectCommands.h"

@@ -168,8 +168,6 @@ TEST_F(DialogRangeEditorViewTest, ChangedRangeLooksLikeAFreshDrawing)
 
     RedrawProject(project.get());
     EXPECT_TRUE(incremental == m_dc.Image());
-    project->view = nullptr;
-    project->drawingContext = nullptr;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "FrameTestSupport.h"
 
 #include "app/CStatusProgress.h"
-#include "app/CommandTable.h"
+#include "view/CommandTable.h"
 #include "core/Progress.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CLogoButton.h"

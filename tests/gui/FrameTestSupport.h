@@ -6,10 +6,10 @@
 
 #include "TestSupport.h"
 
-#include "app/CChildFrame.h"
+#include "view/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CTwr4App.h"
-#include "app/CTwr4Doc.h"
+#include "view/CTwr4Doc.h"
 #include "core/AppSettings.h"
 #include "project/Project.h"
 

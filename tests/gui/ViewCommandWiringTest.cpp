@@ -1,7 +1,7 @@
 #include "DialogTestSupport.h"
 #include "MouseTestSupport.h"
 
-#include "app/CommandTable.h"
+#include "view/CommandTable.h"
 #include "core/SystemLists.h"
 #include "project/CursorList.h"
 #include "project/RangeList.h"

@@ -8,6 +8,7 @@
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "project/Project.h"
+#include "view/ProjectWindows.h"
 #include "view/CTwr4View.h"
 #include "view/DeviceContext.h"
 #include "view/ViewGeometry.h"
@@ -59,8 +60,7 @@ protected:
         if (!m_window)
             m_window = std::make_unique<CTwr4View>(nullptr);
         m_dc.Resize(width, height);
-        project->view = m_window.get();
-        project->drawingContext = &m_dc;
+        RegisterProjectView(project, m_window.get(), &m_dc);
         m_rects = LayoutSections(project, width, height);
     }
 
