@@ -1,10 +1,10 @@
 #include "app/ProjectDocument.h"
 
 #include "app/ProjectFiles.h"
-#include "core/TextCopy.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/TextCopy.h"
 #include "dialogs/TrackNumberDialog.h"
 #include "project/Project.h"
 #include "view/ProjectWindowHost.h"

@@ -1,6 +1,5 @@
 #include "view/ObjectMouse.h"
 
-#include "view/CChildFrame.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Section.h"
@@ -11,6 +10,7 @@
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
+#include "view/CChildFrame.h"
 #include "view/DeviceContext.h"
 #include "view/DragSession.h"
 #include "view/DropPreview.h"

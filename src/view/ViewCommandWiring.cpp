@@ -1,11 +1,11 @@
 #include "view/ViewCommandWiring.h"
 
-#include "view/CTwr4Doc.h"
-#include "view/CommandTable.h"
 #include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/RangeDialogCommands.h"
 #include "edit/ObjectCommands.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
+#include "view/CommandTable.h"
 #include "view/ObjectViewCommands.h"
 #include "view/RangeViewCommands.h"
 

@@ -7,10 +7,10 @@
 
 #include "ViewTestSupport.h"
 
-#include "view/CTwr4Doc.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "edit/PlayListEntryOps.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/ObjectDrawing.h"
 #include "view/ViewGeometry.h"

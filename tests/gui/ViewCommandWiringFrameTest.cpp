@@ -1,14 +1,14 @@
 #include "FrameTestSupport.h"
 
-#include "core/TextCopy.h"
-#include "view/ProjectWindowHost.h"
-#include "view/ProjectWindows.h"
 #include "core/MinList.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/TextCopy.h"
 #include "edit/PlayListEntryOps.h"
+#include "view/ProjectWindowHost.h"
+#include "view/ProjectWindows.h"
 #include "view/VirtualClipWindow.h"
 
 using namespace twrtest;

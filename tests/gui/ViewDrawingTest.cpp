@@ -1,8 +1,8 @@
 #include "ViewTestSupport.h"
 
-#include "view/ProjectWindows.h"
 #include "view/GridDrawing.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/TrackDrawing.h"
 
 #include <QImage>

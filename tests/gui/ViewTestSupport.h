@@ -8,9 +8,9 @@
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "project/Project.h"
-#include "view/ProjectWindows.h"
 #include "view/CTwr4View.h"
 #include "view/DeviceContext.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
 
 #include <memory>
