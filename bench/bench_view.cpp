@@ -12,6 +12,7 @@
 #include "view/CTwr4View.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewCommands.h"
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"
@@ -79,8 +80,7 @@ struct ShownProject {
         BuildProjectGraphic(project.get(), 0, project->length);
         window = std::make_unique<CTwr4View>(nullptr);
         dc.Resize(kWidth, kHeight);
-        project->view = window.get();
-        project->drawingContext = &dc;
+        RegisterProjectView(project.get(), window.get(), &dc);
         project->currentRange = {project->length / 3, project->length / 2, 16000, -16000};
         ShowAll();
     }

@@ -1,17 +1,21 @@
 #include "app/CMainFrame.h"
 
 #include "app/AppCommands.h"
-#include "app/CChildFrame.h"
 #include "app/CStatusProgress.h"
 #include "app/CTwr4App.h"
-#include "app/CTwr4Doc.h"
-#include "app/CommandTable.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
+#include "core/AppSettings.h"
+#include "core/SampleInfo.h"
+#include "core/TextCopy.h"
 #include "dialogs/HelpDialog.h"
 #include "dialogs/MagicEyeDialog.h"
+#include "dialogs/NewProjectDialog.h"
 #include "project/Project.h"
+#include "view/CChildFrame.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
+#include "view/CommandTable.h"
 #include "view/ProjectDrawing.h"
 
 #include <QAction>
@@ -35,6 +39,8 @@
 namespace {
 
 using namespace AppCommand;
+
+constexpr std::int32_t kNewProjectRate = 22050;
 
 // Toolbar slots, 0 = gap.
 constexpr std::array kTopToolBar = {57603, 0, 57635, 57634, 57637, 0, 57664, 0, 0, 32907, 32945,
@@ -124,6 +130,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
     CreateToolBars();
     CreateMenus();
     InstallHandlers();
+    SetProjectWindowHost(this);
     InstallFrameworkHandlers();
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         UpdateMenuBar();
@@ -145,6 +152,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
 CMainFrame::~CMainFrame()
 {
     m_closing = true;
+    if (CurrentProjectWindowHost() == this)
+        SetProjectWindowHost(nullptr);
     // Project windows go before the frame's own parts, virtual projects
     // first: their objects refer to the tracks of physical projects.
     CloseAllProjectWindows();
@@ -220,14 +229,36 @@ std::vector<CChildFrame*> CMainFrame::ChildFrames() const
 
 CChildFrame* CMainFrame::NewDocument()
 {
-    auto doc = std::make_unique<CTwr4Doc>();
-    if (!doc->OnNewDocument(this))
+    NewProjectDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
         return nullptr;
+    ProjectParams params;
+    params.length = dialog.Length();
+    params.bits = dialog.Bits();
+    params.storage = kStorageRam;
+    params.trackCount = dialog.Tracks();
+    params.kind = dialog.Kind();
+    CopyText(params.name, "NewVip");
+    CopyText(params.directory, gSettings.vipDirectory);
+    params.sampleRate = kNewProjectRate;
+    auto doc = std::make_unique<CTwr4Doc>(params);
+    if (!doc->GetProject())
+        return nullptr;
+    return AddProjectWindow(std::move(doc));
+}
+
+CChildFrame* CMainFrame::OpenProjectWindow(std::unique_ptr<CTwr4Doc> doc)
+{
     return AddProjectWindow(std::move(doc));
 }
 
 CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
 {
+    if (!doc || !doc->GetProject())
+        return nullptr;
+    CTwr4Doc* document = doc.get();
+    document->SetHandler(kFileSave, [document] { document->Save(); });
+    document->SetHandler(kFileSaveAs, [this, document] { SaveProjectAs(*document, this); });
     auto* child = new CChildFrame(std::move(doc));
     CTwr4View* view = child->View();
     const QPointer<CTwr4View> viewRef(view);
@@ -276,12 +307,6 @@ void CMainFrame::RedrawActiveChild()
         view->RedrawWindow();
         view->repaint();
     }
-}
-
-void CMainFrame::RememberActiveChild(Project* project)
-{
-    if (project)
-        project->frame = ActiveChild();
 }
 
 void CMainFrame::MinimizeActiveChild()

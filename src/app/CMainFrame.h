@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "view/CommandTarget.h"
+#include "view/ProjectWindowHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,8 +25,9 @@ struct Project;
 // and bottom toolbars, the status bar (message pane and progress bar) and
 // the menu, which is menu 2 while no project window exists and menu 3 while
 // one does. Every menu item, toolbar button and accelerator is a numbered
-// command from the command table, routed by RouteCommand. GUI thread only.
-class CMainFrame : public QMainWindow, public CommandTarget {
+// command from the command table, routed by RouteCommand. It is the project
+// windows' host from its construction to its destruction. GUI thread only.
+class CMainFrame : public QMainWindow, public CommandTarget, public ProjectWindowHost {
     Q_OBJECT
 
 public:
@@ -58,17 +60,18 @@ public:
     CTwr4Doc* ActiveDocument() const;
     std::vector<CChildFrame*> ChildFrames() const;
 
-    // Creates the new document's window with its view and activates it.
+    // Creates the new document's window with its view, installs the file
+    // commands of the window and activates it.
     CChildFrame* AddProjectWindow(std::unique_ptr<CTwr4Doc> doc);
-    // The framework's new-document step: a document whose new-document
-    // handler succeeds gets a window; otherwise it is discarded.
+    CChildFrame* OpenProjectWindow(std::unique_ptr<CTwr4Doc> doc) override;
+    QMdiArea* ProjectArea() const override { return m_mdiArea; }
+    // The framework's new-document step: asks for the new project with the
+    // New Project dialog and gives it a window. Null when cancelled or the
+    // project could not be built.
     CChildFrame* NewDocument();
 
     // Repaints the active project window at once.
     void RedrawActiveChild();
-    // Stores the active project window in the project's frame field (null
-    // when there is none).
-    void RememberActiveChild(Project* project);
     void MinimizeActiveChild();
     // Places the minimized project windows side by side at the bottom.
     void ArrangeIcons();

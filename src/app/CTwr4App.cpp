@@ -95,7 +95,6 @@ bool CTwr4App::InitInstance(StartOptions options)
     if (!InitGlobals())
         return false;
     m_globalsReady = true;
-    gPendingProjectParams = nullptr;
     ReadSettings();
     LoadHelpText();
     InstallSourceProjectWindows();

@@ -1,14 +1,13 @@
 #include "app/ProjectDocument.h"
 
-#include "app/CMainFrame.h"
-#include "app/CTwr4App.h"
 #include "app/ProjectFiles.h"
-#include "app/TextCopy.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/TextCopy.h"
 #include "dialogs/TrackNumberDialog.h"
 #include "project/Project.h"
+#include "view/ProjectWindowHost.h"
 #include "view/ViewGeometry.h"
 
 
@@ -21,10 +20,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-const ProjectParams* gPendingProjectParams = nullptr;
-Project* gLastCreatedProject = nullptr;
-Project* gPendingProject = nullptr;
 
 namespace {
 
@@ -100,54 +95,7 @@ bool IsHdProjectFile(const char* path)
     return in.read(tags, sizeof tags) && std::memcmp(tags, "VORNSAMH", 8) == 0;
 }
 
-CMainFrame* MainFrame()
-{
-    CTwr4App* app = CTwr4App::Instance();
-    return app ? app->MainFrame() : nullptr;
-}
-
 } // namespace
-
-Project* NewProjectDocument(const ProjectParams& params)
-{
-    gLastCreatedProject = nullptr;
-    gPendingProjectParams = &params;
-    if (CMainFrame* frame = MainFrame())
-        frame->NewDocument();
-    gPendingProjectParams = nullptr;
-    Project* project = gLastCreatedProject;
-    gLastCreatedProject = nullptr;
-    return project;
-}
-
-bool AdoptProjectDocument(Project* project)
-{
-    gPendingProject = project;
-    if (CMainFrame* frame = MainFrame())
-        frame->NewDocument();
-    gLastCreatedProject = nullptr;
-    if (!gPendingProject)
-        return true;
-    FreeProject(std::exchange(gPendingProject, nullptr));
-    return false;
-}
-
-void InitViewWindows(Project* project)
-{
-    SampleInfo* first = FirstTrack(project);
-    if (!first)
-        return;
-    project->currentRange = {0, 0, first->maxValue / 2, first->minValue / 2};
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s) {
-            Section& section = track->sections[s];
-            section.upper = section.drawnUpper = track->maxValue;
-            section.lower = section.drawnLower = track->minValue;
-            section.first = section.drawnFirst = 0;
-            section.last = section.drawnLast = project->length;
-        }
-    }
-}
 
 std::int32_t MoveProject(Project* project, const char* directory, const char* name)
 {

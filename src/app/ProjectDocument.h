@@ -7,31 +7,9 @@ class QWidget;
 struct Project;
 struct ProjectParams;
 
-// Creating projects together with their document and window, and the
-// project operations that go with a document's life. GUI thread only.
-
-// The parameters the next new document takes instead of asking the user
-// (null: ask with the New Project dialog), and the project the most recent
-// document creation made.
-extern const ProjectParams* gPendingProjectParams;
-extern Project* gLastCreatedProject;
-// A project built elsewhere (by a file loader) that the next new document
-// takes over instead of building one; null normally.
-extern Project* gPendingProject;
-
-// The one way code creates a project with a window: a new document is made
-// from params. Returns the project, or null when it could not be built (the
-// caller shows "Could not open new project").
-Project* NewProjectDocument(const ProjectParams& params);
-
-// Gives a project built elsewhere a document and a window. The project is
-// freed when that fails (false).
-bool AdoptProjectDocument(Project* project);
-
-// The current range becomes a cursor at 0 with half the first track's
-// amplitude range; every shown section of every track shows the whole
-// project, also as its last drawn window.
-void InitViewWindows(Project* project);
+// The project operations that go with a document's life (new virtual
+// projects, renaming, moving and deleting project files). Documents and
+// their windows are made through view/ProjectWindowHost.h. GUI thread only.
 
 // Gives the project a new name: the block files of HD tracks are renamed
 // after it (closing, renaming and reopening each). 1 on success; 0 after a

@@ -1,6 +1,5 @@
 #include "app/ProjectFiles.h"
 
-#include "app/CChildFrame.h"
 #include "app/ProjectDocument.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
@@ -11,6 +10,11 @@
 #include "formats/VirtualProjectFile.h"
 #include "formats/WaveExport.h"
 #include "project/Project.h"
+#include "view/CChildFrame.h"
+#include "view/CTwr4Doc.h"
+#include "view/ProjectDrawing.h"
+#include "view/ProjectWindowHost.h"
+#include "view/ProjectWindows.h"
 
 #include <QFileDialog>
 
@@ -140,7 +144,7 @@ void InstallSourceProjectWindows()
         // no longer finds it and leaves its objects out with a message.
         if (!AdoptProjectDocument(source))
             return;
-        if (auto* child = static_cast<CChildFrame*>(source->frame))
+        if (CChildFrame* child = ProjectFrame(source))
             child->showMinimized();
     });
 }
@@ -148,4 +152,22 @@ void InstallSourceProjectWindows()
 void RemoveSourceProjectWindows()
 {
     SetSourceProjectHook({});
+}
+
+bool SaveProjectAs(CTwr4Doc& doc, QWidget* parent)
+{
+    Project* project = doc.GetProject();
+    if (!project)
+        return false;
+    const QByteArray path = AskProjectFileName(parent, "Project save as...", project).toUtf8();
+    if (path.isEmpty())
+        return false;
+    RememberDialogDirectory(KindOf(project), QString::fromUtf8(path));
+    char directory[kProjectDirectorySize];
+    char name[kProjectNameSize];
+    SplitProjectPath(path.constData(), directory, name);
+    if (!MoveProject(project, directory, name))
+        return false;
+    UpdateProjectTitle(project);
+    return doc.Save();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CTwr4Doc;
 class QWidget;
 struct Project;
 
@@ -41,3 +42,7 @@ void RemoveSourceProjectWindows();
 // After a confirmed file dialog: the chosen file's directory becomes the
 // directory setting of that kind, so the next dialog opens there.
 void RememberDialogDirectory(ProjectFileKind kind, const QString& path);
+
+// "Save as": asks for a new name and directory, moves the project's block
+// files there and saves it. False when cancelled or not written.
+bool SaveProjectAs(CTwr4Doc& doc, QWidget* parent);

@@ -32,6 +32,7 @@ struct PlayListEntry : MinNode {
     std::int32_t fadeIn;        // samples
     std::int32_t fadeOut;       // samples
     std::int32_t volume;        // 65535 = unchanged level
+    std::uint64_t serial;       // identity, never reused in a run; not stored in files
 };
 
 inline constexpr std::uint32_t kObjectSelected = 1u << 0;

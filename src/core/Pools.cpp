@@ -3,6 +3,7 @@
 #include "core/Alloc.h"
 #include "core/BlockEntry.h"
 #include "core/PlayListEntry.h"
+#include "core/RecordSerial.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
@@ -123,6 +124,7 @@ PlayListEntry* CreatePlayListEntry()
     entry->fadeIn = 0;
     entry->fadeOut = 0;
     entry->volume = kVolumeUnity;
+    entry->serial = NextRecordSerial();
     return entry;
 }
 

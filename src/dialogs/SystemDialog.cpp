@@ -1,7 +1,7 @@
 #include "dialogs/SystemDialog.h"
 
-#include "app/TextCopy.h"
 #include "core/AppSettings.h"
+#include "core/TextCopy.h"
 #include "dialogs/DialogFields.h"
 
 #include <QDialogButtonBox>

@@ -21,7 +21,9 @@ PlayListEntry* Duplicate(const PlayListEntry* object, const char* failure)
         ShowMessage(failure);
         return nullptr;
     }
+    const std::uint64_t serial = copy->serial;
     std::memcpy(static_cast<void*>(copy), static_cast<const void*>(object), sizeof(PlayListEntry));
+    copy->serial = serial; // the copy is a record of its own
     copy->succ = nullptr;
     copy->pred = nullptr;
     return copy;

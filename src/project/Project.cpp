@@ -1,7 +1,9 @@
 #include "project/Project.h"
 
 #include "core/Alloc.h"
+#include "core/PlayListEntry.h"
 #include "core/Pools.h"
+#include "core/RecordSerial.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
@@ -133,6 +135,7 @@ Project* CreateProject(const ProjectParams& params)
     for (MinList* list :
          {&project->tracks, &project->ranges, &project->ranges2, &project->cursors, &project->undoCopies})
         NewList(list);
+    project->serial = NextRecordSerial();
     project->sampleRate = params.sampleRate;
     project->timeUnit = kUnitSamples;
     project->kind = params.kind;
@@ -202,6 +205,32 @@ void FreeProject(Project* project)
             gSystemLists->activeProject = nullptr;
     }
     FreeRecord(project);
+}
+
+Project* FindProjectBySerial(std::uint64_t serial)
+{
+    if (!gSystemLists || serial == kNoSerial)
+        return nullptr;
+    for (MinList* list : {&gSystemLists->physicalProjects, &gSystemLists->virtualProjects}) {
+        for (Project* project : Nodes<Project>(*list)) {
+            if (project->serial == serial)
+                return project;
+        }
+    }
+    return nullptr;
+}
+
+PlayListEntry* FindObjectBySerial(Project* project, std::uint64_t serial)
+{
+    if (!project || serial == kNoSerial)
+        return nullptr;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects)) {
+            if (object->serial == serial)
+                return object;
+        }
+    }
+    return nullptr;
 }
 
 Project* FindProject(const char* name, const char* directory)

@@ -75,9 +75,7 @@ struct Project : MinNode {
     std::int32_t modified;
     std::int32_t draggedCursor;
     std::int32_t redrawPending;
-    void* drawingContext;          // device context of the paint in progress
-    void* view;                    // the CTwr4View showing the project, or null
-    void* frame;                   // the MDI child frame of that view
+    std::uint64_t serial;          // identity, never reused in a run; not stored in files
     char mediaLinkFile[kMediaLinkNameSize];
     std::int32_t mediaLinkFlags;
     std::int32_t mediaLinkValue;
@@ -105,6 +103,12 @@ struct ProjectParams {
 // Releases tracks, media link, ranges, cursors and undo copies, unlinks the
 // project from its list and frees it. Null is ignored.
 void FreeProject(Project* project);
+// The open project (physical or virtual list) with this serial; null when
+// none is open any more (also for kNoSerial).
+Project* FindProjectBySerial(std::uint64_t serial);
+// The object with this serial on one of the project's tracks; null when
+// there is none (also for a null project or kNoSerial).
+PlayListEntry* FindObjectBySerial(Project* project, std::uint64_t serial);
 // First physical project whose name and directory equal these (A-Z case-insensitive).
 Project* FindProject(const char* name, const char* directory);
 // 1 when objects of a virtual project use any track of the project.

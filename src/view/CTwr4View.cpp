@@ -1,9 +1,10 @@
 #include "view/CTwr4View.h"
 
-#include "app/CTwr4Doc.h"
 #include "project/Project.h"
+#include "view/CTwr4Doc.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewCommands.h"
 #include "view/ViewMouse.h"
@@ -44,10 +45,7 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
 
 CTwr4View::~CTwr4View()
 {
-    if (Project* project = GetProject(); project && project->view == static_cast<void*>(this)) {
-        project->view = nullptr;
-        project->drawingContext = nullptr;
-    }
+    UnregisterProjectView(GetProject(), this);
 }
 
 Project* CTwr4View::GetProject() const
@@ -80,8 +78,7 @@ void CTwr4View::Layout()
     Project* project = GetProject();
     if (!project)
         return;
-    project->view = static_cast<void*>(this);
-    project->drawingContext = &m_dc;
+    RegisterProjectView(project, this, &m_dc);
     m_rects = LayoutSections(project, width(), height());
 }
 
@@ -96,7 +93,7 @@ void CTwr4View::RedrawWindow()
         return;
     }
     // The undo store has a window of its own, kept out of the way.
-    if (std::strcmp(project->name, "Undo") == 0 && project->frame) {
+    if (std::strcmp(project->name, "Undo") == 0 && ProjectFrame(project)) {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !frame->isMinimized())
             frame->showMinimized();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandTarget.h"
 #include "project/ProjectChanges.h"
+#include "view/CommandTarget.h"
 #include "view/DeviceContext.h"
 #include "view/ViewGeometry.h"
 
@@ -32,12 +32,12 @@ public:
     // The document's project; null while it has none.
     Project* GetProject() const;
 
-    // The paint entry: stores the view and its device context in the
-    // project, lays the sections out and redraws the whole project into the
+    // The paint entry: registers the view and its device context as the
+    // project's, lays the sections out and redraws the whole project into the
     // image, then schedules the copy to the screen.
     void RedrawWindow();
-    // Lays the sections out for the current size (also storing the view in
-    // the project) without drawing.
+    // Lays the sections out for the current size (also registering the view
+    // as the project's) without drawing.
     void Layout();
 
     DeviceContext& Dc() { return m_dc; }

@@ -7,8 +7,8 @@
 #include "edit/VirtualUndo.h"
 #include "project/Project.h"
 #include "view/DeviceContext.h"
+#include "view/DragSession.h"
 #include "view/ObjectDrawing.h"
-#include "view/OpenProjects.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
 
@@ -16,39 +16,34 @@
 
 namespace {
 
-struct DropState {
-    Project* source = nullptr;
-    Project* target = nullptr;
-    std::int32_t section = -1;
-    std::int32_t track = -1;
-    std::int32_t sourceTracks = 0;
-    PlayListEntry preview{};
-};
-
-DropState gDrop;
-
-bool PreviewShown()
+DropDrag& Drop()
 {
-    return gDrop.target && gDrop.section >= 0 && ProjectIsOpen(gDrop.target);
+    return CurrentDragSession().drop;
+}
+
+// The project showing the outline, while it is open.
+Project* PreviewTarget()
+{
+    return Drop().section >= 0 ? Drop().target.Get() : nullptr;
 }
 
 void ClearPreview()
 {
-    gDrop.target = nullptr;
-    gDrop.section = -1;
-    gDrop.track = -1;
+    Drop().target = {};
+    Drop().section = -1;
+    Drop().track = -1;
 }
 
 } // namespace
 
 void SetDragSource(Project* project)
 {
-    gDrop.source = project;
+    Drop().source = ProjectRef(project);
 }
 
 Project* DragSource()
 {
-    return ProjectIsOpen(gDrop.source) ? gDrop.source : nullptr;
+    return Drop().source.Get();
 }
 
 void PreviewDrop(Project* source, Project* target, std::int32_t x, std::int32_t y)
@@ -59,22 +54,23 @@ void PreviewDrop(Project* source, Project* target, std::int32_t x, std::int32_t 
     const Section* section = FindSectionAt(target, x, y);
     if (track < 0 || !section)
         return;
-    if (PreviewShown())
-        DrawDropOutline(gDrop.target, gDrop.preview, gDrop.track, gDrop.sourceTracks);
+    DropDrag& drop = Drop();
+    if (Project* shown = PreviewTarget())
+        DrawDropOutline(shown, drop.preview, drop.track, drop.sourceTracks);
     const MarkedRange& range = source->currentRange;
-    PlayListEntry& preview = gDrop.preview;
+    PlayListEntry& preview = drop.preview;
     preview.sourceStart = std::min(range.start, range.end);
     preview.sourceEnd = std::max(range.start, range.end);
     preview.volume = kVolumeUnity;
     preview.fadeIn = 0;
     preview.fadeOut = 0;
-    gDrop.sourceTracks = source->trackCount;
+    drop.sourceTracks = source->trackCount;
     preview.start = XToSample(*section, x);
     preview.end = preview.start + (preview.sourceEnd - preview.sourceStart);
-    gDrop.target = target;
-    gDrop.section = FindSectionIndexAt(target, x, y);
-    gDrop.track = track;
-    DrawDropOutline(target, preview, track, gDrop.sourceTracks);
+    drop.target = ProjectRef(target);
+    drop.section = FindSectionIndexAt(target, x, y);
+    drop.track = track;
+    DrawDropOutline(target, preview, track, drop.sourceTracks);
 }
 
 void DrawDropOutline(Project* target, const PlayListEntry& entry, std::int32_t firstTrack, std::int32_t trackCount)
@@ -94,25 +90,34 @@ void DrawDropOutline(Project* target, const PlayListEntry& entry, std::int32_t f
 
 void CompleteDrop()
 {
-    if (PreviewShown()) {
-        Project* target = gDrop.target;
-        const std::int32_t firstTrack = gDrop.track;
+    DropDrag& drop = Drop();
+    if (Project* target = PreviewTarget()) {
+        const std::int32_t firstTrack = drop.track;
         ClearPreview();
+        if (!drop.source.Get()) {
+            // The source was closed during the drag: nothing is dropped, and
+            // redrawing the previewed tracks removes the outline.
+            RedrawTracksFrom(target, firstTrack);
+            drop.source = {};
+            return;
+        }
         // The new objects are marked on the previewed tracks, whose redraw
         // removes the outline; without objects the outline goes here.
-        const CreatedObjects created = DropRangeObjects(target, gDrop.preview.start, firstTrack);
+        const CreatedObjects created = DropRangeObjects(target, drop.preview.start, firstTrack);
         if (created.count > 0)
             SaveVirtualUndo(target);
         else
             RedrawTracksFrom(target, firstTrack);
     }
     ClearPreview();
-    gDrop.source = nullptr;
+    drop.source = {};
 }
 
 DropPreviewState CurrentDropPreview()
 {
-    if (!PreviewShown())
+    Project* target = PreviewTarget();
+    if (!target)
         return {};
-    return {gDrop.target, gDrop.section, gDrop.track, gDrop.sourceTracks, gDrop.preview.start, gDrop.preview.end};
+    const DropDrag& drop = Drop();
+    return {target, drop.section, drop.track, drop.sourceTracks, drop.preview.start, drop.preview.end};
 }

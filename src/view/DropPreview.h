@@ -8,8 +8,9 @@ struct Project;
 // Dragging the marked range of a physical project into a virtual project:
 // while the pointer moves over the virtual project an outline shows the
 // object(s) a drop would create; the next button release in any project
-// window creates them. The state is program-wide and lives from a button
-// press in a physical project to the next release. GUI thread only.
+// window creates them, unless the source or the target was closed in
+// between. The state lives in the program's drag session from a button press
+// in a physical project to the next release. GUI thread only.
 
 // A button press in a physical project makes it the drag source.
 void SetDragSource(Project* project);

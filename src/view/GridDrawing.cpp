@@ -6,6 +6,7 @@
 #include "project/TimeUnits.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
 #include "view/ViewSettings.h"
 
@@ -131,7 +132,7 @@ std::int32_t NiceStep(std::int32_t value)
 
 void DrawGrid(Project* project, const Section& section, GridLines lines, TimeLabels timeLabels)
 {
-    if (!project || !project->view) {
+    if (!ProjectViewWidget(project)) {
         ShowMessage("No pi_TwrView in invertra");
         return;
     }

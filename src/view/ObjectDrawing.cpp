@@ -8,6 +8,7 @@
 #include "project/Project.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/TrackDrawing.h"
 #include "view/ViewGeometry.h"
 #include "view/ViewSettings.h"
@@ -213,7 +214,7 @@ void DrawObjectFrame(Project* project, const Section& section, std::int32_t star
 
 void InvertFadeOutline(Project* project, const Section& s, const PlayListEntry& object)
 {
-    if (!project || !project->view) {
+    if (!ProjectViewWidget(project)) {
         ShowMessage("No pi_TwrView in invertra");
         return;
     }

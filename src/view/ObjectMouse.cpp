@@ -1,6 +1,5 @@
 #include "view/ObjectMouse.h"
 
-#include "app/CChildFrame.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Section.h"
@@ -12,11 +11,14 @@
 #include "edit/VirtualUndo.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
+#include "view/CChildFrame.h"
 #include "view/DeviceContext.h"
+#include "view/DragSession.h"
 #include "view/DropPreview.h"
 #include "view/ObjectDrawing.h"
 #include "view/OpenProjects.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/RangeDrawing.h"
 #include "view/RangeMouse.h"
 #include "view/ViewGeometry.h"
@@ -24,6 +26,7 @@
 #include <QMdiArea>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,7 +35,17 @@ namespace {
 // Handle zones reach this many pixels into the object.
 constexpr std::int32_t kHandleReach = 8;
 
-ObjectDragState gDrag;
+ObjectDrag& Obj()
+{
+    return CurrentDragSession().object;
+}
+
+// What a running object drag refers to, looked up for the current event.
+struct LiveDrag {
+    Project* current = nullptr;
+    Project* start = nullptr;
+    PlayListEntry* grabbed = nullptr;
+};
 
 bool Movable(const PlayListEntry* object)
 {
@@ -149,16 +162,20 @@ void DrawSourceRangeChanges(const std::vector<std::pair<Project*, MarkedRange>>&
         DrawRangeChange(project, {range, project->currentRange});
 }
 
-bool DragStillValid()
+// The drag's projects and grabbed object; the drag ends (and nothing is
+// returned) when one of them has gone since the last event.
+std::optional<LiveDrag> ResolveDrag()
 {
-    if (!gDrag.active)
-        return false;
-    if (!ProjectIsOpen(gDrag.current) || !ProjectIsOpen(gDrag.start) ||
-        TrackOfObject(gDrag.current, gDrag.grabbed) < 0) {
-        gDrag.active = false;
-        return false;
+    ObjectDrag& drag = Obj();
+    if (!drag.active)
+        return std::nullopt;
+    LiveDrag live{drag.current.Get(), drag.start.Get(), nullptr};
+    live.grabbed = FindObjectBySerial(live.current, drag.grabbed);
+    if (!live.current || !live.start || !live.grabbed) {
+        drag = ObjectDrag{};
+        return std::nullopt;
     }
-    return true;
+    return live;
 }
 
 } // namespace
@@ -193,12 +210,12 @@ void PressObjectMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey
         return;
     }
     ClearLeftDrag();
-    gDrag.moved = false;
+    ObjectDrag& drag = Obj();
+    drag = ObjectDrag{};
     const ObjectHit hit = HitTestObject(project, x, y);
     if (!hit.object) {
         DeselectAllObjects(project);
         RefreshObjectMarks(project);
-        gDrag.active = false;
         return;
     }
     PlayListEntry* object = hit.object;
@@ -211,84 +228,92 @@ void PressObjectMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey
         object = DuplicateForDrag(project, object);
 
     const Section* section = FindSectionAt(project, x, y);
-    gDrag.mode = hit.mode;
-    gDrag.grabbed = object;
-    gDrag.grabbedTrack = hit.track;
-    gDrag.anchor = AnchorOf(object, hit.mode);
-    gDrag.lastPointer = section ? XToSample(*section, x) : object->start;
+    drag.mode = hit.mode;
+    drag.grabbed = object->serial;
+    drag.grabbedTrack = hit.track;
+    drag.anchor = AnchorOf(object, hit.mode);
+    drag.lastPointer = section ? XToSample(*section, x) : object->start;
     DrawMoveOutline(project);
-    gDrag.active = true;
-    gDrag.current = project;
-    gDrag.start = project;
-    NoteSelectedTracks(project, gDrag.tracksBefore);
-    gDrag.tracksAfter.fill(false);
+    drag.active = true;
+    drag.current = ProjectRef(project);
+    drag.start = ProjectRef(project);
+    NoteSelectedTracks(project, drag.tracksBefore);
+    drag.tracksAfter.fill(false);
 }
 
 void MoveObjectMouse(Project* project, std::int32_t x, std::int32_t y)
 {
-    if (!project || !project->IsVirtual() || !DragStillValid())
+    if (!project || !project->IsVirtual())
+        return;
+    const std::optional<LiveDrag> live = ResolveDrag();
+    if (!live)
         return;
     const std::int32_t track = FindTrackAt(project, x, y);
     const Section* section = FindSectionAt(project, x, y);
     if (track < 0 || !section)
         return;
-    DrawMoveOutline(gDrag.current);
+    ObjectDrag& drag = Obj();
+    Project* current = live->current;
+    DrawMoveOutline(current);
 
-    PlayListEntry* grabbed = gDrag.grabbed;
+    PlayListEntry* grabbed = live->grabbed;
     const std::int32_t p = XToSample(*section, x);
-    gDrag.anchor += p - gDrag.lastPointer;
-    const std::int32_t hotspot = gDrag.mode == DragMode::Move ? grabbed->hotspot : 0;
+    drag.anchor += p - drag.lastPointer;
+    const std::int32_t hotspot = drag.mode == DragMode::Move ? grabbed->hotspot : 0;
     const double samplesPerPixel =
         section->width > 0 ? static_cast<double>(section->last - section->first) / section->width : 1.0;
-    const std::int32_t target = SnapDragTarget(project, gDrag.anchor, hotspot, samplesPerPixel);
+    const std::int32_t target = SnapDragTarget(project, drag.anchor, hotspot, samplesPerPixel);
 
     if (!(grabbed->flags & kObjectLocked)) {
         MoveStep step;
-        step.mode = gDrag.mode;
-        step.delta = DragDelta(gDrag.mode, grabbed, gDrag.anchor, target);
+        step.mode = drag.mode;
+        step.delta = DragDelta(drag.mode, grabbed, drag.anchor, target);
         step.trackDelta =
-            gDrag.mode == DragMode::Move ? LimitTrackDelta(gDrag.current, project, track - gDrag.grabbedTrack) : 0;
-        if (gDrag.mode == DragMode::VolumeHandle) {
+            drag.mode == DragMode::Move ? LimitTrackDelta(current, project, track - drag.grabbedTrack) : 0;
+        if (drag.mode == DragMode::VolumeHandle) {
             step.volume = YToAmplitude(*section, y) + 32768;
             grabbed->volume = step.volume;
         }
-        if (project != gDrag.current) {
+        if (project != current) {
             DeselectAllObjects(project);
             RefreshObjectMarks(project);
         }
-        const bool trims = gDrag.mode == DragMode::StartHandle || gDrag.mode == DragMode::EndHandle;
+        const bool trims = drag.mode == DragMode::StartHandle || drag.mode == DragMode::EndHandle;
         const auto sourceRanges = trims ? PhysicalRanges() : std::vector<std::pair<Project*, MarkedRange>>{};
-        MoveSelectedObjects(gDrag.current, project, step);
+        MoveSelectedObjects(current, project, step);
         DrawSourceRangeChanges(sourceRanges);
-        gDrag.grabbedTrack += step.trackDelta;
-        gDrag.moved = true;
-        gDrag.lastPointer = p;
-        gDrag.current = project;
+        drag.grabbedTrack += step.trackDelta;
+        drag.moved = true;
+        drag.lastPointer = p;
+        drag.current = ProjectRef(project);
+        current = project;
     }
-    DrawMoveOutline(gDrag.current);
+    DrawMoveOutline(current);
 }
 
 void ReleaseObjectMouse()
 {
-    if (!DragStillValid())
+    const std::optional<LiveDrag> live = ResolveDrag();
+    if (!live)
         return;
-    gDrag.active = false;
-    Project* project = gDrag.current;
-    if (!gDrag.moved) {
+    ObjectDrag& drag = Obj();
+    drag.active = false;
+    Project* project = live->current;
+    if (!drag.moved) {
         DrawMoveOutline(project);
         return;
     }
-    NoteSelectedTracks(project, gDrag.tracksAfter);
-    Project* start = gDrag.start != project ? gDrag.start : nullptr;
+    NoteSelectedTracks(project, drag.tracksAfter);
+    Project* start = live->start != project ? live->start : nullptr;
     // The move marks the tracks the selection left and reached (and the
     // project it came from), whose redraw also removes the outlines.
-    FinishObjectMove(project, start, NotedTracks(gDrag.tracksBefore, gDrag.tracksAfter));
+    FinishObjectMove(project, start, NotedTracks(drag.tracksBefore, drag.tracksAfter));
     SaveVirtualUndo(project);
 }
 
 void ShowObjectSource(Project* project, std::int32_t x, std::int32_t y)
 {
-    gDrag.moved = false;
+    Obj().moved = false;
     const ObjectHit hit = HitTestObject(project, x, y);
     if (!hit.object)
         return;
@@ -298,7 +323,7 @@ void ShowObjectSource(Project* project, std::int32_t x, std::int32_t y)
     const MarkedRange before = source->currentRange;
     ActivateStoredRange(source, hit.object);
     ShowSourceWindow(source, before);
-    if (auto* frame = static_cast<CChildFrame*>(source->frame)) {
+    if (CChildFrame* frame = ProjectFrame(source)) {
         frame->showNormal();
         frame->raise();
         if (QMdiArea* area = frame->mdiArea())
@@ -308,8 +333,9 @@ void ShowObjectSource(Project* project, std::int32_t x, std::int32_t y)
 
 void DrawMoveOutline(Project* project)
 {
-    gDrag.lowestTrack = -1;
-    gDrag.highestTrack = -1;
+    ObjectDrag& drag = Obj();
+    drag.lowestTrack = -1;
+    drag.highestTrack = -1;
     DeviceContext* dc = ProjectDc(project);
     if (!dc)
         return;
@@ -318,9 +344,9 @@ void DrawMoveOutline(Project* project)
         for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects)) {
             if (!Movable(object))
                 continue;
-            if (gDrag.lowestTrack < 0)
-                gDrag.lowestTrack = index;
-            gDrag.highestTrack = index;
+            if (drag.lowestTrack < 0)
+                drag.lowestTrack = index;
+            drag.highestTrack = index;
             for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j) {
                 if (ObjectVisibleIn(object, track->sections[j]))
                     InvertFadeOutline(project, track->sections[j], *object);
@@ -331,7 +357,3 @@ void DrawMoveOutline(Project* project)
     dc->Release();
 }
 
-const ObjectDragState& CurrentObjectDrag()
-{
-    return gDrag;
-}

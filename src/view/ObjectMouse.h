@@ -3,7 +3,6 @@
 #include "edit/ObjectMove.h"
 #include "project/MarkedRangeOps.h"
 
-#include <array>
 #include <cstdint>
 
 struct PlayListEntry;
@@ -14,8 +13,8 @@ struct Project;
 // selection; with Ctrl dragging a copy), a drag moves the selection within
 // and between tracks and into other virtual projects, trims an object's
 // start or end or drags its fade or volume handle, with raster snapping;
-// the release records the new arrangement. The drag state is program-wide
-// (one mouse). Coordinates are client coordinates of the view showing the
+// the release records the new arrangement. The drag state lives in the
+// program's drag session (view/DragSession.h). Coordinates are client coordinates of the view showing the
 // project. GUI thread only.
 
 enum class ControlKey { Up, Down };
@@ -42,23 +41,3 @@ void ShowObjectSource(Project* project, std::int32_t x, std::int32_t y);
 // in every section showing it (drawing it twice removes it) and notes the
 // lowest and highest track holding one.
 void DrawMoveOutline(Project* project);
-
-inline constexpr int kMaxDragTracks = 16;
-
-// The drag state, for the view and for tests.
-struct ObjectDragState {
-    bool active = false;
-    bool moved = false;
-    DragMode mode = DragMode::Move;
-    PlayListEntry* grabbed = nullptr;
-    std::int32_t grabbedTrack = -1;
-    std::int32_t anchor = 0;
-    std::int32_t lastPointer = 0;
-    Project* current = nullptr;
-    Project* start = nullptr;
-    std::int32_t lowestTrack = -1;
-    std::int32_t highestTrack = -1;
-    std::array<bool, kMaxDragTracks> tracksBefore{};
-    std::array<bool, kMaxDragTracks> tracksAfter{};
-};
-const ObjectDragState& CurrentObjectDrag();

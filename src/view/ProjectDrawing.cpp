@@ -7,6 +7,7 @@
 #include "project/TimeUnits.h"
 #include "view/CTwr4View.h"
 #include "view/DeviceContext.h"
+#include "view/ProjectWindows.h"
 #include "view/TrackDrawing.h"
 #include "view/ViewGeometry.h"
 #include "view/ViewSettings.h"
@@ -75,10 +76,8 @@ void DrawBars(Project* project, SampleInfo* first, int j, bool horizontal, bool 
 
 DeviceContext* ProjectDc(Project* project)
 {
-    if (!project || !project->view || !project->drawingContext)
-        return nullptr;
-    DeviceContext* dc = static_cast<DeviceContext*>(project->drawingContext);
-    return dc->IsValid() ? dc : nullptr;
+    DeviceContext* dc = ProjectDrawingContext(project);
+    return dc && dc->IsValid() ? dc : nullptr;
 }
 
 void RedrawProject(Project* project)
@@ -250,8 +249,8 @@ void UpdateProjectTitle(Project* project)
     } else {
         std::snprintf(project->title, sizeof project->title, " %s ", name.c_str());
     }
-    if (project->view)
-        static_cast<CTwr4View*>(project->view)->SetTitleText(project->title);
+    if (CTwr4View* view = ProjectView(project))
+        view->SetTitleText(project->title);
 }
 
 int DrawClippedText(Project* project, int x, int y, std::string_view text, int maxWidth, ColourRef colour)

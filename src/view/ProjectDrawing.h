@@ -13,9 +13,9 @@ class DeviceContext;
 
 // Drawing of a project window: the full and partial redraws, the marked
 // range, the position bars, the cursor strips, the status line and the
-// title. Every function draws through the device context stored in the
-// project by its view (project->drawingContext) and does nothing when the
-// project has no view or no device context. GUI thread only.
+// title. Every function draws through the device context its view
+// registered for the project (view/ProjectWindows.h) and does nothing when
+// the project has no view or no device context. GUI thread only.
 
 enum class WithBars { No, Yes };
 enum class BarOrientation { Horizontal, Vertical };

@@ -8,8 +8,8 @@
 #include "project/CursorList.h"
 #include "project/Project.h"
 #include "view/DeviceContext.h"
+#include "view/DragSession.h"
 #include "view/DropPreview.h"
-#include "view/OpenProjects.h"
 #include "view/ProjectDrawing.h"
 #include "view/RangeDrawing.h"
 #include "view/ViewGeometry.h"
@@ -18,19 +18,17 @@
 
 namespace {
 
-// A stored cursor whose flag was pressed.
-struct GrabbedCursor {
-    Project* project = nullptr;
-    PlayListEntry* cursor = nullptr;
-    int section = -1;
-    bool shiftExtend = false;
+DragSession& Drag()
+{
+    return CurrentDragSession();
+}
 
-    bool Valid() const { return IsCursorOf(project, cursor) && section >= 0 && section < kMaxSections; }
-};
-
-RangeMarking gMarking;
-GrabbedCursor gGrabbed;
-bool gLeftDrag = false;
+// The cursor whose flag is being dragged in the project (not extended to
+// with Shift), or null.
+PlayListEntry* DraggedCursor(const Project* project)
+{
+    return Drag().cursor.shiftExtend ? nullptr : Drag().cursor.Resolve(project);
+}
 
 // Rows of the cursor strip above a section's first band.
 constexpr std::int32_t kFlagRows = 10;
@@ -49,7 +47,7 @@ bool GrabCursorFlag(Project* project, std::int32_t x, std::int32_t y, ShiftKey s
         PlayListEntry* cursor = FindCursorBetween(project, XToSample(s, x - kFlagReach), XToSample(s, x + kFlagReach));
         if (!cursor)
             continue;
-        gGrabbed = {project, cursor, j, shift == ShiftKey::Down};
+        Drag().cursor = {ProjectRef(project), cursor->serial, j, shift == ShiftKey::Down};
         project->selectedCursor = cursor;
         if (shift == ShiftKey::Down) {
             DrawRangeChange(project, ExtendRangeToPosition(project, cursor->sourceStart));
@@ -66,12 +64,12 @@ bool GrabCursorFlag(Project* project, std::int32_t x, std::int32_t y, ShiftKey s
     return false;
 }
 
-void DragCursorFlag(Project* project, std::int32_t x)
+void DragCursorFlag(Project* project, PlayListEntry* cursor, std::int32_t x)
 {
-    const Section& s = FirstTrack(project)->sections[gGrabbed.section];
-    const std::int32_t old = gGrabbed.cursor->sourceStart;
-    const RangeChange change = DragStoredCursor(project, gGrabbed.cursor, XToSample(s, x));
-    const std::int32_t now = gGrabbed.cursor->sourceStart;
+    const Section& s = FirstTrack(project)->sections[Drag().cursor.section];
+    const std::int32_t old = cursor->sourceStart;
+    const RangeChange change = DragStoredCursor(project, cursor, XToSample(s, x));
+    const std::int32_t now = cursor->sourceStart;
     if (now != old) {
         InvertCursorFlag(project, old);
         InvertCursorFlag(project, now);
@@ -105,13 +103,15 @@ PointerPosition PointerAt(const Section& section, std::int32_t x, std::int32_t y
 
 void PressRangeMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey shift)
 {
-    gGrabbed = {};
-    gMarking.marking = false;
-    gMarking.moving = false;
+    DragSession& drag = Drag();
+    drag.cursor = {};
+    drag.marking.marking = false;
+    drag.marking.moving = false;
+    drag.markingProject = ProjectRef(project);
     if (!project)
         return;
     GrabCursorFlag(project, x, y, shift);
-    gLeftDrag = true;
+    drag.leftDrag = true;
     if (!project->IsVirtual()) {
         // Clicking a physical project's window activates it.
         if (gSystemLists)
@@ -121,8 +121,8 @@ void PressRangeMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey 
     const Section* section = FindSectionAt(project, x, y);
     if (!section)
         return;
-    const RangeChange change = PressMarking(gMarking, project, PointerAt(*section, x, y));
-    if (!gMarking.moving) {
+    const RangeChange change = PressMarking(drag.marking, project, PointerAt(*section, x, y));
+    if (!drag.marking.moving) {
         DrawRangeChange(project, change);
         PositionMediaAtCursor(project);
     }
@@ -132,31 +132,38 @@ void MoveRangeMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey s
 {
     if (!project)
         return;
-    if (gGrabbed.Valid() && !gGrabbed.shiftExtend && gGrabbed.project == project) {
-        DragCursorFlag(project, x);
+    if (PlayListEntry* cursor = DraggedCursor(project)) {
+        DragCursorFlag(project, cursor, x);
         return;
     }
-    if (!gMarking.marking)
+    // A marking belongs to the project it began in; when that one has been
+    // closed in between, the marking is over.
+    if (!Drag().marking.marking || !Drag().markingProject.Is(project))
         return;
     const Section* section = FindSectionAt(project, x, y);
     if (!section)
         return;
-    DrawRangeChange(project, DragMarking(gMarking, project, PointerAt(*section, x, y), shift));
+    DrawRangeChange(project, DragMarking(Drag().marking, project, PointerAt(*section, x, y), shift));
 }
 
 void ReleaseRangeMouse(Project* project)
 {
-    if (gGrabbed.Valid() && !gGrabbed.shiftExtend && gGrabbed.project == project) {
-        DrawRangeChange(project, DropStoredCursor(project, gGrabbed.cursor));
+    DragSession& drag = Drag();
+    if (PlayListEntry* cursor = DraggedCursor(project)) {
+        DrawRangeChange(project, DropStoredCursor(project, cursor));
         RedrawCursorStrips(project);
     }
-    gGrabbed = {};
-    if (!project) {
-        gMarking.marking = false;
-        gMarking.moving = false;
+    drag.cursor = {};
+    // A release in another project than the marking's (its own was closed
+    // in between) only ends the marking.
+    const bool otherProject = !drag.markingProject.Empty() && !drag.markingProject.Is(project);
+    drag.markingProject = {};
+    if (!project || otherProject) {
+        drag.marking.marking = false;
+        drag.marking.moving = false;
         return;
     }
-    DrawRangeChange(project, ReleaseMarking(gMarking, project));
+    DrawRangeChange(project, ReleaseMarking(drag.marking, project));
     if (DeviceContext* dc = ProjectDc(project)) {
         DrawStatusLine(project);
         dc->Release();
@@ -181,15 +188,15 @@ void DoubleClickRangeMouse(Project* project, std::int32_t x, std::int32_t y)
 
 bool LeftDragActive()
 {
-    return gLeftDrag;
+    return Drag().leftDrag;
 }
 
 void ClearLeftDrag()
 {
-    gLeftDrag = false;
+    Drag().leftDrag = false;
 }
 
 const RangeMarking& CurrentRangeMarking()
 {
-    return gMarking;
+    return Drag().marking;
 }

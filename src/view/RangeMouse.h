@@ -10,7 +10,8 @@ struct Section;
 // Marking ranges and cursors with the left button, dragging stored cursors
 // by their flags, and the left double click. The view passes the pointer in
 // its client coordinates; the state lives from one left press to the next
-// and is program-wide (one mouse). GUI thread only.
+// in the program's drag session (view/DragSession.h). A marking belongs to
+// the project it began in: closing that project ends it. GUI thread only.
 
 // The pointer over a Section in model terms (with the Section's scale, for
 // snapping to object borders).

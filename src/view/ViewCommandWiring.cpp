@@ -1,12 +1,12 @@
 #include "view/ViewCommandWiring.h"
 
-#include "app/CTwr4Doc.h"
-#include "app/CommandTable.h"
 #include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/RangeDialogCommands.h"
 #include "edit/ObjectCommands.h"
 #include "project/ProjectChanges.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
+#include "view/CommandTable.h"
 #include "view/ObjectViewCommands.h"
 #include "view/RangeViewCommands.h"
 

@@ -211,6 +211,23 @@ void SetActiveFlags(Project* project)
     }
 }
 
+void InitViewWindows(Project* project)
+{
+    SampleInfo* first = FirstTrack(project);
+    if (!first)
+        return;
+    project->currentRange = {0, 0, first->maxValue / 2, first->minValue / 2};
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s) {
+            Section& section = track->sections[s];
+            section.upper = section.drawnUpper = track->maxValue;
+            section.lower = section.drawnLower = track->minValue;
+            section.first = section.drawnFirst = 0;
+            section.last = section.drawnLast = project->length;
+        }
+    }
+}
+
 Section* ActiveSection(Project* project)
 {
     SampleInfo* first = FirstTrack(project);

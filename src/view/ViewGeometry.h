@@ -55,6 +55,10 @@ void CopySectionWindow(Project* project, int index);
 void CopySectionWindows(Project* project, int from, int to);
 // active = 1 in the Sections of the active section, 0 elsewhere.
 void SetActiveFlags(Project* project);
+// The current range becomes a cursor at 0 with half the first track's
+// amplitude range; every shown section of every track shows the whole
+// project, also as its last drawn window.
+void InitViewWindows(Project* project);
 
 // The first track's Section of the active section, or null without tracks.
 Section* ActiveSection(Project* project);

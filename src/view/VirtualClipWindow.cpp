@@ -1,28 +1,21 @@
 #include "view/VirtualClipWindow.h"
 
-#include "app/CChildFrame.h"
-#include "app/CMainFrame.h"
-#include "app/CTwr4App.h"
-#include "app/ProjectDocument.h"
-#include "app/TextCopy.h"
 #include "core/AppSettings.h"
 #include "core/MinList.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/TextCopy.h"
 #include "edit/ObjectClip.h"
 #include "project/Project.h"
+#include "view/CChildFrame.h"
+#include "view/ProjectWindowHost.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
 
 #include <QMdiArea>
 #include <QPointer>
 
 namespace {
-
-CMainFrame* ProgramFrame()
-{
-    CTwr4App* app = CTwr4App::Instance();
-    return app ? app->MainFrame() : nullptr;
-}
 
 ProjectParams ClipParams(const Project* source, SampleCount length)
 {
@@ -67,7 +60,7 @@ void CloseVirtualClip()
     Project* clip = FindVirtualClip();
     if (!clip)
         return;
-    if (QPointer<CChildFrame> frame = static_cast<CChildFrame*>(clip->frame)) {
+    if (QPointer<CChildFrame> frame = ProjectFrame(clip)) {
         // The old clip is renamed at once, so that a new clip made before
         // the window is gone is the only one of that name.
         clip->name[0] = '\0';
@@ -84,15 +77,15 @@ Project* CreateVirtualClip(Project* source, SampleCount length)
         return nullptr;
     CloseVirtualClip();
     const ProjectParams params = ClipParams(source, length);
-    CMainFrame* frame = ProgramFrame();
-    Project* clip = frame ? NewProjectDocument(params) : CreateProject(params);
+    ProjectWindowHost* host = CurrentProjectWindowHost();
+    Project* clip = host ? NewProjectDocument(params) : CreateProject(params);
     if (!clip)
         return nullptr;
     TakeViewSettings(clip, source);
-    if (auto* child = static_cast<CChildFrame*>(clip->frame))
+    if (CChildFrame* child = ProjectFrame(clip))
         child->showMinimized();
     // The window the command came from stays the active one.
-    if (auto* sourceFrame = static_cast<CChildFrame*>(source->frame); sourceFrame && sourceFrame->mdiArea())
-        sourceFrame->mdiArea()->setActiveSubWindow(sourceFrame);
+    if (CChildFrame* sourceFrame = ProjectFrame(source); sourceFrame && host && host->ProjectArea())
+        host->ProjectArea()->setActiveSubWindow(sourceFrame);
     return clip;
 }

@@ -61,6 +61,19 @@ TEST_F(PlayListEntryOpsTest, CloneTakesOverTheSelectionBehindItsOriginal)
     EXPECT_EQ(SourceTrack()->useCount, 3);
 }
 
+TEST_F(PlayListEntryOpsTest, CopiesAreFoundBySerialsOfTheirOwn)
+{
+    PlayListEntry* object = Add(0, {.start = 100, .end = 300});
+    PlayListEntry* clone = ClonePlayListEntry(Track(0), object);
+    PlayListEntry* piece = SplitPlayListEntry(Track(0), object, 200);
+    ASSERT_TRUE(clone && piece);
+    for (PlayListEntry* entry : {object, clone, piece})
+        EXPECT_EQ(FindObjectBySerial(virt.get(), entry->serial), entry);
+    EXPECT_NE(clone->serial, object->serial);
+    EXPECT_NE(piece->serial, object->serial);
+    EXPECT_NE(piece->serial, clone->serial);
+}
+
 TEST_F(PlayListEntryOpsTest, CopyCutsToTheWindowAndMovesToItsStart)
 {
     PlayListEntry* left = Add(0, {.start = 50, .end = 150, .sourceStart = 0, .fadeIn = 80, .fadeOut = 10});

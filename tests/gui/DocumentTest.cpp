@@ -6,6 +6,8 @@
 #include "dialogs/TrackNumberDialog.h"
 #include "edit/ObjectCreation.h"
 #include "view/CTwr4View.h"
+#include "view/ProjectWindowHost.h"
+#include "view/ProjectWindows.h"
 
 #include "formats/ProjectFile.h"
 #include "formats/WaveExport.h"
@@ -70,7 +72,7 @@ TEST_F(DocumentTest, CtrlNWithTheDialogsDefaultsCreatesARamProject)
         EXPECT_EQ(s.drawnLast, 100);
     }
     EXPECT_EQ(child->View()->GetProject(), project);
-    EXPECT_EQ(project->frame, child);
+    EXPECT_EQ(ProjectFrame(project), child);
     EXPECT_TRUE(Messages().empty());
 }
 

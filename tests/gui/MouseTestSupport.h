@@ -7,11 +7,10 @@
 
 #include "ViewTestSupport.h"
 
-#include "app/CTwr4Doc.h"
-#include "app/ProjectDocument.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "edit/PlayListEntryOps.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/ObjectDrawing.h"
 #include "view/ViewGeometry.h"
@@ -52,11 +51,8 @@ protected:
     {
         auto window = std::make_unique<Window>();
         ProjectParams params = ToParams(shape, TempPath());
-        window->doc = std::make_unique<CTwr4Doc>();
-        gPendingProjectParams = &params;
-        const bool made = window->doc->OnNewDocument(nullptr);
-        gPendingProjectParams = nullptr;
-        EXPECT_TRUE(made);
+        window->doc = std::make_unique<CTwr4Doc>(params);
+        EXPECT_TRUE(window->doc->GetProject());
         window->view = std::make_unique<CTwr4View>(window->doc.get());
         window->view->move(at);
         window->view->resize(size);
@@ -64,6 +60,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->view.get()));
         m_windows.push_back(std::move(window));
         return *m_windows.back();
+    }
+
+    // Closes the window the way its frame does: the view goes, then the
+    // document with its project.
+    static void Close(Window& window)
+    {
+        window.view.reset();
+        window.doc.reset();
     }
 
     Window& OpenSource(std::int32_t tracks = 2, std::int32_t length = 100000)

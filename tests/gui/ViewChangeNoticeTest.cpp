@@ -1,7 +1,7 @@
 #include "DialogTestSupport.h"
 #include "MouseTestSupport.h"
 
-#include "app/CommandTable.h"
+#include "view/CommandTable.h"
 #include "core/AppSettings.h"
 #include "edit/SamplePrimitives.h"
 #include "project/ProjectChanges.h"

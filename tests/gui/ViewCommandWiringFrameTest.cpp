@@ -1,13 +1,14 @@
 #include "FrameTestSupport.h"
 
-#include "app/ProjectDocument.h"
-#include "app/TextCopy.h"
 #include "core/MinList.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/TextCopy.h"
 #include "edit/PlayListEntryOps.h"
+#include "view/ProjectWindowHost.h"
+#include "view/ProjectWindows.h"
 #include "view/VirtualClipWindow.h"
 
 using namespace twrtest;
@@ -43,7 +44,7 @@ protected:
     {
         for (Project* project : projects) {
             project->modified = 0;
-            if (auto* frame = static_cast<CChildFrame*>(project->frame))
+            if (CChildFrame* frame = ProjectFrame(project))
                 frame->close();
             Flush();
         }
@@ -67,13 +68,13 @@ TEST_F(ViewCommandWiringFrameTest, TheVirtualClipHasAMinimizedWindowOfItsOwn)
     object->name[0] = '\0';
     LinkObjectByStart(GetTrack(arrangement, 0), object);
     AddUse(object->sourceTrack);
-    auto* arrangementFrame = static_cast<CChildFrame*>(arrangement->frame);
+    CChildFrame* arrangementFrame = ProjectFrame(arrangement);
     ASSERT_EQ(m_frame->ActiveChild(), arrangementFrame);
 
     ASSERT_TRUE(m_frame->RouteCommand(kCopyObjects));
     Project* clip = FindVirtualClip();
     ASSERT_TRUE(clip);
-    const QPointer<CChildFrame> clipFrame = static_cast<CChildFrame*>(clip->frame);
+    const QPointer<CChildFrame> clipFrame = ProjectFrame(clip);
     ASSERT_TRUE(clipFrame);
     EXPECT_TRUE(clipFrame->isMinimized());
     EXPECT_EQ(m_frame->ActiveChild(), arrangementFrame) << "the arrangement's window stays active";

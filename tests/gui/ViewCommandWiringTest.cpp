@@ -1,10 +1,10 @@
 #include "DialogTestSupport.h"
 #include "MouseTestSupport.h"
 
-#include "app/CommandTable.h"
 #include "core/SystemLists.h"
 #include "project/CursorList.h"
 #include "project/RangeList.h"
+#include "view/CommandTable.h"
 
 using namespace twrtest;
 

@@ -2,6 +2,7 @@
 
 #include "view/GridDrawing.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/TrackDrawing.h"
 
 #include <QImage>
@@ -285,10 +286,9 @@ TEST_F(TrackDrawingTest, GridLinesFallOnRoundPositionsAndAmplitudes)
     EXPECT_GT(CountPixels(s.left + 200, zero, s.left + s.width, zero + 1, kRed), s.width / 2);
 
     MessageCollector messages;
-    project->view = nullptr;
+    UnregisterProjectView(project.get(), ViewWindow());
     DrawGrid(project.get(), s, GridLines::Yes, TimeLabels::Yes);
-    project->view = ViewWindow();
-    project->drawingContext = nullptr;
+    RegisterProjectView(project.get(), ViewWindow(), nullptr);
     DrawGrid(project.get(), s, GridLines::Yes, TimeLabels::Yes);
     EXPECT_THAT(messages.Texts(), testing::ElementsAre("No pi_TwrView in invertra", "No pDc in DrawGrid"));
 }

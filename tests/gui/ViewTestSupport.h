@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "view/CTwr4View.h"
 #include "view/DeviceContext.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
 
 #include <memory>
@@ -59,8 +60,7 @@ protected:
         if (!m_window)
             m_window = std::make_unique<CTwr4View>(nullptr);
         m_dc.Resize(width, height);
-        project->view = m_window.get();
-        project->drawingContext = &m_dc;
+        RegisterProjectView(project, m_window.get(), &m_dc);
         m_rects = LayoutSections(project, width, height);
     }
 

@@ -1,9 +1,9 @@
 #include "ViewTestSupport.h"
 
-#include "app/CTwr4Doc.h"
-#include "app/ProjectDocument.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/PositionBars.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewCommands.h"
 #include "view/ZoomCommands.h"
 
@@ -26,11 +26,8 @@ protected:
     std::unique_ptr<CTwr4Doc> MakeDocument(std::int32_t length = 100000)
     {
         ProjectParams params = ToParams({.length = length, .tracks = 2, .name = "VIEW.RAP"}, TempPath());
-        auto doc = std::make_unique<CTwr4Doc>();
-        gPendingProjectParams = &params;
-        const bool made = doc->OnNewDocument(nullptr);
-        gPendingProjectParams = nullptr;
-        return made ? std::move(doc) : nullptr;
+        auto doc = std::make_unique<CTwr4Doc>(params);
+        return doc->GetProject() ? std::move(doc) : nullptr;
     }
 
     // A shown 800 x 600 view of the document.
@@ -52,7 +49,8 @@ TEST_F(ViewWindowTest, ShowingTheViewLaysOutAndDrawsTheProject)
     ASSERT_TRUE(doc);
     Project* project = doc->GetProject();
     auto view = ShowView(doc.get());
-    EXPECT_EQ(project->view, static_cast<void*>(view.get()));
+    EXPECT_EQ(ProjectView(project), view.get());
+    EXPECT_EQ(ProjectDrawingContext(project), &view->Dc());
     EXPECT_EQ(view->Image().size(), QSize(800, 600));
     EXPECT_EQ(view->Rects()[0], (SectionRect{3, 27, 796, 597}));
     const Section& s = GetTrack(project, 1)->sections[0];
@@ -68,8 +66,8 @@ TEST_F(ViewWindowTest, ShowingTheViewLaysOutAndDrawsTheProject)
     EXPECT_EQ(Pixel(*view, s.left + 10, s.top + 5), kTestBackground);
 
     view.reset();
-    EXPECT_EQ(project->view, nullptr) << "a closed view is no longer the project's";
-    EXPECT_EQ(project->drawingContext, nullptr);
+    EXPECT_EQ(ProjectViewWidget(project), nullptr) << "a closed view is no longer the project's";
+    EXPECT_EQ(ProjectDrawingContext(project), nullptr);
 }
 
 TEST_F(ViewWindowTest, ZoomCommandsRunThroughTheDocumentAndRedrawTheChange)

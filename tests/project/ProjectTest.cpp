@@ -2,6 +2,7 @@
 
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
+#include "core/RecordSerial.h"
 
 #include <filesystem>
 #include <set>
@@ -197,6 +198,43 @@ TEST_F(ProjectTest, FindProjectComparesLettersWithoutCase)
     EXPECT_EQ(FindProject("\xC3\x84rger.rap", "/HOME/U/RAP"), other.get());
     EXPECT_EQ(FindProject("\xC3\xA4rger.rap", "/home/u/RAP"), nullptr) << "only A-Z are folded";
     EXPECT_EQ(FindProject("V.VIP", "/v"), nullptr) << "virtual projects are not searched";
+}
+
+TEST_F(ProjectTest, SerialsOutliveAddressesOfFreedRecords)
+{
+    ProjectPtr first = MakeProject({.length = 10});
+    const std::uint64_t firstSerial = first->serial;
+    const Project* firstAddress = first.get();
+    EXPECT_EQ(FindProjectBySerial(firstSerial), first.get());
+    first.reset();
+    ProjectPtr second = MakeProject({.length = 10});
+    ProjectPtr virtualOne = MakeProject({.length = 10, .kind = ProjectKind::Virtual});
+    EXPECT_NE(second->serial, firstSerial);
+    EXPECT_EQ(FindProjectBySerial(firstSerial), nullptr)
+        << "also when the new project took the old address: " << (second.get() == firstAddress);
+    EXPECT_EQ(FindProjectBySerial(second->serial), second.get());
+    EXPECT_EQ(FindProjectBySerial(virtualOne->serial), virtualOne.get());
+    EXPECT_EQ(FindProjectBySerial(kNoSerial), nullptr);
+
+    // A freed entry goes back to the head of the pool's free list, so the
+    // next one takes its place.
+    PlayListEntry* object = CreatePlayListEntry();
+    SampleInfo* host = GetTrack(virtualOne.get(), 0);
+    AddTail(&host->objects, object);
+    ++host->objectCount;
+    const std::uint64_t objectSerial = object->serial;
+    EXPECT_EQ(FindObjectBySerial(virtualOne.get(), objectSerial), object);
+    EXPECT_EQ(FindObjectBySerial(second.get(), objectSerial), nullptr) << "only the project's own tracks";
+    Remove(object);
+    --host->objectCount;
+    FreePlayListEntry(object);
+    PlayListEntry* next = CreatePlayListEntry();
+    EXPECT_EQ(next, object);
+    AddTail(&host->objects, next);
+    ++host->objectCount;
+    EXPECT_EQ(FindObjectBySerial(virtualOne.get(), objectSerial), nullptr);
+    EXPECT_EQ(FindObjectBySerial(virtualOne.get(), next->serial), next);
+    EXPECT_EQ(FindObjectBySerial(nullptr, next->serial), nullptr);
 }
 
 TEST_F(ProjectTest, RequireKindShowsItsMessage)

@@ -1,45 +1,41 @@
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "view/CommandTarget.h"
 
 #include <memory>
 
-class QWidget;
 struct Project;
+struct ProjectParams;
 
 // The document of one project window: owns the Project from its creation to
 // the release of the document, and handles the document-class commands
-// (saving; the clip and zoom commands are installed by others with
+// (the saving, clip and zoom commands are installed by others with
 // SetHandler). A plain class, owned by its CChildFrame. GUI thread only.
 class CTwr4Doc : public CommandTarget {
 public:
-    CTwr4Doc();
+    // Builds the project from params; GetProject() is null when it could not
+    // be built, and the caller then discards the document.
+    explicit CTwr4Doc(const ProjectParams& params);
+    // Takes over a project built elsewhere (by a file loader); null makes
+    // an empty document.
+    explicit CTwr4Doc(Project* project);
     // Releases the document: clears the active project reference when it is
     // this project and frees the project.
     ~CTwr4Doc() override;
 
     Project* GetProject() const { return m_project.get(); }
 
-    // The new-document handler: builds the project from the pending project
-    // parameters, or asks for them with the New Project dialog. False when the
-    // dialog was cancelled, the document already owns a project or the project
-    // could not be built; the caller then discards the document.
-    bool OnNewDocument(QWidget* dialogParent);
-
     bool IsModified() const;
     // Writes the project to its file (directory and name). False when it was
     // not written (after a message).
     bool Save();
-    // Asks for a new name and directory, renames the project and saves it.
-    // False when cancelled or not written.
-    bool SaveAs(QWidget* dialogParent);
 
 private:
     struct ProjectDeleter {
         void operator()(Project* project) const;
     };
 
-    bool AttachProject(Project* project);
+    void AttachProject(Project* project);
 
     std::unique_ptr<Project, ProjectDeleter> m_project;
 };

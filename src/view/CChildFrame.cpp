@@ -1,9 +1,10 @@
-#include "app/CChildFrame.h"
+#include "view/CChildFrame.h"
 
-#include "app/CTwr4Doc.h"
 #include "core/ShowMessage.h"
 #include "project/Project.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
+#include "view/ProjectWindows.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -14,8 +15,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CTwr4Doc> doc, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(new CTwr4View(m_doc.get()));
-    if (Project* project = m_doc->GetProject())
-        project->frame = this;
+    RegisterProjectFrame(m_doc->GetProject(), this);
     UpdateCaption();
 }
 
@@ -25,10 +25,7 @@ CChildFrame::~CChildFrame()
     std::unique_ptr<QWidget> view(widget());
     setWidget(nullptr);
     view.reset();
-    if (Project* project = m_doc->GetProject()) {
-        project->frame = nullptr;
-        project->view = nullptr;
-    }
+    UnregisterProjectFrame(m_doc->GetProject(), this);
     m_doc.reset();
 }
 

@@ -1,6 +1,6 @@
-#include "app/CommandTarget.h"
+#include "view/CommandTarget.h"
 
-#include "app/CommandTable.h"
+#include "view/CommandTable.h"
 
 CommandTarget::CommandTarget(HandlerClass handlerClass) : m_class(handlerClass)
 {

@@ -1,0 +1,15 @@
+# Fails when a GUI folder includes a folder above it: the project window
+# (view) and the dialogs never include the application shell (app).
+set(bad "")
+foreach(folder view dialogs)
+  file(GLOB_RECURSE files ${ROOT}/src/${folder}/*.h ${ROOT}/src/${folder}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "#include *\"app/")
+    if(lines)
+      list(APPEND bad "${f}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "GUI files include the application folder: ${bad}")
+endif()

@@ -1,0 +1,9 @@
+#include "core/RecordSerial.h"
+
+#include <atomic>
+
+std::uint64_t NextRecordSerial()
+{
+    static std::atomic<std::uint64_t> last{kNoSerial};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
