@@ -1,6 +1,5 @@
 #include "app/CTwr4Doc.h"
 
-#include "app/AppCommands.h"
 #include "app/CMainFrame.h"
 #include "app/CTwr4App.h"
 #include "app/ProjectDocument.h"
@@ -12,6 +11,7 @@
 #include "dialogs/NewProjectDialog.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
+#include "view/CommandIds.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
 
@@ -44,8 +44,8 @@ void CTwr4Doc::ProjectDeleter::operator()(Project* project) const
 
 CTwr4Doc::CTwr4Doc() : CommandTarget(HandlerClass::Document)
 {
-    SetHandler(AppCommand::kFileSave, [this] { Save(); });
-    SetHandler(AppCommand::kFileSaveAs, [this] {
+    SetHandler(CommandId::kFileSave, [this] { Save(); });
+    SetHandler(CommandId::kFileSaveAs, [this] {
         CTwr4App* app = CTwr4App::Instance();
         SaveAs(app ? app->MainFrame() : nullptr);
     });

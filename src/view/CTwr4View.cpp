@@ -2,10 +2,10 @@
 
 #include "app/CTwr4Doc.h"
 #include "project/Project.h"
+#include "view/CommandIds.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewCommandWiring.h"
-#include "view/ViewCommands.h"
 #include "view/ViewMouse.h"
 #include "view/ZoomCommands.h"
 
@@ -68,10 +68,13 @@ void CTwr4View::InstallHandlers()
         for (const int command : ZoomCommandIds())
             doc->SetHandler(command, [doc, command] { RunZoomCommand(doc->GetProject(), command); });
     }
-    SetHandler(ViewCommand::kOneSection, [this] { SetSections(1); });
-    SetHandler(ViewCommand::kTwoSections, [this] { SetSections(2); });
-    SetHandler(ViewCommand::kThreeSections, [this] { SetSections(3); });
-    SetHandler(ViewCommand::kSplitRange, [this] { SplitRange(); });
+    SetHandler(CommandId::kOneSection, [this] { SetSections(1); });
+    SetHandler(CommandId::kTwoSections, [this] { SetSections(2); });
+    SetHandler(CommandId::kThreeSections, [this] { SetSections(3); });
+    SetHandler(CommandId::kSplitRange, [this] { SplitRange(); });
+    // Escape as a command does nothing by itself: playback and recording
+    // poll the key. The key stays claimed so it reaches no other handler.
+    SetHandler(CommandId::kPause, [] {});
 }
 
 void CTwr4View::Layout()

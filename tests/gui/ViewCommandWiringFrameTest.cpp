@@ -8,14 +8,15 @@
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "edit/PlayListEntryOps.h"
+#include "view/CommandIds.h"
 #include "view/VirtualClipWindow.h"
 
 using namespace twrtest;
 
 namespace {
 
-constexpr int kCopyObjects = 32810;
-constexpr int kInsertObjects = 32814;
+using CommandId::kCopyObjects;
+using CommandId::kInsertObjects;
 
 class ViewCommandWiringFrameTest : public FrameTest {
 protected:

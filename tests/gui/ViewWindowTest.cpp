@@ -3,14 +3,14 @@
 #include "app/CTwr4Doc.h"
 #include "app/ProjectDocument.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/PositionBars.h"
-#include "view/ViewCommands.h"
 #include "view/ZoomCommands.h"
 
 #include <QTest>
 
 using namespace twrtest;
-namespace vc = ViewCommand;
+namespace vc = CommandId;
 
 namespace {
 
