@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-void (*gCloseMediaLinkHook)(Project* project) = nullptr;
-
 namespace {
 
 constexpr float kDefaultTempo = 120.0f;
@@ -188,8 +186,6 @@ void FreeProject(Project* project)
     if (!project)
         return;
     ReleaseContents(project);
-    if (gCloseMediaLinkHook)
-        gCloseMediaLinkHook(project);
     UnlinkFromSystemList(project);
     if (gSystemLists) {
         if (gSystemLists->undoOwner == project)

@@ -17,21 +17,6 @@
 
 #include <cstring>
 
-namespace {
-
-std::function<bool()>& RecordingQuery()
-{
-    static std::function<bool()> query;
-    return query;
-}
-
-bool RecordingRuns()
-{
-    return RecordingQuery() && RecordingQuery()();
-}
-
-}  // namespace
-
 CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
 {
@@ -52,11 +37,6 @@ CTwr4View::~CTwr4View()
 Project* CTwr4View::GetProject() const
 {
     return m_doc ? m_doc->GetProject() : nullptr;
-}
-
-void CTwr4View::SetRecordingQuery(std::function<bool()> query)
-{
-    RecordingQuery() = std::move(query);
 }
 
 void CTwr4View::InstallHandlers()
@@ -101,10 +81,6 @@ void CTwr4View::RedrawWindow()
     if (std::strcmp(project->name, "Undo") == 0 && project->frame) {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !frame->isMinimized())
             frame->showMinimized();
-    }
-    if (RecordingRuns()) {
-        project->redrawPending = 1;
-        return;
     }
     Layout();
     m_dc.Clear(kColourWhite);

@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-#include <functional>
 
 class CTwr4Doc;
 class QMouseEvent;
@@ -44,11 +43,6 @@ public:
 
     // Shows the project title in the window caption.
     void SetTitleText(const char* title);
-
-    // Installed by the recording engine: true while a recording runs. A
-    // paint request during a recording only sets the project's redraw
-    // pending flag; the engine redraws those projects when it finishes.
-    static void SetRecordingQuery(std::function<bool()> query);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -341,8 +341,3 @@ void DrawMoveOutline(Project* project)
     }
     dc->Release();
 }
-
-const ObjectDragState& CurrentObjectDrag()
-{
-    return gDrag;
-}

@@ -61,4 +61,3 @@ struct ObjectDragState {
     std::array<bool, kMaxDragTracks> tracksBefore{};
     std::array<bool, kMaxDragTracks> tracksAfter{};
 };
-const ObjectDragState& CurrentObjectDrag();

@@ -18,7 +18,6 @@ class ViewWindowTest : public ViewTest {
 protected:
     void TearDown() override
     {
-        CTwr4View::SetRecordingQuery({});
         ReleaseBar();
         ViewTest::TearDown();
     }
@@ -142,20 +141,6 @@ TEST_F(ViewWindowTest, PressingThePositionBarsWithTheMouseScrolls)
     EXPECT_EQ(s.first, 75000 - 100000 * 20 / 766);
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(680, 588));
     EXPECT_FALSE(CurrentBarDrag().dragging);
-}
-
-TEST_F(ViewWindowTest, PaintRequestsDuringARecordingOnlyMarkTheProject)
-{
-    auto doc = MakeDocument();
-    ASSERT_TRUE(doc);
-    Project* project = doc->GetProject();
-    auto view = ShowView(doc.get());
-    const QImage before = view->Image().copy();
-    CTwr4View::SetRecordingQuery([] { return true; });
-    project->currentRange = {-1, 0, 0, 0};
-    view->RedrawWindow();
-    EXPECT_EQ(project->redrawPending, 1);
-    EXPECT_EQ(view->Image(), before);
 }
 
 }  // namespace
