@@ -10,10 +10,11 @@
 #include "edit/SamplePrimitives.h"
 #include "project/Project.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
+#include "view/CommandIds.h"
 #include "view/ProjectWindows.h"
-#include "view/ViewCommands.h"
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"
 
@@ -169,7 +170,7 @@ void BM_ZoomStepWhole(benchmark::State& state)
     shown.FullRedraw();
     bool in = true;
     for (auto _ : state) {
-        RunZoomCommand(shown.project.get(), in ? ViewCommand::kZoomIn : ViewCommand::kShowAll);
+        RunZoomCommand(shown.project.get(), in ? CommandId::kZoomIn : CommandId::kShowAll);
         in = !in;
     }
 }
@@ -194,7 +195,7 @@ void BM_ScrollStepSamples(benchmark::State& state)
     RedrawChangedSections(shown.project.get(), WithBars::Yes);
     bool right = true;
     for (auto _ : state) {
-        RunZoomCommand(shown.project.get(), right ? ViewCommand::kHalfSectionRight : ViewCommand::kHalfSectionLeft);
+        RunZoomCommand(shown.project.get(), right ? CommandId::kHalfSectionRight : CommandId::kHalfSectionLeft);
         right = !right;
     }
     shown.project->objectDrawMode = 0;
@@ -220,7 +221,7 @@ void BM_ZoomStepSamples(benchmark::State& state)
     bool in = true;
     for (auto _ : state) {
         if (in) {
-            RunZoomCommand(shown.project.get(), ViewCommand::kZoomIn);
+            RunZoomCommand(shown.project.get(), CommandId::kZoomIn);
         } else {
             s->first = saved.first;
             s->last = saved.last;

@@ -15,4 +15,3 @@ struct CommandRegistration {
     explicit CommandRegistration(const Command& command);
 };
 
-std::span<const Command> RegisteredCommands();

@@ -32,11 +32,6 @@ CommandRegistration::CommandRegistration(const Command& command)
     Commands().push_back(command);
 }
 
-std::span<const Command> RegisteredCommands()
-{
-    return Commands();
-}
-
 int main(int argc, char* argv[])
 {
     if (argc < 2) {

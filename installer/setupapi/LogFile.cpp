@@ -43,8 +43,3 @@ void CloseLogFile()
 {
     Log().reset();
 }
-
-bool IsLogFileOpen()
-{
-    return Log() != nullptr;
-}

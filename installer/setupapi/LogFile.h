@@ -19,4 +19,3 @@ enum class LogMode { New, Append };
 void WriteToLogFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void CloseLogFile();
-bool IsLogFileOpen();

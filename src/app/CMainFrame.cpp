@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
-#include "app/AppCommands.h"
+#include "view/CChildFrame.h"
+#include "view/CommandIds.h"
 #include "app/CStatusProgress.h"
 #include "app/CTwr4App.h"
 #include "app/ProjectDocument.h"
@@ -15,6 +16,7 @@
 #include "view/CChildFrame.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 #include "view/ProjectDrawing.h"
 
@@ -38,16 +40,59 @@
 
 namespace {
 
-using namespace AppCommand;
+using namespace CommandId;
 
 constexpr std::int32_t kNewProjectRate = 22050;
 
 // Toolbar slots, 0 = gap.
-constexpr std::array kTopToolBar = {57603, 0, 57635, 57634, 57637, 0, 57664, 0, 0, 32907, 32945,
-                                    32944, 32812, 32813, 0, 32782, 32781, 32783, 0, 32873, 32806,
-                                    32967, 32921, 0, 0, 32958, 102, 32956, 32957, 0, 32903};
-constexpr std::array kBottomToolBar = {32768, 32769, 32770, 32771, 32772, 32773, 32774, 32775, 32776,
-                                       32777, 32778, 0, 0, 32794, 32795, 32796, 32797};
+constexpr std::array kTopToolBar = {kFileSave,
+                                    0,
+                                    kCut,
+                                    kCopy,
+                                    kInsert,
+                                    0,
+                                    kAbout,
+                                    0,
+                                    0,
+                                    kNewVirtual,
+                                    kRasterOn,
+                                    kRasterOff,
+                                    kGroupObjects,
+                                    kUngroupObjects,
+                                    0,
+                                    kCursorToBeginning,
+                                    kRangeAll,
+                                    kCursorToEnd,
+                                    0,
+                                    kNormalize,
+                                    kExtractRange,
+                                    kBuildLoop,
+                                    kCrossfade,
+                                    0,
+                                    0,
+                                    kStop,
+                                    kPlayOnce,
+                                    kPlayLoop,
+                                    kPlayInRange,
+                                    0,
+                                    kRecord};
+constexpr std::array kBottomToolBar = {kSectionToBeginning,
+                                       kSectionLeft,
+                                       kHalfSectionLeft,
+                                       kOnePixelOneSample,
+                                       kZoomIn,
+                                       kRangeToSection,
+                                       kZoomOut,
+                                       kShowAll,
+                                       kHalfSectionRight,
+                                       kSectionRight,
+                                       kSectionToEnd,
+                                       0,
+                                       0,
+                                       kVerticalZoomIn,
+                                       kVerticalRangeToSection,
+                                       kVerticalZoomOut,
+                                       kVerticalShowAll};
 
 struct ToolIcon {
     int command;
@@ -55,15 +100,43 @@ struct ToolIcon {
 };
 
 constexpr std::array kToolIcons = std::to_array<ToolIcon>({
-    {102, "play-once"}, {32768, "section-begin"}, {32769, "section-left"}, {32770, "half-section-left"},
-    {32771, "pixel-per-sample"}, {32772, "zoom-in"}, {32773, "range-to-section"}, {32774, "zoom-out"},
-    {32775, "show-all"}, {32776, "half-section-right"}, {32777, "section-right"}, {32778, "section-end"},
-    {32781, "range-all"}, {32782, "cursor-begin"}, {32783, "cursor-end"}, {32794, "vertical-zoom-in"},
-    {32795, "vertical-range-to-section"}, {32796, "vertical-zoom-out"}, {32797, "vertical-show-all"},
-    {32806, "extract"}, {32812, "group"}, {32813, "ungroup"}, {32873, "normalize"}, {32903, "record"},
-    {32907, "new-virtual"}, {32921, "crossfade"}, {32944, "raster-off"}, {32945, "raster-on"},
-    {32956, "play-loop"}, {32957, "play-in-range"}, {32958, "stop"}, {32967, "build-loop"},
-    {57603, "save"}, {57634, "copy"}, {57635, "cut"}, {57637, "insert"}, {57664, "about"},
+    {kPlayOnce, "play-once"},
+    {kSectionToBeginning, "section-begin"},
+    {kSectionLeft, "section-left"},
+    {kHalfSectionLeft, "half-section-left"},
+    {kOnePixelOneSample, "pixel-per-sample"},
+    {kZoomIn, "zoom-in"},
+    {kRangeToSection, "range-to-section"},
+    {kZoomOut, "zoom-out"},
+    {kShowAll, "show-all"},
+    {kHalfSectionRight, "half-section-right"},
+    {kSectionRight, "section-right"},
+    {kSectionToEnd, "section-end"},
+    {kRangeAll, "range-all"},
+    {kCursorToBeginning, "cursor-begin"},
+    {kCursorToEnd, "cursor-end"},
+    {kVerticalZoomIn, "vertical-zoom-in"},
+    {kVerticalRangeToSection, "vertical-range-to-section"},
+    {kVerticalZoomOut, "vertical-zoom-out"},
+    {kVerticalShowAll, "vertical-show-all"},
+    {kExtractRange, "extract"},
+    {kGroupObjects, "group"},
+    {kUngroupObjects, "ungroup"},
+    {kNormalize, "normalize"},
+    {kRecord, "record"},
+    {kNewVirtual, "new-virtual"},
+    {kCrossfade, "crossfade"},
+    {kRasterOff, "raster-off"},
+    {kRasterOn, "raster-on"},
+    {kPlayLoop, "play-loop"},
+    {kPlayInRange, "play-in-range"},
+    {kStop, "stop"},
+    {kBuildLoop, "build-loop"},
+    {kFileSave, "save"},
+    {kCopy, "copy"},
+    {kCut, "cut"},
+    {kInsert, "insert"},
+    {kAbout, "about"},
 });
 
 QString IconPath(int command)
@@ -179,6 +252,30 @@ std::optional<HandlerClass> CMainFrame::RouteCommand(int command)
     if (handledBy && guard)
         emit CommandRouted(command, *handledBy);
     return handledBy;
+}
+
+const CommandTarget* CMainFrame::CommandReceiver(int command) const
+{
+    const CommandTarget* const targets[] = {ActiveView(), ActiveDocument(), this, CTwr4App::Instance(), &m_framework};
+    for (const CommandTarget* target : targets) {
+        if (target && target->HasHandler(command))
+            return target;
+    }
+    return nullptr;
+}
+
+bool CMainFrame::CommandHasBehaviour(int command) const
+{
+    const CommandTarget* receiver = CommandReceiver(command);
+    return receiver && receiver->IsImplemented(command);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    for (const auto& [id, action] : m_actions)
+        action->setEnabled(CommandHasBehaviour(id));
+    for (const auto& [id, item] : m_extraActions)
+        item->setEnabled(m_actions.at(id)->isEnabled());
 }
 
 QAction* CMainFrame::CommandAction(int command) const
@@ -440,48 +537,109 @@ void CMainFrame::CreateMenus()
     // Menu 3: while a project window is active.
     auto* project = new QMenu("&Project", this);
     AddPopup(project, "Open Project...", {kOpenRam, kOpenHd, kOpenVirtual});
-    AddItems(project, {kNewVirtual, 0, kFileSave, kFileSaveAs, 32960, kRenameProject, 0, kImportSample,
-                         kExportSample, 0, kRecord, kDeleteHdProject, 0, kExit});
+    AddItems(project, {kNewVirtual, 0, kFileSave, kFileSaveAs, kSaveAsHdProject, kRenameProject, 0, kImportSample,
+                       kExportSample, 0, kRecord, kDeleteHdProject, 0, kExit});
 
     auto* object = new QMenu("&Object", this);
-    AddItems(object, {32809, 0, 32810, 32811, 32814, 32939, 32819, 32864, 0, 32940, 32941, 32942, 32818, 0,
-                         32812, 32813, 32815, 32817, 0, 32911, 32933, 32910});
+    AddItems(object, {kNewObject,
+                      0,
+                      kCopyObjects,
+                      kCutObjects,
+                      kInsertObjects,
+                      kDuplicateObjects,
+                      kDeleteObjects,
+                      kExtractObjects,
+                      0,
+                      kSelectObjects,
+                      kSwitchSelection,
+                      kSplitObjects,
+                      kHotspot,
+                      0,
+                      kGroupObjects,
+                      kUngroupObjects,
+                      kLockObjects,
+                      kUnlockObjects,
+                      0,
+                      kObjectName,
+                      kObjectForegroundColour,
+                      kObjectBackgroundColour});
     object->addSeparator();
-    AddPopup(object, "Drawmode", {32946, 32947, 0, 32948, 32949});
+    AddPopup(object, "Drawmode", {kDrawMode1, kDrawMode2, 0, kDrawModeDefine, kDrawModeSwitch});
 
-    auto* cut = AddPopup(nullptr, "&Cut", {57635, 57634, 57637, 32804, 0, 32806, 32807, 32929, 32922, 32921});
-    auto* edit = AddPopup(nullptr, "&Edit", {32968, 32969, 0, 32867, 32870, 32871, 32868, 32869, 0, 32873, 32872,
-                                             32967, 0, 32919, 32920, 32936, 0, 32918, 32951, 32952, 32914});
+    auto* cut = AddPopup(nullptr, "&Cut",
+                         {kCut, kCopy, kInsert, kDeleteRange, 0, kExtractRange, kInsertWorkspace, kOverwriteWithClip,
+                          kMixWithClip, kCrossfade});
+    auto* edit = AddPopup(nullptr, "&Edit",
+                          {kUndo,
+                           kRedo,
+                           0,
+                           kSetZero,
+                           kInvert,
+                           kBackward,
+                           kHalfAmplitude,
+                           kDoubleAmplitude,
+                           0,
+                           kNormalize,
+                           kFade,
+                           kBuildLoop,
+                           0,
+                           kEcho,
+                           kReverb,
+                           kFilter,
+                           0,
+                           kResample,
+                           kDoubleSampleData,
+                           kHalveSampleData,
+                           kChangeResolution});
 
-    auto* range = AddPopup(nullptr, "&Range", {32781, 32876, 32874, 32875, 32779, 32780, 0, 32782, 32783, 0,
-                                               32877, 32878, 32879, 32880, 0, 32881, 32890});
+    auto* range = AddPopup(nullptr, "&Range",
+                           {kRangeAll, kGetLastRange, kRangeToBeginning, kRangeToEnd, kFlipRangeLeft, kFlipRangeRight,
+                            0, kCursorToBeginning, kCursorToEnd, 0, kRangeStartToNextZero, kRangeEndToNextZero,
+                            kRangeStartToPreviousZero, kRangeEndToPreviousZero, 0, kFixVertically, kSplitRange});
     range->addSeparator();
-    AddPopup(range, "Store Range", {32820, 32821, 32822, 32823, 32824, 32825, 32826, 32827, 32828, 32829, 0, 32830});
-    AddPopup(range, "Get Range", {32831, 32832, 32833, 32834, 32835, 32836, 32837, 32838, 32839, 32840});
-    AddPopup(range, "Store Cursor", {32843, 32844, 32845, 32846, 32847, 32848, 32849, 32850, 32851, 32852, 0, 32842});
-    AddPopup(range, "Get Cursor", {32853, 32854, 32855, 32856, 32857, 32858, 32859, 32860, 32861, 32862});
+    AddPopup(range, "Store Range",
+             {kStoreRange1, kStoreRange2, kStoreRange3, kStoreRange4, kStoreRange5, kStoreRange6, kStoreRange7,
+              kStoreRange8, kStoreRange9, kStoreRange10, 0, kStoreRangeOther});
+    AddPopup(range, "Get Range",
+             {kGetRange1, kGetRange2, kGetRange3, kGetRange4, kGetRange5, kGetRange6, kGetRange7, kGetRange8,
+              kGetRange9, kGetRange10});
+    AddPopup(range, "Store Cursor",
+             {kStoreCursor1, kStoreCursor2, kStoreCursor3, kStoreCursor4, kStoreCursor5, kStoreCursor6, kStoreCursor7,
+              kStoreCursor8, kStoreCursor9, kStoreCursor10, 0, kStoreCursorOther});
+    AddPopup(range, "Get Cursor",
+             {kGetCursor1, kGetCursor2, kGetCursor3, kGetCursor4, kGetCursor5, kGetCursor6, kGetCursor7, kGetCursor8,
+              kGetCursor9, kGetCursor10});
     range->addSeparator();
-    AddItems(range, {32924, 32923, 32937, 0, 32945, 32944, 32966});
+    AddItems(range, {kRangeManager, kCursorManager, kRangeEditor, 0, kRasterOn, kRasterOff, kRasterDefinition});
 
-    auto* setup = AddPopup(nullptr, "Se&tup", {kSystem, 32954, 32970, 0});
-    AddPopup(setup, "Units", {32884, 32885, 32886, 32887, 32888, 32889});
-    setup->addAction(MenuAction(32882));
-    AddPopup(setup, "Grid View", {32892, 32893, 32894, 32895, 32896});
-    AddItems(setup, {0, 32930, 32931, 32965, 32950, 0, kToggleToolbar, kToggleStatusbar});
+    auto* setup = AddPopup(nullptr, "Se&tup", {kSystem, kPlayParameter, kUndoDefinitions, 0});
+    AddPopup(setup, "Units",
+             {kUnitsSamples, kUnitsMilliseconds, kUnitsSmpte24, kUnitsSmpte25, kUnitsSmpte30, kUnitsBeats});
+    setup->addAction(MenuAction(kGrid));
+    AddPopup(setup, "Grid View", {kGridLine, kGridDashes, kGridDots, kGridDashDotDot, kGridDashDot});
+    AddItems(setup, {0, kForegroundColour, kBackgroundColour, kGridColour, kFontSelection, 0, kToggleToolbar,
+                     kToggleStatusbar});
 
-    auto* special = AddPopup(nullptr, "S&pecial", {kPlayOnce, 32956, 32957, 32958, 0, 32912, 32913, 32915, 32916,
-                                                   0, 32934, 0, 32971, 32972});
+    auto* special = AddPopup(nullptr, "S&pecial",
+                             {kPlayOnce, kPlayLoop, kPlayInRange, kStop, 0, kSplitProject, kLinkProjects, kMono,
+                              kStereo, 0, kGraphicRefresh, 0, kMidiSampleDump, kMediaLink});
 
     m_windowMenu = AddPopup(nullptr, "&Window", {kCascade, kTile, kArrangeIcons, 0});
-    AddPopup(m_windowMenu, "Sections", {32787, 32788, 32789});
-    AddPopup(m_windowMenu, "Horizontal", {32768, 32769, 32770, 32771, 32772, 32773, 32774, 32775, 32776, 32777,
-                                          32778});
-    AddPopup(m_windowMenu, "Vertical", {32790, 32791, 32792, 32793, 32794, 32795, 32796, 32797, 32798, 32799,
-                                        32800});
+    AddPopup(m_windowMenu, "Sections", {kOneSection, kTwoSections, kThreeSections});
+    AddPopup(m_windowMenu, "Horizontal",
+             {kSectionToBeginning, kSectionLeft, kHalfSectionLeft, kOnePixelOneSample, kZoomIn, kRangeToSection,
+              kZoomOut, kShowAll, kHalfSectionRight, kSectionRight, kSectionToEnd});
+    AddPopup(m_windowMenu, "Vertical",
+             {kSectionToBottom, kSectionUp, kHalfSectionUp, kSingle, kVerticalZoomIn, kVerticalRangeToSection,
+              kVerticalZoomOut, kVerticalShowAll, kLowerHalf, kLower, kLowerEnd});
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { FillWindowList(m_windowMenu); });
 
     auto* help = AddPopup(nullptr, "&Help", {kHelp, kAbout, kMagicEye});
     m_projectMenus = {project, object, cut, edit, range, setup, special, m_windowMenu, help};
+    for (QMenu* menu : m_projectMenus)
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    for (QMenu* menu : m_noProjectMenus)
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
 }
 
 void CMainFrame::CreateToolBars()
@@ -576,6 +734,7 @@ void CMainFrame::UpdateToggleChecks()
 
 void CMainFrame::UpdateMenuBar()
 {
+    UpdateCommandStates();
     const bool projectMenu = !m_mdiArea->subWindowList().isEmpty();
     if (projectMenu == m_showsProjectMenu && !menuBar()->actions().isEmpty())
         return;

@@ -38,6 +38,19 @@ public:
     // framework; the first target with a handler runs it. Returns the class
     // that handled it, nothing when no target has a handler.
     std::optional<HandlerClass> RouteCommand(int command);
+    // The target RouteCommand would give the command to; null when none has
+    // a handler for it.
+    const CommandTarget* CommandReceiver(int command) const;
+
+    // True when the target that RouteCommand would give the command to has
+    // a handler of its own for it, not the do-nothing one every target
+    // starts with.
+    bool CommandHasBehaviour(int command) const;
+    // Enables the menu items, toolbar buttons and keys of the commands with
+    // behaviour and disables the others (a disabled action's keys do not
+    // fire). Runs whenever the active project window changes and before a
+    // menu opens.
+    void UpdateCommandStates();
 
     // The action that carries a command's shortcuts and menu-3 text; null for
     // numbers that are not commands.

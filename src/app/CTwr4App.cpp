@@ -1,6 +1,5 @@
 #include "app/CTwr4App.h"
 
-#include "app/AppCommands.h"
 #include "app/CMainFrame.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
@@ -9,6 +8,7 @@
 #include "core/ShowMessage.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/SystemDialog.h"
+#include "view/CommandIds.h"
 
 #include <QDialog>
 #include <QDir>
@@ -147,7 +147,7 @@ void CTwr4App::SetDialogColours()
 
 void CTwr4App::InstallHandlers()
 {
-    using namespace AppCommand;
+    using namespace CommandId;
     SetHandler(kAbout, [this] { ShowAbout(); });
     SetHandler(kSystem, [this] { ShowSystemDialog(); });
     SetHandler(kImportSample, [this] { ImportSampleCommand(m_mainFrame.get()); });

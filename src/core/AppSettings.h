@@ -85,5 +85,3 @@ inline constexpr std::int32_t kUndoHd = 1 << 2;
 extern AppSettings gSettings;
 extern AppSettings gSettingsSnapshot;
 
-// Record rate in Hz for a Samplingrate index 0..5 (0 for any other index).
-std::uint16_t RecordRateForIndex(std::int32_t index);

@@ -73,9 +73,3 @@ QString NameDialog::Name() const
 {
     return m_edit->text();
 }
-
-void NameDialog::SetName(const QString& name)
-{
-    m_edit->setText(name);
-    m_edit->selectAll();
-}

@@ -17,7 +17,6 @@ public:
     explicit NameDialog(Kind kind, QWidget* parent = nullptr);
 
     QString Name() const;
-    void SetName(const QString& name);
 
 private:
     QLineEdit* m_edit;

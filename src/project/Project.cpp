@@ -13,8 +13,6 @@
 #include <cstring>
 #include <string>
 
-void (*gCloseMediaLinkHook)(Project* project) = nullptr;
-
 namespace {
 
 constexpr float kDefaultTempo = 120.0f;
@@ -193,8 +191,6 @@ void FreeProject(Project* project)
         return;
     ForgetProjectChanges(project);
     ReleaseContents(project);
-    if (gCloseMediaLinkHook)
-        gCloseMediaLinkHook(project);
     UnlinkFromSystemList(project);
     if (gSystemLists) {
         if (gSystemLists->undoOwner == project)

@@ -117,7 +117,3 @@ std::int32_t RequirePhysical(Project* project);
 std::int32_t RequireVirtual(Project* project);
 // Track t of the project (0-based), or null.
 SampleInfo* GetTrack(Project* project, std::int32_t t);
-
-// Called by FreeProject to close the project's media link; installed by the
-// media-link code (null: nothing to close).
-extern void (*gCloseMediaLinkHook)(Project* project);

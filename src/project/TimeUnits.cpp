@@ -201,13 +201,6 @@ std::string FormatPosition(const Project* project, std::int32_t value, std::int3
     return FormatPosition(TimeFormatOf(project, smpteFrameRate), value);
 }
 
-std::int64_t FramesToMilliseconds(std::int32_t frames, std::int32_t sampleRate)
-{
-    TimeFormat format;
-    format.sampleRate = sampleRate;
-    return MsOf(frames, format);
-}
-
 SampleIndex ParseSamples(std::string_view text)
 {
     return Saturate(static_cast<double>(DigitsOf(text)));

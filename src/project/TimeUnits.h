@@ -47,9 +47,6 @@ std::string FormatMilliseconds(const TimeFormat& format, std::int32_t value);
 std::string FormatSmpte(const TimeFormat& format, std::int32_t value);
 std::string FormatBars(const TimeFormat& format, std::int32_t value);
 
-// Frames -> whole milliseconds (truncated) at the sample rate.
-std::int64_t FramesToMilliseconds(std::int32_t frames, std::int32_t sampleRate);
-
 // Text -> frames. Samples: every decimal digit of the text in order, other
 // characters ignored. Milliseconds: the same digits as ms. SMPTE: fields
 // "[[[hours:]minutes:]seconds:]frames" read from the right; any character

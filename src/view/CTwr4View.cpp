@@ -2,11 +2,11 @@
 
 #include "project/Project.h"
 #include "view/CTwr4Doc.h"
+#include "view/CommandIds.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
 #include "view/ViewCommandWiring.h"
-#include "view/ViewCommands.h"
 #include "view/ViewMouse.h"
 #include "view/ZoomCommands.h"
 
@@ -17,21 +17,6 @@
 #include <QResizeEvent>
 
 #include <cstring>
-
-namespace {
-
-std::function<bool()>& RecordingQuery()
-{
-    static std::function<bool()> query;
-    return query;
-}
-
-bool RecordingRuns()
-{
-    return RecordingQuery() && RecordingQuery()();
-}
-
-}  // namespace
 
 CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
@@ -53,11 +38,6 @@ Project* CTwr4View::GetProject() const
     return m_doc ? m_doc->GetProject() : nullptr;
 }
 
-void CTwr4View::SetRecordingQuery(std::function<bool()> query)
-{
-    RecordingQuery() = std::move(query);
-}
-
 void CTwr4View::InstallHandlers()
 {
     if (m_doc) {
@@ -67,10 +47,13 @@ void CTwr4View::InstallHandlers()
         for (const int command : ZoomCommandIds())
             doc->SetHandler(command, [doc, command] { RunZoomCommand(doc->GetProject(), command); });
     }
-    SetHandler(ViewCommand::kOneSection, [this] { SetSections(1); });
-    SetHandler(ViewCommand::kTwoSections, [this] { SetSections(2); });
-    SetHandler(ViewCommand::kThreeSections, [this] { SetSections(3); });
-    SetHandler(ViewCommand::kSplitRange, [this] { SplitRange(); });
+    SetHandler(CommandId::kOneSection, [this] { SetSections(1); });
+    SetHandler(CommandId::kTwoSections, [this] { SetSections(2); });
+    SetHandler(CommandId::kThreeSections, [this] { SetSections(3); });
+    SetHandler(CommandId::kSplitRange, [this] { SplitRange(); });
+    // Escape as a command does nothing by itself: playback and recording
+    // poll the key. The key stays claimed so it reaches no other handler.
+    SetHandler(CommandId::kPause, [] {});
 }
 
 void CTwr4View::Layout()
@@ -96,10 +79,6 @@ void CTwr4View::RedrawWindow()
     if (std::strcmp(project->name, "Undo") == 0 && ProjectFrame(project)) {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !frame->isMinimized())
             frame->showMinimized();
-    }
-    if (RecordingRuns()) {
-        project->redrawPending = 1;
-        return;
     }
     Layout();
     m_dc.Clear(kColourWhite);

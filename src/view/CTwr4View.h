@@ -54,11 +54,6 @@ public:
     // Deliveries this view has drawn something for.
     int ChangesDrawn() const { return m_changesDrawn; }
 
-    // Installed by the recording engine: true while a recording runs. A
-    // paint request during a recording only sets the project's redraw
-    // pending flag; the engine redraws those projects when it finishes.
-    static void SetRecordingQuery(std::function<bool()> query);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

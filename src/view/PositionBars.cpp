@@ -3,8 +3,8 @@
 #include "core/SampleInfo.h"
 #include "core/Section.h"
 #include "project/Project.h"
+#include "view/CommandIds.h"
 #include "view/ProjectDrawing.h"
-#include "view/ViewCommands.h"
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"
 
@@ -46,9 +46,9 @@ bool PressHorizontal(Project* project, int j, std::int32_t x)
     const std::int32_t xa = SampleToX(bar, window.first);
     const std::int32_t xb = SampleToX(bar, window.last);
     if (x < xa)
-        RunZoomCommand(project, ViewCommand::kSectionLeft);
+        RunZoomCommand(project, CommandId::kSectionLeft);
     else if (x > xb)
-        RunZoomCommand(project, ViewCommand::kSectionRight);
+        RunZoomCommand(project, CommandId::kSectionRight);
     if (xa - 2 <= x && x <= xb + 2) {
         gBarDrag.origin = x;
         gBarDrag.dragging = true;
@@ -65,9 +65,9 @@ bool PressVertical(Project* project, int j, std::int32_t y)
     const std::int32_t ya = AmplitudeToY(bar, window.upper);
     const std::int32_t yb = AmplitudeToY(bar, window.lower);
     if (y < ya)
-        RunZoomCommand(project, ViewCommand::kSectionUp);
+        RunZoomCommand(project, CommandId::kSectionUp);
     else if (y > yb)
-        RunZoomCommand(project, ViewCommand::kLower);
+        RunZoomCommand(project, CommandId::kLower);
     if (ya <= y && y <= yb) {
         gBarDrag.origin = y;
         gBarDrag.dragging = true;

@@ -6,6 +6,7 @@
 #include "project/ProjectChanges.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 #include "view/ObjectViewCommands.h"
 #include "view/RangeViewCommands.h"
@@ -16,61 +17,7 @@
 
 namespace {
 
-// Command numbers of the Range, Objects and Setup menus and their keys.
-constexpr int kFlipRangeLeft = 32779;
-constexpr int kFlipRangeRight = 32780;
-constexpr int kRangeAll = 32781;
-constexpr int kCursorToBeginning = 32782;
-constexpr int kCursorToEnd = 32783;
-constexpr int kStepLeft = 32784;
-constexpr int kStepRight = 32785;
-constexpr int kNewObject = 32809;
-constexpr int kCopyObjects = 32810;
-constexpr int kCutObjects = 32811;
-constexpr int kGroupObjects = 32812;
-constexpr int kUngroupObjects = 32813;
-constexpr int kInsertObjects = 32814;
-constexpr int kLockObjects = 32815;
-constexpr int kUnlockObjects = 32817;
-constexpr int kHotspot = 32818;
-constexpr int kDeleteObjects = 32819;
-constexpr int kStoreRangeFirst = 32820; // F1 ... F10: 32820 ... 32829
-constexpr int kStoreRangeOther = 32830;
-constexpr int kGetRangeFirst = 32831; // 32831 ... 32840
-constexpr int kStoreCursorOther = 32842;
-constexpr int kStoreCursorFirst = 32843; // 32843 ... 32852
-constexpr int kGetCursorFirst = 32853;   // 32853 ... 32862
-constexpr int kExtractObjects = 32864;
-constexpr int kRangeToBeginning = 32874;
-constexpr int kRangeToEnd = 32875;
-constexpr int kGetLastRange = 32876;
-constexpr int kFixVertically = 32881;
-constexpr int kUnitSamples = 32884;
-constexpr int kUnitMilliseconds = 32885;
-constexpr int kUnitSmpte24 = 32886;
-constexpr int kUnitSmpte25 = 32887;
-constexpr int kUnitSmpte30 = 32888;
-constexpr int kUnitBeats = 32889;
-constexpr int kObjectBackgroundColour = 32910;
-constexpr int kObjectName = 32911;
-constexpr int kCursorManager = 32923;
-constexpr int kRangeManager = 32924;
-constexpr int kObjectForegroundColour = 32933;
-constexpr int kRangeEditor = 32937;
-constexpr int kDuplicateObjects = 32939;
-constexpr int kSelectObjects = 32940;
-constexpr int kSwitchSelection = 32941;
-constexpr int kSplitObjects = 32942;
-constexpr int kRasterOff = 32944;
-constexpr int kRasterOn = 32945;
-constexpr int kDrawMode1 = 32946;
-constexpr int kDrawMode2 = 32947;
-constexpr int kDrawModeDefine = 32948;
-constexpr int kDrawModeSwitch = 32949;
-constexpr int kBarDefinitions = 32961;
-constexpr int kRasterDefinition = 32966;
-constexpr int kObjectEditor = 32973;
-constexpr int kCrossfade = 32921;
+using namespace CommandId;
 
 constexpr int kSlots = 10;
 
@@ -137,10 +84,10 @@ void InstallStoredRangesAndCursors(Installer& in)
 {
     CTwr4View* view = in.View();
     for (int n = 1; n <= kSlots; ++n) {
-        in.Add(kStoreRangeFirst + n - 1, [view, n](Project* project) { StoreRangeCommand(view, project, n); });
-        in.Add(kGetRangeFirst + n - 1, [n](Project* project) { GetRangeCommand(project, n); });
-        in.Add(kStoreCursorFirst + n - 1, [view, n](Project* project) { StoreCursorCommand(view, project, n); });
-        in.Add(kGetCursorFirst + n - 1, [n](Project* project) { GetCursorCommand(project, n); });
+        in.Add(kStoreRange1 + n - 1, [view, n](Project* project) { StoreRangeCommand(view, project, n); });
+        in.Add(kGetRange1 + n - 1, [n](Project* project) { GetRangeCommand(project, n); });
+        in.Add(kStoreCursor1 + n - 1, [view, n](Project* project) { StoreCursorCommand(view, project, n); });
+        in.Add(kGetCursor1 + n - 1, [n](Project* project) { GetCursorCommand(project, n); });
     }
     in.Add(kStoreRangeOther, [view](Project* project) { StoreRangeCommand(view, project, kOtherSlot); });
     in.Add(kStoreCursorOther, [view](Project* project) { StoreCursorCommand(view, project, kOtherSlot); });
@@ -149,9 +96,9 @@ void InstallStoredRangesAndCursors(Installer& in)
 void InstallUnitsAndRaster(Installer& in)
 {
     const std::pair<int, UnitChoice> units[] = {
-        {kUnitSamples, UnitChoice::Samples}, {kUnitMilliseconds, UnitChoice::Milliseconds},
-        {kUnitSmpte24, UnitChoice::Smpte24}, {kUnitSmpte25, UnitChoice::Smpte25},
-        {kUnitSmpte30, UnitChoice::Smpte30}, {kUnitBeats, UnitChoice::Beats},
+        {kUnitsSamples, UnitChoice::Samples}, {kUnitsMilliseconds, UnitChoice::Milliseconds},
+        {kUnitsSmpte24, UnitChoice::Smpte24}, {kUnitsSmpte25, UnitChoice::Smpte25},
+        {kUnitsSmpte30, UnitChoice::Smpte30}, {kUnitsBeats, UnitChoice::Beats},
     };
     for (const auto& [id, choice] : units)
         in.Add(id, [choice](Project* project) { UnitCommand(project, choice); });

@@ -3,7 +3,8 @@
 #include "core/SampleInfo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
-#include "view/ViewCommands.h"
+#include "view/CommandIds.h"
+#include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 
 namespace {
 
-using namespace ViewCommand;
+using namespace CommandId;
 
 constexpr std::array<int, 22> kZoomCommands{
     kSectionToBeginning, kSectionLeft, kHalfSectionLeft, kOnePixelOneSample, kZoomIn, kRangeToSection,

@@ -6,6 +6,7 @@
 #include "dialogs/TrackNumberDialog.h"
 #include "edit/ObjectCreation.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 
@@ -22,6 +23,8 @@
 
 namespace twrtest {
 namespace {
+
+using namespace CommandId;
 
 using DocumentTest = FrameTest;
 
@@ -306,14 +309,14 @@ TEST_F(DocumentTest, DeleteHdProjectRemovesItsFilesButNotWhileItIsOpen)
         static_cast<QDialog*>(dialog)->accept();
     };
 
-    EXPECT_TRUE(WithModal(choose, [&] { m_frame->RouteCommand(32909); }));
+    EXPECT_TRUE(WithModal(choose, [&] { m_frame->RouteCommand(kDeleteHdProject); }));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Das Projekt ist noch geöffnet und kann nicht gelöscht werden!"}));
     EXPECT_TRUE(std::filesystem::exists(path));
 
     m_frame->ActiveChild()->close();
     Flush();
     ASSERT_TRUE(m_frame->ChildFrames().empty());
-    EXPECT_TRUE(WithModal(choose, [&] { m_frame->RouteCommand(32909); }));
+    EXPECT_TRUE(WithModal(choose, [&] { m_frame->RouteCommand(kDeleteHdProject); }));
     EXPECT_FALSE(std::filesystem::exists(path));
     for (std::int32_t t = 0; t < 2; ++t) {
         EXPECT_FALSE(std::filesystem::exists(SampleFileName(directory.c_str(), "Take.hdp", t))) << t;
@@ -343,7 +346,7 @@ TEST_F(DocumentTest, ImportedSampleOpensInAWindowOfItsOwn)
             dialog->selectFile(QString::fromStdString(path));
             static_cast<QDialog*>(dialog)->accept();
         },
-        [&] { EXPECT_EQ(m_frame->RouteCommand(32803), HandlerClass::Application); });
+        [&] { EXPECT_EQ(m_frame->RouteCommand(kImportSample), HandlerClass::Application); });
     ASSERT_TRUE(opened);
     ASSERT_EQ(m_frame->ChildFrames().size(), 2u);
     Project* imported = m_frame->ActiveDocument()->GetProject();
@@ -395,7 +398,7 @@ TEST_F(DocumentTest, AVirtualProjectOpensItsMissingSourcesMinimisedAndItsDirecto
             dialog->selectFile(QString::fromStdString(vipPath));
             static_cast<QDialog*>(dialog)->accept();
         },
-        [&] { m_frame->RouteCommand(32899); });
+        [&] { m_frame->RouteCommand(kOpenVirtual); });
     ASSERT_TRUE(opened);
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(std::string(gSettings.vipDirectory), vipDirectory);

@@ -6,6 +6,7 @@
 #include "dialogs/CLogoButton.h"
 #include "dialogs/SystemDialog.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@
 
 namespace twrtest {
 namespace {
+
+using namespace CommandId;
 
 QStringList MenuTitles(CMainFrame* frame)
 {
@@ -98,22 +101,50 @@ TEST_F(FrameWindowTest, EveryMenuCommandStandsInTheMenusTheTableNames)
     for (QAction* action : m_frame->NoProjectMenu(0)->actions().constFirst()->menu()->actions())
         openTexts << action->text();
     EXPECT_EQ(openTexts, (QStringList{"Ram\tl", "HD\tL", "Virtual\to"}));
-    EXPECT_EQ(m_frame->CommandAction(32898)->text(), "HD\tShft+l");
+    EXPECT_EQ(m_frame->CommandAction(kOpenHd)->text(), "HD\tShft+l");
 }
 
 TEST_F(FrameWindowTest, ToolBarsHoldTheirSlotsInOrder)
 {
-    EXPECT_EQ(ToolBarSlots(m_frame->TopToolBar()),
-              (std::vector<int>{57603, 0, 57635, 57634, 57637, 0, 57664, 0, 0, 32907, 32945,
-                                32944, 32812, 32813, 0, 32782, 32781, 32783, 0, 32873, 32806,
-                                32967, 32921, 0, 0, 32958, 102, 32956, 32957, 0, 32903}));
+    EXPECT_EQ(ToolBarSlots(m_frame->TopToolBar()), (std::vector<int>{kFileSave,
+                                                                     0,
+                                                                     kCut,
+                                                                     kCopy,
+                                                                     kInsert,
+                                                                     0,
+                                                                     kAbout,
+                                                                     0,
+                                                                     0,
+                                                                     kNewVirtual,
+                                                                     kRasterOn,
+                                                                     kRasterOff,
+                                                                     kGroupObjects,
+                                                                     kUngroupObjects,
+                                                                     0,
+                                                                     kCursorToBeginning,
+                                                                     kRangeAll,
+                                                                     kCursorToEnd,
+                                                                     0,
+                                                                     kNormalize,
+                                                                     kExtractRange,
+                                                                     kBuildLoop,
+                                                                     kCrossfade,
+                                                                     0,
+                                                                     0,
+                                                                     kStop,
+                                                                     kPlayOnce,
+                                                                     kPlayLoop,
+                                                                     kPlayInRange,
+                                                                     0,
+                                                                     kRecord}));
     EXPECT_EQ(ToolBarSlots(m_frame->BottomToolBar()),
-              (std::vector<int>{32768, 32769, 32770, 32771, 32772, 32773, 32774, 32775, 32776, 32777, 32778, 0, 0,
-                                32794, 32795, 32796, 32797}));
+              (std::vector<int>{kSectionToBeginning, kSectionLeft, kHalfSectionLeft, kOnePixelOneSample, kZoomIn,
+                                kRangeToSection, kZoomOut, kShowAll, kHalfSectionRight, kSectionRight, kSectionToEnd, 0,
+                                0, kVerticalZoomIn, kVerticalRangeToSection, kVerticalZoomOut, kVerticalShowAll}));
     EXPECT_EQ(m_frame->toolBarArea(m_frame->TopToolBar()), Qt::TopToolBarArea);
     EXPECT_EQ(m_frame->toolBarArea(m_frame->BottomToolBar()), Qt::BottomToolBarArea);
     EXPECT_EQ(m_frame->BottomToolBar()->iconSize(), QSize(32, 16));
-    QWidget* button = m_frame->BottomToolBar()->widgetForAction(m_frame->CommandAction(32772));
+    QWidget* button = m_frame->BottomToolBar()->widgetForAction(m_frame->CommandAction(kZoomIn));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->size(), QSize(38, 24));
     // Every button has a picture.
@@ -142,6 +173,8 @@ TEST_F(FrameWindowTest, EveryAcceleratorReachesItsCommandInTheTablesClass)
                 target->SetHandler(info.id, [] {});
         }
     }
+    // Every command has behaviour now, so every key works.
+    m_frame->UpdateCommandStates();
     for (const CommandInfo& info : CommandTable()) {
         for (const QString& key : QString::fromUtf8(info.keys.data(), info.keys.size()).split(';', Qt::SkipEmptyParts)) {
             routed.clear();
@@ -155,7 +188,7 @@ TEST_F(FrameWindowTest, EveryAcceleratorReachesItsCommandInTheTablesClass)
     routed.clear();
     QTest::keyClick(m_frame, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(routed.size(), 1u);
-    EXPECT_EQ(routed[0].first, 32948);
+    EXPECT_EQ(routed[0].first, kDrawModeDefine);
 }
 
 TEST_F(FrameWindowTest, WithoutProjectWindowOnlyFrameApplicationAndFrameworkSeeCommands)
@@ -163,17 +196,17 @@ TEST_F(FrameWindowTest, WithoutProjectWindowOnlyFrameApplicationAndFrameworkSeeC
     std::vector<std::pair<int, HandlerClass>> routed;
     QObject::connect(m_frame, &CMainFrame::CommandRouted, m_frame,
                      [&](int command, HandlerClass by) { routed.emplace_back(command, by); });
-    for (const int id : {32897, 32898, 32899, 32923, 32924, 57669})
+    for (const int id : {kOpenRam, kOpenHd, kOpenVirtual, kCursorManager, kRangeManager, kHelp})
         m_frame->SetHandler(id, [] {});
     for (const char* key : {"L", "Shift+L", "O"})
         Press(QKeySequence(key));
-    EXPECT_EQ(routed, (std::vector<std::pair<int, HandlerClass>>{{32897, HandlerClass::MainFrame},
-                                                                  {32898, HandlerClass::MainFrame},
-                                                                  {32899, HandlerClass::MainFrame}}));
+    EXPECT_EQ(routed, (std::vector<std::pair<int, HandlerClass>>{{kOpenRam, HandlerClass::MainFrame},
+                                                                 {kOpenHd, HandlerClass::MainFrame},
+                                                                 {kOpenVirtual, HandlerClass::MainFrame}}));
     routed.clear();
-    EXPECT_FALSE(m_frame->RouteCommand(32781).has_value()) << "Range all needs a project";
-    EXPECT_EQ(m_frame->RouteCommand(32923), HandlerClass::MainFrame);
-    EXPECT_TRUE(routed.size() == 1 && routed[0].first == 32923);
+    EXPECT_FALSE(m_frame->RouteCommand(kRangeAll).has_value()) << "Range all needs a project";
+    EXPECT_EQ(m_frame->RouteCommand(kCursorManager), HandlerClass::MainFrame);
+    EXPECT_TRUE(routed.size() == 1 && routed[0].first == kCursorManager);
 }
 
 TEST_F(FrameWindowTest, KeysTypedIntoAModelessDialogStayInTheDialog)
@@ -181,7 +214,7 @@ TEST_F(FrameWindowTest, KeysTypedIntoAModelessDialogStayInTheDialog)
     ASSERT_NE(NewProjectWindow(), nullptr);
     std::vector<int> routed;
     QObject::connect(m_frame, &CMainFrame::CommandRouted, m_frame, [&](int command, HandlerClass) { routed.push_back(command); });
-    m_frame->ActiveDocument()->SetHandler(32781, [] {});
+    m_frame->ActiveDocument()->SetHandler(kRangeAll, [] {});
     QDialog dialog(m_frame);
     auto* edit = new QLineEdit(&dialog);
     dialog.show();
@@ -195,7 +228,7 @@ TEST_F(FrameWindowTest, KeysTypedIntoAModelessDialogStayInTheDialog)
     EXPECT_TRUE(routed.empty());
     dialog.close();
     Press(QKeySequence("A"));
-    EXPECT_EQ(routed, std::vector<int>{32781});
+    EXPECT_EQ(routed, std::vector<int>{kRangeAll});
 }
 
 TEST_F(FrameWindowTest, EnterTilesTheProjectWindows)
@@ -213,24 +246,24 @@ TEST_F(FrameWindowTest, EnterTilesTheProjectWindows)
 
 TEST_F(FrameWindowTest, StatusBarShowsTheCommandsTextWhileHovered)
 {
-    m_frame->CommandAction(32781)->showStatusText(m_frame);
+    m_frame->CommandAction(kRangeAll)->showStatusText(m_frame);
     EXPECT_EQ(m_frame->statusBar()->currentMessage(), "Mark range over entire project");
-    m_frame->CommandAction(32878)->showStatusText(m_frame);
+    m_frame->CommandAction(kRangeEndToNextZero)->showStatusText(m_frame);
     EXPECT_EQ(m_frame->statusBar()->currentMessage(), "Mobe range-end to next zero-crossing");
-    m_frame->CommandAction(32831)->showStatusText(m_frame);
+    m_frame->CommandAction(kGetRange1)->showStatusText(m_frame);
     EXPECT_EQ(m_frame->statusBar()->currentMessage(), "Ready");
 }
 
 TEST_F(FrameWindowTest, ToolbarAndStatusbarCommandsToggleThem)
 {
-    ASSERT_TRUE(m_frame->RouteCommand(59392).has_value());
+    ASSERT_TRUE(m_frame->RouteCommand(kToggleToolbar).has_value());
     EXPECT_TRUE(m_frame->TopToolBar()->isHidden());
     EXPECT_TRUE(m_frame->BottomToolBar()->isHidden());
-    EXPECT_FALSE(m_frame->CommandAction(59392)->isChecked());
-    m_frame->RouteCommand(59393);
+    EXPECT_FALSE(m_frame->CommandAction(kToggleToolbar)->isChecked());
+    m_frame->RouteCommand(kToggleStatusbar);
     EXPECT_TRUE(m_frame->statusBar()->isHidden());
-    m_frame->RouteCommand(59392);
-    m_frame->RouteCommand(59393);
+    m_frame->RouteCommand(kToggleToolbar);
+    m_frame->RouteCommand(kToggleStatusbar);
     EXPECT_FALSE(m_frame->TopToolBar()->isHidden());
     EXPECT_FALSE(m_frame->statusBar()->isHidden());
 }
@@ -289,7 +322,7 @@ TEST_F(FrameWindowTest, HelpShowsTheShortDescription)
             EXPECT_TRUE(edit->isReadOnly());
             shown = edit->toPlainText();
         },
-        [&] { m_frame->RouteCommand(57669); });
+        [&] { m_frame->RouteCommand(kHelp); });
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, m_app->HelpText());
 }
@@ -305,7 +338,7 @@ TEST_F(FrameWindowTest, MagicEyeClosesWithItsPictureButton)
             QTest::mouseClick(eye, Qt::LeftButton);
             EXPECT_FALSE(dialog->isVisible());
         },
-        [&] { EXPECT_EQ(m_frame->RouteCommand(32974), HandlerClass::MainFrame); });
+        [&] { EXPECT_EQ(m_frame->RouteCommand(kMagicEye), HandlerClass::MainFrame); });
     EXPECT_TRUE(opened);
 }
 
@@ -384,7 +417,7 @@ TEST_F(FrameWindowTest, SystemDialogStoresOnOkAndRefusesValuesOutOfRange)
             ram->setText(" 16384");
             qobject_cast<QDialog*>(dialog)->accept();
         },
-        [&] { EXPECT_EQ(m_frame->RouteCommand(32808), HandlerClass::Application); });
+        [&] { EXPECT_EQ(m_frame->RouteCommand(kSystem), HandlerClass::Application); });
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Please enter an integer between 4096 and 65536."}));
     EXPECT_EQ(gSettings.ramBuffer, 16384);
     EXPECT_STREQ(gSettings.vipDirectory, "/tmp/vip");
@@ -396,7 +429,7 @@ TEST_F(FrameWindowTest, SystemDialogStoresOnOkAndRefusesValuesOutOfRange)
             dialog->findChild<QLineEdit*>("108")->setText("/elsewhere");
             qobject_cast<QDialog*>(dialog)->reject();
         },
-        [&] { m_frame->RouteCommand(32808); });
+        [&] { m_frame->RouteCommand(kSystem); });
     EXPECT_EQ(gSettings.ramBuffer, 8192);
     EXPECT_STREQ(gSettings.vipDirectory, "/tmp/vip");
 }

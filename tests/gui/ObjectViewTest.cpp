@@ -1,9 +1,12 @@
 #include "MouseTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "view/CommandIds.h"
 #include "view/ObjectMouse.h"
 
 using namespace twrtest;
+
+using namespace CommandId;
 
 namespace {
 
@@ -136,10 +139,10 @@ TEST_F(ObjectViewTest, TheSourceWaveformIsDrawnInTheObjectColour)
 
     // Mode 2 shows nothing but the frame with the default definition 2 (name).
     gSettings.objectDrawMode2 = 0;
-    ASSERT_TRUE(view->Execute(32947));
+    ASSERT_TRUE(view->Execute(kDrawMode2));
     EXPECT_EQ(project->objectDrawMode, 1);
     EXPECT_EQ(CountIn(view, s, kBlue), 0);
-    ASSERT_TRUE(view->Execute(32949));
+    ASSERT_TRUE(view->Execute(kDrawModeSwitch));
     EXPECT_EQ(project->objectDrawMode, 0);
     EXPECT_GT(CountIn(view, s, kBlue), 100);
 }

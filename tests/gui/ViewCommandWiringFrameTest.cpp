@@ -7,6 +7,7 @@
 #include "core/SystemLists.h"
 #include "core/TextCopy.h"
 #include "edit/PlayListEntryOps.h"
+#include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 #include "view/VirtualClipWindow.h"
@@ -15,8 +16,8 @@ using namespace twrtest;
 
 namespace {
 
-constexpr int kCopyObjects = 32810;
-constexpr int kInsertObjects = 32814;
+using CommandId::kCopyObjects;
+using CommandId::kInsertObjects;
 
 class ViewCommandWiringFrameTest : public FrameTest {
 protected:

@@ -4,9 +4,12 @@
 #include "core/SystemLists.h"
 #include "project/CursorList.h"
 #include "project/RangeList.h"
+#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 
 using namespace twrtest;
+
+using namespace CommandId;
 
 namespace {
 
@@ -25,16 +28,53 @@ protected:
 TEST_F(ViewCommandWiringTest, EveryRangeCursorRasterUnitAndObjectCommandHasItsHandler)
 {
     Window& w = OpenSource(1);
-    std::vector<int> commands = {32779, 32780, 32781, 32782, 32783, 32784, 32785, 32809, 32810, 32811, 32812,
-                                 32813, 32814, 32815, 32817, 32818, 32819, 32864, 32874, 32875, 32876, 32881,
-                                 32910, 32911, 32923, 32924, 32933, 32937, 32939, 32940, 32941, 32942, 32944,
-                                 32945, 32946, 32947, 32948, 32949, 32961, 32966, 32973};
-    for (int id = 32820; id <= 32862; ++id) {
-        if (id != 32841)
-            commands.push_back(id);
+    std::vector<int> commands = {kFlipRangeLeft,
+                                 kFlipRangeRight,
+                                 kRangeAll,
+                                 kCursorToBeginning,
+                                 kCursorToEnd,
+                                 kStepLeft,
+                                 kStepRight,
+                                 kNewObject,
+                                 kCopyObjects,
+                                 kCutObjects,
+                                 kGroupObjects,
+                                 kUngroupObjects,
+                                 kInsertObjects,
+                                 kLockObjects,
+                                 kUnlockObjects,
+                                 kHotspot,
+                                 kDeleteObjects,
+                                 kExtractObjects,
+                                 kRangeToBeginning,
+                                 kRangeToEnd,
+                                 kGetLastRange,
+                                 kFixVertically,
+                                 kObjectBackgroundColour,
+                                 kObjectName,
+                                 kCursorManager,
+                                 kRangeManager,
+                                 kObjectForegroundColour,
+                                 kRangeEditor,
+                                 kDuplicateObjects,
+                                 kSelectObjects,
+                                 kSwitchSelection,
+                                 kSplitObjects,
+                                 kRasterOff,
+                                 kRasterOn,
+                                 kDrawMode1,
+                                 kDrawMode2,
+                                 kDrawModeDefine,
+                                 kDrawModeSwitch,
+                                 kBarDefinitions,
+                                 kRasterDefinition,
+                                 kObjectEditor};
+    for (int n = 0; n < 10; ++n) {
+        for (const int first : {kStoreRange1, kGetRange1, kStoreCursor1, kGetCursor1})
+            commands.push_back(first + n);
     }
-    for (int id = 32884; id <= 32889; ++id)
-        commands.push_back(id);
+    commands.insert(commands.end(), {kStoreRangeOther, kStoreCursorOther, kUnitsSamples, kUnitsMilliseconds,
+                                     kUnitsSmpte24, kUnitsSmpte25, kUnitsSmpte30, kUnitsBeats});
     for (const int command : commands) {
         const CommandInfo* info = FindCommand(command);
         const bool onDocument = info && info->handler == HandlerClass::Document;
@@ -52,16 +92,16 @@ TEST_F(ViewCommandWiringTest, RangeCommandsChangeTheRangeAndDrawOnlyTheChange)
         SampleIndex start, end;
     };
     const Case cases[] = {
-        {32781, {20000, 30000, 100, -100}, 0, 100000},      // Range all
-        {32782, {20000, 30000, 100, -100}, 0, 0},           // cursor to beginning
-        {32783, {20000, 30000, 100, -100}, 100000, 100000}, // cursor to end
-        {32874, {20000, 30000, 100, -100}, 0, 30000},       // range to beginning
-        {32875, {20000, 30000, 100, -100}, 20000, 100000},  // range to end
-        {32779, {20000, 30000, 100, -100}, 10000, 20000},   // flip left
-        {32779, {5000, 30000, 100, -100}, 5000, 30000},     // flip left does not fit
-        {32780, {20000, 30000, 100, -100}, 30000, 40000},   // flip right
-        {32784, {0, 30000, 100, -100}, 0, 29999},           // one sample left
-        {32785, {20000, 100000, 100, -100}, 20001, 100000}, // one sample right
+        {kRangeAll, {20000, 30000, 100, -100}, 0, 100000},          // Range all
+        {kCursorToBeginning, {20000, 30000, 100, -100}, 0, 0},      // cursor to beginning
+        {kCursorToEnd, {20000, 30000, 100, -100}, 100000, 100000},  // cursor to end
+        {kRangeToBeginning, {20000, 30000, 100, -100}, 0, 30000},   // range to beginning
+        {kRangeToEnd, {20000, 30000, 100, -100}, 20000, 100000},    // range to end
+        {kFlipRangeLeft, {20000, 30000, 100, -100}, 10000, 20000},  // flip left
+        {kFlipRangeLeft, {5000, 30000, 100, -100}, 5000, 30000},    // flip left does not fit
+        {kFlipRangeRight, {20000, 30000, 100, -100}, 30000, 40000}, // flip right
+        {kStepLeft, {0, 30000, 100, -100}, 0, 29999},               // one sample left
+        {kStepRight, {20000, 100000, 100, -100}, 20001, 100000},    // one sample right
     };
     for (const Case& c : cases) {
         project->currentRange = c.before;
@@ -74,7 +114,7 @@ TEST_F(ViewCommandWiringTest, RangeCommandsChangeTheRangeAndDrawOnlyTheChange)
     }
     project->currentRange = {20000, 30000, 100, -100};
     project->lastRange = {1000, 2000, 100, -100};
-    ASSERT_TRUE(Run(w, 32876)); // Get last Range
+    ASSERT_TRUE(Run(w, kGetLastRange)); // Get last Range
     EXPECT_EQ(project->currentRange.start, 1000);
 }
 
@@ -83,33 +123,33 @@ TEST_F(ViewCommandWiringTest, StoredCursorsAndRangesAreKeptUnderTheirKeys)
     Window& w = OpenSource(1, 100000);
     Project* project = w.Get();
     project->currentRange = {30000, 30000, 100, -100};
-    ASSERT_TRUE(Run(w, 32845)); // Store Cursor 3
+    ASSERT_TRUE(Run(w, kStoreCursor3)); // Store Cursor 3
     project->currentRange = {70000, 70000, 100, -100};
     w.view->RedrawWindow();
-    ASSERT_TRUE(Run(w, 32845));
+    ASSERT_TRUE(Run(w, kStoreCursor3));
     EXPECT_EQ(project->cursorCount, 1);
     EXPECT_EQ(FindCursorByName(project, "3")->sourceStart, 70000);
     EXPECT_TRUE(MatchesFullRedraw(w.view.get())) << "the cursor strip shows the flag";
 
     project->currentRange = {10000, 10000, 100, -100};
     w.view->RedrawWindow();
-    ASSERT_TRUE(Run(w, 32855)); // Get Cursor 3
+    ASSERT_TRUE(Run(w, kGetCursor3)); // Get Cursor 3
     EXPECT_EQ(project->currentRange.start, 70000);
     EXPECT_EQ(project->currentRange.end, 70000);
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
 
-    ASSERT_TRUE(Run(w, 32821)); // Store Range 2 on a cursor
+    ASSERT_TRUE(Run(w, kStoreRange2)); // Store Range 2 on a cursor
     EXPECT_THAT(Messages(), testing::ElementsAre("No range marked !"));
     EXPECT_EQ(FindRangeByName(project, "F2"), nullptr);
 
     project->currentRange = {20000, 40000, 300, -300};
-    ASSERT_TRUE(Run(w, 32821));
+    ASSERT_TRUE(Run(w, kStoreRange2));
     project->currentRange = {50000, 50000, 100, -100};
     w.view->RedrawWindow();
-    ASSERT_TRUE(Run(w, 32832)); // Get Range 2
+    ASSERT_TRUE(Run(w, kGetRange2)); // Get Range 2
     EXPECT_EQ(project->currentRange, (MarkedRange{20000, 40000, 300, -300}));
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
-    ASSERT_TRUE(Run(w, 32833)); // Get Range 3: not stored, nothing happens
+    ASSERT_TRUE(Run(w, kGetRange3)); // Get Range 3: not stored, nothing happens
     EXPECT_EQ(project->currentRange.start, 20000);
 }
 
@@ -123,18 +163,18 @@ TEST_F(ViewCommandWiringTest, OtherNamesComeFromTheNameDialogs)
         Enter(dialog, "101", "Chorus");
         dialog->accept();
     });
-    ASSERT_TRUE(Run(w, 32830)); // Store Range "Other"
+    ASSERT_TRUE(Run(w, kStoreRangeOther)); // Store Range "Other"
     ASSERT_TRUE(FindRangeByName(project, "Chorus"));
     EXPECT_EQ(FindRangeByName(project, "Chorus")->sourceEnd, 40000);
 
     AnswerNextDialog([](QDialog* dialog) { dialog->reject(); });
-    ASSERT_TRUE(Run(w, 32842)); // Store Cursor "Other", cancelled
+    ASSERT_TRUE(Run(w, kStoreCursorOther)); // Store Cursor "Other", cancelled
     EXPECT_EQ(project->cursorCount, 0);
     AnswerNextDialog([](QDialog* dialog) {
         Enter(dialog, "101", "Intro");
         dialog->accept();
     });
-    ASSERT_TRUE(Run(w, 32842));
+    ASSERT_TRUE(Run(w, kStoreCursorOther));
     ASSERT_TRUE(FindCursorByName(project, "Intro"));
     EXPECT_EQ(FindCursorByName(project, "Intro")->sourceStart, 20000);
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
@@ -153,7 +193,7 @@ TEST_F(ViewCommandWiringTest, ObjectnameNamesTheSelectedObjects)
         Enter(dialog, "101", "Verse");
         dialog->accept();
     });
-    ASSERT_TRUE(Run(w, 32911));
+    ASSERT_TRUE(Run(w, kObjectName));
     EXPECT_STREQ(a->name, "Verse");
     EXPECT_STRNE(b->name, "Verse");
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
@@ -163,21 +203,21 @@ TEST_F(ViewCommandWiringTest, UnitAndRasterCommandsSetTheProject)
 {
     Window& w = OpenSource(1, 100000);
     Project* project = w.Get();
-    ASSERT_TRUE(Run(w, 32885));
+    ASSERT_TRUE(Run(w, kUnitsMilliseconds));
     EXPECT_EQ(project->timeUnit, kUnitMilliseconds);
     EXPECT_TRUE(MatchesFullRedraw(w.view.get())) << "the status line and bars are written in the new unit";
-    ASSERT_TRUE(Run(w, 32945));
+    ASSERT_TRUE(Run(w, kRasterOn));
     EXPECT_EQ(project->rasterOn, 1);
-    ASSERT_TRUE(Run(w, 32944));
+    ASSERT_TRUE(Run(w, kRasterOff));
     EXPECT_EQ(project->rasterOn, 0);
-    ASSERT_TRUE(Run(w, 32881));
+    ASSERT_TRUE(Run(w, kFixVertically));
     EXPECT_EQ(project->verticalFix, 1);
 }
 
 TEST_F(ViewCommandWiringTest, ObjectCommandsNeedAVirtualProject)
 {
     Window& w = OpenSource(1);
-    for (const int command : {32809, 32810, 32815, 32819, 32940, 32942}) {
+    for (const int command : {kNewObject, kCopyObjects, kLockObjects, kDeleteObjects, kSelectObjects, kSplitObjects}) {
         ClearMessages();
         ASSERT_TRUE(Run(w, command));
         EXPECT_THAT(Messages(), testing::ElementsAre("This operation is only available with virtual projects!"))
@@ -196,30 +236,30 @@ TEST_F(ViewCommandWiringTest, ObjectCommandsChangeTheArrangementAndItsPicture)
 
     project->currentRange = {0, 4000, 100, -100};
     w.view->RedrawWindow();
-    ASSERT_TRUE(Run(w, 32940)); // Select Objects
+    ASSERT_TRUE(Run(w, kSelectObjects)); // Select Objects
     EXPECT_TRUE(a->flags & kObjectSelected);
     EXPECT_FALSE(b->flags & kObjectSelected);
-    ASSERT_TRUE(Run(w, 32815)); // Lock
+    ASSERT_TRUE(Run(w, kLockObjects)); // Lock
     EXPECT_TRUE(a->flags & kObjectLocked);
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
-    ASSERT_TRUE(Run(w, 32817)); // Unlock
-    ASSERT_TRUE(Run(w, 32941)); // Switch Selection
-    ASSERT_TRUE(Run(w, 32941));
+    ASSERT_TRUE(Run(w, kUnlockObjects));   // Unlock
+    ASSERT_TRUE(Run(w, kSwitchSelection)); // Switch Selection
+    ASSERT_TRUE(Run(w, kSwitchSelection));
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
 
     // Copy into the virtual clip, paste at 8000.
-    ASSERT_TRUE(Run(w, 32810));
+    ASSERT_TRUE(Run(w, kCopyObjects));
     Project* clip = FindVirtualClip();
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->length, 2000);
     project->currentRange = {8000, 8000, 100, -100};
-    ASSERT_TRUE(Run(w, 32814)); // Insert Objects
+    ASSERT_TRUE(Run(w, kInsertObjects)); // Insert Objects
     EXPECT_EQ(GetTrack(project, 0)->objectCount, 2);
     EXPECT_EQ(static_cast<PlayListEntry*>(LastNode(&GetTrack(project, 0)->objects))->start, 8000);
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
 
-    ASSERT_TRUE(Run(w, 32941)); // Switch Selection: only b is selected now
-    ASSERT_TRUE(Run(w, 32819)); // Delete Objects
+    ASSERT_TRUE(Run(w, kSwitchSelection)); // Switch Selection: only b is selected now
+    ASSERT_TRUE(Run(w, kDeleteObjects));   // Delete Objects
     EXPECT_EQ(GetTrack(project, 0)->objectCount, 2);
     EXPECT_TRUE(GetTrack(project, 1)->objects.IsEmpty());
     EXPECT_TRUE(MatchesFullRedraw(w.view.get()));
@@ -235,7 +275,7 @@ TEST_F(ViewCommandWiringTest, NewObjectTakesTheActiveProjectsRange)
     gSystemLists->activeProject = source;
     project->currentRange = {1000, 1000, 100, -100};
     w.view->RedrawWindow();
-    ASSERT_TRUE(Run(w, 32809));
+    ASSERT_TRUE(Run(w, kNewObject));
     ASSERT_EQ(GetTrack(project, 0)->objectCount, 1);
     const auto* object = static_cast<PlayListEntry*>(FirstNode(&GetTrack(project, 0)->objects));
     EXPECT_EQ(object->start, 1000);

@@ -2,15 +2,16 @@
 
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/PositionBars.h"
+#include "view/CommandIds.h"
 #include "view/ProjectWindows.h"
-#include "view/ViewCommands.h"
 #include "view/ZoomCommands.h"
 
 #include <QTest>
 
 using namespace twrtest;
-namespace vc = ViewCommand;
+namespace vc = CommandId;
 
 namespace {
 
@@ -18,7 +19,6 @@ class ViewWindowTest : public ViewTest {
 protected:
     void TearDown() override
     {
-        CTwr4View::SetRecordingQuery({});
         ReleaseBar();
         ViewTest::TearDown();
     }
@@ -140,20 +140,6 @@ TEST_F(ViewWindowTest, PressingThePositionBarsWithTheMouseScrolls)
     EXPECT_EQ(s.first, 75000 - 100000 * 20 / 766);
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(680, 588));
     EXPECT_FALSE(CurrentBarDrag().dragging);
-}
-
-TEST_F(ViewWindowTest, PaintRequestsDuringARecordingOnlyMarkTheProject)
-{
-    auto doc = MakeDocument();
-    ASSERT_TRUE(doc);
-    Project* project = doc->GetProject();
-    auto view = ShowView(doc.get());
-    const QImage before = view->Image().copy();
-    CTwr4View::SetRecordingQuery([] { return true; });
-    project->currentRange = {-1, 0, 0, 0};
-    view->RedrawWindow();
-    EXPECT_EQ(project->redrawPending, 1);
-    EXPECT_EQ(view->Image(), before);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "ViewTestSupport.h"
 
+#include "view/CommandIds.h"
 #include "view/PositionBars.h"
-#include "view/ViewCommands.h"
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"
 
 using namespace twrtest;
-namespace vc = ViewCommand;
+namespace vc = CommandId;
 
 namespace {
 

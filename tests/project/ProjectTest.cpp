@@ -270,9 +270,6 @@ TEST_F(ProjectTest, TrackInUseFollowsTheObjectsOfVirtualProjects)
     EXPECT_EQ(TrackInUse(source.get()), 0);
 }
 
-Project* lastClosedMediaLink = nullptr;
-int mediaLinkCloses = 0;
-
 TEST_F(ProjectTest, FreeProjectReleasesEverythingItOwns)
 {
     ProjectPtr project = MakeProject({.length = 50000, .tracks = 2, .kind = ProjectKind::Virtual});
@@ -294,16 +291,8 @@ TEST_F(ProjectTest, FreeProjectReleasesEverythingItOwns)
 
     gSystemLists->undoOwner = project.get();
     gSystemLists->activeProject = project.get();
-    Project* raw = project.get();
-    gCloseMediaLinkHook = [](Project* p) {
-        lastClosedMediaLink = p;
-        ++mediaLinkCloses;
-    };
     project.reset();
-    gCloseMediaLinkHook = nullptr;
 
-    EXPECT_EQ(mediaLinkCloses, 1);
-    EXPECT_EQ(lastClosedMediaLink, raw);
     EXPECT_EQ(gSystemLists->undoOwner, nullptr);
     EXPECT_EQ(gSystemLists->activeProject, nullptr);
     EXPECT_EQ(gSystemLists->virtualProjectCount, 0);
