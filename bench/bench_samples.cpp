@@ -67,7 +67,7 @@ struct Fixture {
 
     Project* Make(const char* name, std::int32_t storage, std::int32_t bits)
     {
-        ProjectParams params;
+        SampleParams params;
         params.length = kLength;
         params.bits = bits;
         params.storage = storage;

@@ -5,11 +5,12 @@
 #include "app/CTwr4App.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
-#include "app/TextCopy.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "dialogs/NewProjectDialog.h"
+#include "formats/HdProjectFiles.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
 #include "view/ProjectDrawing.h"
@@ -34,13 +35,6 @@ std::string ProjectPath(const Project* project)
 }
 
 } // namespace
-
-void CTwr4Doc::ProjectDeleter::operator()(Project* project) const
-{
-    if (gSystemLists && gSystemLists->activeProject == project)
-        gSystemLists->activeProject = nullptr;
-    FreeProject(project);
-}
 
 CTwr4Doc::CTwr4Doc() : CommandTarget(HandlerClass::Document)
 {
@@ -72,8 +66,8 @@ bool CTwr4Doc::OnNewDocument(QWidget* dialogParent)
     params.storage = kStorageRam;
     params.trackCount = dialog.Tracks();
     params.kind = dialog.Kind();
-    CopyText(params.name, "NewVip");
-    CopyText(params.directory, gSettings.vipDirectory);
+    CopyToField(params.name, "NewVip");
+    CopyToField(params.directory, gSettings.vipDirectory);
     params.sampleRate = kNewProjectRate;
     return AttachProject(CreateProject(params));
 }

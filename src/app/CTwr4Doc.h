@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/CommandTarget.h"
+#include "project/Project.h"
 
 #include <memory>
 
 class QWidget;
-struct Project;
 
 // The document of one project window: owns the Project from its creation to
 // the release of the document, and handles the document-class commands
@@ -35,11 +35,7 @@ public:
     bool SaveAs(QWidget* dialogParent);
 
 private:
-    struct ProjectDeleter {
-        void operator()(Project* project) const;
-    };
-
     bool AttachProject(Project* project);
 
-    std::unique_ptr<Project, ProjectDeleter> m_project;
+    ProjectPtr m_project;
 };

@@ -5,6 +5,7 @@
 #include "core/Section.h"
 
 #include <cstdint>
+#include <memory>
 
 struct SampleInfo;
 struct PlayListEntry;
@@ -105,6 +106,13 @@ struct ProjectParams {
 // Releases tracks, media link, ranges, cursors and undo copies, unlinks the
 // project from its list and frees it. Null is ignored.
 void FreeProject(Project* project);
+
+// Owns a project until a list or a caller takes it over: frees it (and so
+// unlinks it from the project lists) when the owner goes first.
+struct ProjectFree {
+    void operator()(Project* project) const { FreeProject(project); }
+};
+using ProjectPtr = std::unique_ptr<Project, ProjectFree>;
 // First physical project whose name and directory equal these (A-Z case-insensitive).
 Project* FindProject(const char* name, const char* directory);
 // 1 when objects of a virtual project use any track of the project.

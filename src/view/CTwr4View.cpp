@@ -2,6 +2,7 @@
 
 #include "app/CTwr4Doc.h"
 #include "project/Project.h"
+#include "project/SectionMath.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewCommandWiring.h"

@@ -4,11 +4,11 @@
 #include "app/CMainFrame.h"
 #include "app/CTwr4App.h"
 #include "app/ProjectDocument.h"
-#include "app/TextCopy.h"
 #include "core/AppSettings.h"
 #include "core/MinList.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "edit/ObjectClip.h"
 #include "project/Project.h"
 #include "view/ViewGeometry.h"
@@ -33,8 +33,8 @@ ProjectParams ClipParams(const Project* source, SampleCount length)
     params.trackCount = source->trackCount;
     params.kind = ProjectKind::Virtual;
     params.sampleRate = source->sampleRate;
-    CopyText(params.name, kVirtualClipName);
-    CopyText(params.directory, gSettings.vipDirectory);
+    CopyToField(params.name, kVirtualClipName);
+    CopyToField(params.directory, gSettings.vipDirectory);
     return params;
 }
 

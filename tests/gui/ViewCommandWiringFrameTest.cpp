@@ -1,12 +1,12 @@
 #include "FrameTestSupport.h"
 
 #include "app/ProjectDocument.h"
-#include "app/TextCopy.h"
 #include "core/MinList.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/VirtualClipWindow.h"
 
@@ -25,8 +25,8 @@ protected:
         params.length = length;
         params.trackCount = tracks;
         params.kind = kind;
-        CopyText(params.name, name);
-        CopyText(params.directory, m_home.String());
+        CopyToField(params.name, name);
+        CopyToField(params.directory, m_home.String());
         return NewProjectDocument(params);
     }
 
