@@ -86,10 +86,7 @@ struct Fixture {
     // A signal with something in every group, so that the peaks vary.
     static void Fill(Project* project)
     {
-        ProjectParams params;
-        params.length = kLength;
-        params.bits = GetTrack(project, 0)->bits;
-        params.storage = kStorageRam;
+        const SampleParams params{.length = kLength, .bits = GetTrack(project, 0)->bits, .storage = kStorageRam};
         SampleInfo* signal = CreateSample(params, nullptr);
         std::uint32_t state = 1;
         for (BlockEntry* block : Nodes<BlockEntry>(signal->blocks)) {

@@ -35,10 +35,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr std::int32_t kRate = 44100;
 
-struct ProjectDeleter {
-    void operator()(Project* project) const { FreeProject(project); }
-};
-using ProjectPtr = std::unique_ptr<Project, ProjectDeleter>;
 
 // Fills a track with a decaying sine burst every second, page by page.
 void FillTrack(SampleInfo* track, std::int32_t seed)

@@ -17,6 +17,8 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
+#include "core/TrackReader.h"
 #include "core/VPointer.h"
 #include "project/Project.h"
 
@@ -65,20 +67,6 @@ private:
     std::filesystem::path m_path;
 };
 
-struct ProjectDeleter {
-    void operator()(Project* project) const { FreeProject(project); }
-};
-using ProjectPtr = std::unique_ptr<Project, ProjectDeleter>;
-
-struct PointerDeleter {
-    void operator()(VPointer* pointer) const { FreeVPointer(pointer); }
-};
-using PointerPtr = std::unique_ptr<VPointer, PointerDeleter>;
-
-struct TrackDeleter {
-    void operator()(SampleInfo* track) const { FreeTrack(track); }
-};
-using TrackPtr = std::unique_ptr<SampleInfo, TrackDeleter>;
 
 // What MakeProject builds; the directory defaults to the fixture's temp dir.
 struct ProjectSpec {
@@ -101,14 +89,13 @@ inline ProjectParams ToParams(const ProjectSpec& shape, const std::string& defau
     params.trackCount = shape.tracks;
     params.kind = shape.kind;
     params.sampleRate = shape.sampleRate;
-    std::snprintf(params.name, sizeof params.name, "%s", shape.name);
-    std::snprintf(params.directory, sizeof params.directory, "%s",
-                  shape.directory ? shape.directory : defaultDirectory.c_str());
+    CopyToField(params.name, shape.name);
+    CopyToField(params.directory, shape.directory ? std::string_view(shape.directory) : defaultDirectory);
     return params;
 }
 
-// Reads count samples from index (count < 0: up to the end) through a read
-// pointer; works for RAM and HD tracks of 1 or 2 bytes per sample.
+// Reads count samples from index (count < 0: up to the end) through a track
+// reader; works for RAM and HD tracks of any sample width.
 inline Samples ReadTrack(SampleInfo* track, std::int32_t index = 0, std::int32_t count = -1)
 {
     Samples out;
@@ -116,20 +103,28 @@ inline Samples ReadTrack(SampleInfo* track, std::int32_t index = 0, std::int32_t
         return out;
     if (count < 0)
         count = track->length - index;
-    VPointer* p = CreateVPointer(track, index, kAccessRead, track->bytesPerSample);
-    if (!p)
-        return out;
+    TrackReader reader(track, index);
+    const std::size_t width = static_cast<std::size_t>(track->bytesPerSample);
     out.reserve(static_cast<std::size_t>(count));
     while (static_cast<std::int32_t>(out.size()) < count) {
-        if (p->step == 1)
-            out.push_back(*reinterpret_cast<const std::int8_t*>(p->current));
-        else
-            out.push_back(*reinterpret_cast<const std::int16_t*>(p->current));
-        p->current += p->step;
-        if (p->current >= p->pageEnd && static_cast<std::int32_t>(out.size()) < count && !NextPage(p))
+        const auto want = static_cast<std::size_t>(count - static_cast<std::int32_t>(out.size())) * width;
+        const std::span<const std::uint8_t> bytes = reader.Next(want);
+        if (bytes.empty())
             break;
+        for (std::size_t at = 0; at < bytes.size(); at += width) {
+            if (width == 1) {
+                out.push_back(static_cast<std::int8_t>(bytes[at]));
+            } else if (width == 2) {
+                std::int16_t value;
+                std::memcpy(&value, bytes.data() + at, sizeof value);
+                out.push_back(value);
+            } else {
+                std::int32_t value;
+                std::memcpy(&value, bytes.data() + at, sizeof value);
+                out.push_back(value);
+            }
+        }
     }
-    FreeVPointer(p);
     return out;
 }
 

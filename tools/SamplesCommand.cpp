@@ -2,11 +2,11 @@
 // file, one decimal value per line.
 #include "Command.h"
 #include "ProjectJson.h"
+#include "core/TrackReader.h"
 
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "formats/ProjectFile.h"
-#include "formats/TrackReader.h"
 #include "project/Project.h"
 
 #include <charconv>

@@ -8,7 +8,7 @@
 #include "app/ProjectFiles.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
-#include "core/TextCopy.h"
+#include "core/Text.h"
 #include "dialogs/HelpDialog.h"
 #include "dialogs/MagicEyeDialog.h"
 #include "dialogs/NewProjectDialog.h"
@@ -335,8 +335,8 @@ CChildFrame* CMainFrame::NewDocument()
     params.storage = kStorageRam;
     params.trackCount = dialog.Tracks();
     params.kind = dialog.Kind();
-    CopyText(params.name, "NewVip");
-    CopyText(params.directory, gSettings.vipDirectory);
+    CopyToField(params.name, "NewVip");
+    CopyToField(params.directory, gSettings.vipDirectory);
     params.sampleRate = kNewProjectRate;
     auto doc = std::make_unique<CTwr4Doc>(params);
     if (!doc->GetProject())

@@ -11,16 +11,6 @@ struct ProjectParams;
 // projects, renaming, moving and deleting project files). Documents and
 // their windows are made through view/ProjectWindowHost.h. GUI thread only.
 
-// Gives the project a new name: the block files of HD tracks are renamed
-// after it (closing, renaming and reopening each). 1 on success; 0 after a
-// message, with the old name and every file under its old name.
-std::int32_t RenameProject(Project* project, const char* newName);
-
-// Renames the block files of HD tracks after directory and name (which may
-// both be new) and stores them as the project's directory and name. 1 on
-// success; 0 after a message, with everything as it was.
-std::int32_t MoveProject(Project* project, const char* directory, const char* name);
-
 // "Virtual...": asks for the track count and creates a new virtual project
 // of length 1000 at 16 bits and 22050 Hz. Null when cancelled or failed.
 Project* NewVirtualProject(QWidget* dialogParent);

@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "formats/HdProjectFiles.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
 #include "formats/SampleImport.h"

@@ -1,5 +1,7 @@
 #include "core/ConfigPaths.h"
 
+#include "core/Text.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,13 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::filesystem::path AbsoluteFromEnvironment(const char* name)
 {

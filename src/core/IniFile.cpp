@@ -1,5 +1,8 @@
 #include "core/IniFile.h"
 
+#include "core/AtomicFile.h"
+#include "core/Text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,12 +26,6 @@ std::string_view TrimBlanks(std::string_view text)
         return {};
     const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The line without its line ending.
@@ -92,47 +89,6 @@ bool IsStorableValue(std::string_view value)
 std::string ErrnoText(std::string_view what, const std::filesystem::path& path, int error)
 {
     return std::string(what) + " " + path.string() + ": " + std::generic_category().message(error);
-}
-
-// Closes the descriptor and removes the temporary file unless released.
-class TemporaryFile {
-public:
-    TemporaryFile(int descriptor, std::filesystem::path path) : m_descriptor(descriptor), m_path(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        Close();
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int Descriptor() const { return m_descriptor; }
-    const std::filesystem::path& Path() const { return m_path; }
-    bool Close()
-    {
-        const bool ok = m_descriptor < 0 || ::close(m_descriptor) == 0;
-        m_descriptor = -1;
-        return ok;
-    }
-    void Release() { m_path.clear(); }
-
-private:
-    int m_descriptor;
-    std::filesystem::path m_path;
-};
-
-bool WriteAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // The file a save replaces: a symbolic link is followed, so that a settings
@@ -245,45 +201,22 @@ bool IniFile::Save(const std::filesystem::path& path)
         return false;
     }
 
-    // O_EXCL with a name of our own instead of mkstemp: the new file then gets
-    // the user's umask like any other file the program creates.
-    static std::atomic<unsigned> counter{0};
-    int descriptor = -1;
-    std::filesystem::path temporaryPath;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporaryPath = directory / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                     std::to_string(counter++) + ".tmp");
-        descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
+    AtomicFile file(target.string());
+    const std::string text = Text();
+    file.Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!file.Commit()) {
+        switch (file.FailedAt()) {
+        case AtomicFile::Stage::Create:
+            m_error = ErrnoText("Cannot create a file in", directory, file.Error());
             break;
-    }
-    if (descriptor < 0) {
-        m_error = ErrnoText("Cannot create a file in", directory, errno);
+        case AtomicFile::Stage::Replace:
+            m_error = ErrnoText("Cannot replace", target, file.Error());
+            break;
+        default:
+            m_error = ErrnoText("Cannot write", file.TemporaryPath(), file.Error());
+            break;
+        }
         return false;
-    }
-    TemporaryFile temporary(descriptor, temporaryPath);
-
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
-        ::fchmod(descriptor, old.st_mode & 07777);
-
-    if (!WriteAll(descriptor, Text()) || ::fsync(descriptor) != 0) {
-        m_error = ErrnoText("Cannot write", temporaryPath, errno);
-        return false;
-    }
-    if (!temporary.Close()) {
-        m_error = ErrnoText("Cannot write", temporaryPath, errno);
-        return false;
-    }
-    if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-        m_error = ErrnoText("Cannot replace", target, errno);
-        return false;
-    }
-    temporary.Release();
-    // Make the rename itself durable.
-    if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     m_modified = false;
     return true;

@@ -5,7 +5,6 @@
 #include "core/BlockFile.h"
 #include "core/Pools.h"
 #include "core/ShowMessage.h"
-#include "project/Project.h"
 
 #include <algorithm>
 #include <cassert>
@@ -160,7 +159,7 @@ void SetFormat(SampleInfo* track, std::int32_t bits, std::int32_t bytesPerSample
     track->maxValue = static_cast<std::int32_t>((std::int64_t{1} << shift) - 1);
 }
 
-SampleInfo* CreateSample(const ProjectParams& params, const char* fileName, BlockFileOpen open)
+SampleInfo* CreateSample(const SampleParams& params, const char* fileName, BlockFileOpen open)
 {
     auto* track = static_cast<SampleInfo*>(MyAlloc(sizeof(SampleInfo), kMemAny | kMemClear));
     if (!track) {

@@ -4,6 +4,7 @@
 #include "core/Section.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Block file of an HD track: the samples (or, for graphic level 1, the graphic
@@ -48,8 +49,14 @@ inline constexpr std::int32_t kStorageHd = 2;
 inline constexpr std::int32_t kStorageHdNoGraphic = 6;  // creation parameter only
 inline constexpr std::int32_t kGraphicReduction = 128;  // samples per graphic value
 
-struct ProjectParams;
 struct BlockEntry;
+
+// What CreateSample needs to build a track.
+struct SampleParams {
+    std::int32_t length = 0;           // samples
+    std::int32_t bits = 16;
+    std::int32_t storage = kStorageRam; // kStorageRam, kStorageHd or kStorageHdNoGraphic
+};
 
 // Sample width in bytes for a bit depth: <9 -> 1, 9..16 -> 2, 17..24 -> 4, else 0.
 std::int32_t BytesPerSample(std::int32_t bits);
@@ -60,7 +67,7 @@ void SetFormat(SampleInfo* track, std::int32_t bits, std::int32_t bytesPerSample
 // params.length samples of params.bits. For HD storage (2 or 6) the block file
 // named fileName is created and the track gets file-backed blocks. Null after
 // a message on failure (nothing left behind).
-[[nodiscard]] SampleInfo* CreateSample(const ProjectParams& params, const char* fileName,
+[[nodiscard]] SampleInfo* CreateSample(const SampleParams& params, const char* fileName,
                                        BlockFileOpen open = BlockFileOpen::Create);
 // Builds the RAM blocks of a new, empty track: every block but the last has
 // kBlockSizeLimit bytes. 0 after a message (the track is left empty).
@@ -77,6 +84,12 @@ BlockEntry* FindBlockEntry(SampleInfo* track, std::int32_t index);
 void FreeSample(SampleInfo* track);
 // FreeSample on every graphic level below the track, then on the track.
 void FreeTrack(SampleInfo* track);
+
+// Owns a track with its graphic levels until a list takes it over.
+struct TrackFree {
+    void operator()(SampleInfo* track) const { FreeTrack(track); }
+};
+using TrackPtr = std::unique_ptr<SampleInfo, TrackFree>;
 void AddUse(SampleInfo* track);
 void DropUse(SampleInfo* track);
 

@@ -108,12 +108,6 @@ const std::array kAppKeys{
     Integer("Record", "8Bit", &A::record8Bit),
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 template <std::size_t N>
 std::string FieldText(const char (&field)[N])
 {
@@ -291,19 +285,3 @@ std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view
     return name + " cannot be set";
 }
 
-void CopyToField(std::span<char> field, std::string_view text)
-{
-    if (field.empty())
-        return;
-    std::size_t length = std::min(text.size(), field.size() - 1);
-    if (length < text.size()) {
-        // Do not split a UTF-8 character: step back over at most three
-        // continuation bytes to the start of the character that did not fit.
-        for (int step = 0; step < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80; ++step)
-            --length;
-        if ((static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            length = std::min(text.size(), field.size() - 1);
-    }
-    std::memcpy(field.data(), text.data(), length);
-    std::fill(field.begin() + static_cast<std::ptrdiff_t>(length), field.end(), '\0');
-}

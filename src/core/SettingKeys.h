@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FontSettings.h"
+#include "core/Text.h"
 
 #include <cstdint>
 #include <optional>
@@ -73,6 +74,3 @@ bool SettingDiffers(const SettingKey& key, const AppSettings& a, const FontSetti
 [[nodiscard]] std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view text,
                                                        AppSettings& settings, FontSettings& font);
 
-// Copies text into a fixed text field: cut at the last whole UTF-8 character
-// that fits, always terminated.
-void CopyToField(std::span<char> field, std::string_view text);

@@ -3,6 +3,7 @@
 #include "core/MinList.h"
 
 #include <cstdint>
+#include <memory>
 
 struct SampleInfo;
 struct BlockEntry;
@@ -36,6 +37,12 @@ inline constexpr std::int32_t kAccessWrite = 2;
 // Gives up the page (writing it back for mode 2 on HD tracks) and releases
 // the pointer; null is ignored.
 void FreeVPointer(VPointer* pointer);
+
+// Owns an open pointer: gives it up when the owner goes.
+struct PointerFree {
+    void operator()(VPointer* pointer) const { FreeVPointer(pointer); }
+};
+using PointerPtr = std::unique_ptr<VPointer, PointerFree>;
 // Makes the current block's samples available at pageStart..pageEnd (current
 // keeps its offset in the page). A pointer that already holds its page keeps it.
 [[nodiscard]] std::int32_t AllocPage(VPointer* pointer);

@@ -1,7 +1,7 @@
 #include "dialogs/SystemDialog.h"
 
 #include "core/AppSettings.h"
-#include "core/TextCopy.h"
+#include "core/Text.h"
 #include "dialogs/DialogFields.h"
 
 #include <QDialogButtonBox>
@@ -26,7 +26,7 @@ constexpr std::int32_t kMostBuffers = 9;
 void StoreText(char* setting, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    CopyText(std::span<char>(setting, kSettingsTextSize), std::string_view(bytes.constData(), bytes.size()));
+    CopyToField(std::span<char>(setting, kSettingsTextSize), std::string_view(bytes.constData(), bytes.size()));
 }
 
 QPushButton* SmallButton(const char* text, int id, QWidget* parent)

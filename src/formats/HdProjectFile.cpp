@@ -1,15 +1,15 @@
 #include "formats/HdProjectFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/TrackReader.h"
 #include "edit/SamplePrimitives.h"
-#include "formats/AtomicFile.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
-#include "formats/TrackReader.h"
 #include "project/Project.h"
 
 #include <cstdio>
@@ -116,7 +116,7 @@ Project* LoadHdProjectFile(const char* path)
     if (!CheckHdBlockFiles(params.directory, params.name, header, &graphicUsable))
         return nullptr;
 
-    OwnedProject project(CreateProject(params));
+    ProjectPtr project(CreateProject(params));
     if (!project)
         return nullptr;
     project->sampleRate = header.rate;

@@ -1,8 +1,8 @@
 #include "formats/NativeHeader.h"
 
+#include "core/AtomicFile.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
-#include "formats/AtomicFile.h"
 #include "project/Project.h"
 
 #include <array>

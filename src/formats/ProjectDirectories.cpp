@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/ShowMessage.h"
+#include "core/Text.h"
 #include "project/Project.h"
 
 #include <cstdio>
@@ -37,8 +38,8 @@ void RememberDirectory(DirectoryKind kind, const char* path)
         return;
     const std::string directory = DirName(path);
     const std::string name = BaseName(path);
-    std::snprintf(SettingFor(kind), kSettingsTextSize, "%s", directory.c_str());
-    std::snprintf(gSettings.fileNameBuffer, kSettingsTextSize, "%s", name.c_str());
+    CopyToField(std::span<char>(SettingFor(kind), kSettingsTextSize), directory);
+    CopyToField(gSettings.fileNameBuffer, name);
 }
 
 std::string JoinPath(std::string_view directory, std::string_view name)
@@ -80,17 +81,6 @@ bool IsBareFileName(std::string_view name)
            name.find('\\') == std::string_view::npos;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 std::string FindFileIgnoringCase(std::string_view directory, std::string_view name)
 {
     const std::string exact = JoinPath(directory, name);
@@ -100,7 +90,7 @@ std::string FindFileIgnoringCase(std::string_view directory, std::string_view na
     const std::string where = directory.empty() ? std::string(".") : std::string(directory);
     for (std::filesystem::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
         const std::string candidate = it->path().filename().string();
-        if (SameNameIgnoringCase(candidate, name))
+        if (EqualsIgnoringCase(candidate, name))
             return JoinPath(directory, candidate);
     }
     return exact;
@@ -115,8 +105,7 @@ bool SetProjectLocation(ProjectParams& params, std::string_view directory, std::
                      path.c_str());
         return false;
     }
-    std::snprintf(params.name, sizeof params.name, "%.*s", static_cast<int>(name.size()), name.data());
-    std::snprintf(params.directory, sizeof params.directory, "%.*s", static_cast<int>(directory.size()),
-                  directory.data());
+    CopyToField(params.name, name);
+    CopyToField(params.directory, directory);
     return true;
 }

@@ -35,8 +35,6 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // exact name is not there, an entry that differs only in the case of A-Z is
 // taken. Without any match the joined path is returned.
 std::string FindFileIgnoringCase(std::string_view directory, std::string_view name);
-// True when the two names are equal but for the case of A-Z.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // The file name of a path without its directory, and the directory without
 // the name ("." for a bare name).
 std::string BaseName(std::string_view path);

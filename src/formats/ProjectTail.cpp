@@ -1,11 +1,12 @@
 #include "formats/ProjectTail.h"
 
+#include "core/AtomicFile.h"
 #include "core/MinList.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
-#include "core/ShowMessage.h"
 #include "core/SampleInfo.h"
-#include "formats/AtomicFile.h"
+#include "core/ShowMessage.h"
+#include "core/Text.h"
 #include "formats/ByteOrder.h"
 #include "formats/FileAccess.h"
 #include "formats/NativeRecords.h"
@@ -82,15 +83,10 @@ bool ReadCursors(FileAccess& file, const char* path, Project* project)
 
 void CopyName(PlayListEntry* entry, const char* name)
 {
-    std::snprintf(entry->name, sizeof entry->name, "%s", name ? name : "");
+    CopyToField(entry->name, name ? name : "");
 }
 
 } // namespace
-
-void ProjectFree::operator()(Project* project) const
-{
-    FreeProject(project);
-}
 
 bool AppendRange(Project* project, std::int32_t start, std::int32_t end, std::int32_t lower, std::int32_t upper,
                  const char* name)

@@ -24,13 +24,6 @@ void WriteProjectTail(AtomicFile& out, Project* project);
 // bounds, and every track's sections showing the whole project.
 void ResetLoadedView(Project* project);
 
-// Owns a project until a list or a caller takes it: frees it (and so unlinks
-// it from the project lists) when a load fails half-way.
-struct ProjectFree {
-    void operator()(Project* project) const;
-};
-using OwnedProject = std::unique_ptr<Project, ProjectFree>;
-
 // Adds a stored range / cursor (cursors stay sorted by position). False
 // after the pool's message when no entry is left.
 bool AppendRange(Project* project, std::int32_t start, std::int32_t end, std::int32_t lower, std::int32_t upper,

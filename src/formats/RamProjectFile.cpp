@@ -1,16 +1,16 @@
 #include "formats/RamProjectFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/TrackReader.h"
 #include "edit/SamplePrimitives.h"
-#include "formats/AtomicFile.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
 #include "formats/TrackFill.h"
-#include "formats/TrackReader.h"
 #include "project/Project.h"
 
 #include <cstdio>
@@ -52,7 +52,7 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
     const std::optional<ProjectParams> params = ParamsFor(header, path);
     if (!params)
         return nullptr;
-    OwnedProject project(CreateProject(*params));
+    ProjectPtr project(CreateProject(*params));
     if (!project)
         return nullptr;
     project->sampleRate = header.rate;

@@ -135,7 +135,7 @@ Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeade
         return nullptr;
     if (!CheckHdBlockFiles(params.directory, params.name, header, nullptr))
         return nullptr;
-    OwnedProject project(CreateProject(params));
+    ProjectPtr project(CreateProject(params));
     if (!project)
         return nullptr;
     project->sampleRate = header.rate;
@@ -209,7 +209,7 @@ Project* ImportSample(const char* path)
     const std::optional<ProjectParams> params = ParamsForImport(header, path);
     if (!params)
         return nullptr;
-    OwnedProject project(CreateProject(*params));
+    ProjectPtr project(CreateProject(*params));
     if (!project)
         return nullptr;
     if (const std::optional<Layout> layout = LayoutFor(kind))

@@ -121,7 +121,7 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     params.trackCount = info.channels;
     params.sampleRate = info.samplerate;
     params.kind = ProjectKind::Physical;
-    OwnedProject project(CreateProject(params));
+    ProjectPtr project(CreateProject(params));
     if (!project)
         return SndfileResult::Failed;
 

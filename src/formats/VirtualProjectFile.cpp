@@ -1,11 +1,12 @@
 #include "formats/VirtualProjectFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
-#include "formats/AtomicFile.h"
+#include "core/Text.h"
 #include "formats/ByteOrder.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
@@ -36,7 +37,7 @@ Project* FindOpenSource(const char* name)
     if (!gSystemLists)
         return nullptr;
     for (Project* p : Nodes<Project>(gSystemLists->physicalProjects))
-        if (SameNameIgnoringCase(p->name, name))
+        if (EqualsIgnoringCase(p->name, name))
             return p;
     return nullptr;
 }
@@ -108,7 +109,7 @@ struct VipReader {
         entry->fadeOut = (r.fadeOut < 0 || r.fadeOut > length) ? 0 : r.fadeOut;
         entry->sourceTrack = sourceTrack;
         AddUse(sourceTrack);
-        std::snprintf(entry->name, sizeof entry->name, "%s", r.name);
+        CopyToField(entry->name, std::string_view(r.name, strnlen(r.name, sizeof r.name)));
     }
 
     bool ReadInt(std::int32_t& value)
@@ -171,8 +172,8 @@ void FillRecord(const PlayListEntry* entry, ObjectRecord& r)
         }
         r.sourceTrack = index;
     }
-    std::snprintf(r.name, sizeof r.name, "%s", entry->name);
-    std::snprintf(r.source, sizeof r.source, "%s", source ? source->name : "");
+    CopyToField(r.name, entry->name);
+    CopyToField(r.source, source ? source->name : "");
 }
 
 } // namespace
@@ -210,7 +211,7 @@ Project* LoadVirtualProjectFile(const char* path)
     params.sampleRate = 22050;
     if (!SetProjectLocation(params, DirName(path), BaseName(path)))
         return nullptr;
-    OwnedProject project(CreateProject(params));
+    ProjectPtr project(CreateProject(params));
     if (!project)
         return nullptr;
     reader.project = project.get();

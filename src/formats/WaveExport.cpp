@@ -1,10 +1,10 @@
 #include "formats/WaveExport.h"
 
+#include "core/AtomicFile.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
-#include "formats/AtomicFile.h"
+#include "core/TrackReader.h"
 #include "formats/ByteOrder.h"
-#include "formats/TrackReader.h"
 #include "project/Project.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
 #include "project/ProjectChanges.h"
+#include "core/Text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,26 +19,6 @@ namespace {
 constexpr float kDefaultTempo = 120.0f;
 
 // Copies text into a fixed field, cut to the field's size.
-template <std::size_t N>
-void CopyText(char (&field)[N], const char* text)
-{
-    std::snprintf(field, N, "%s", text ? text : "");
-}
-
-char FoldAToZ(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualAToZ(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (FoldAToZ(*a) != FoldAToZ(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 void UnlinkFromSystemList(Project* project)
 {
     if (!gSystemLists)
@@ -91,9 +72,7 @@ bool BuildTracks(Project* project, const ProjectParams& params, std::int32_t tra
     const bool hd = physical && (params.storage == kStorageHd || params.storage == kStorageHdNoGraphic);
     const bool withGraphic = physical && (params.storage == kStorageRam || params.storage == kStorageHd);
     for (std::int32_t t = 0; t < params.trackCount; ++t) {
-        ProjectParams trackParams = params;
-        trackParams.length = trackLength;
-        trackParams.storage = hd ? kStorageHd : kStorageRam;
+        SampleParams trackParams{.length = trackLength, .bits = params.bits, .storage = hd ? kStorageHd : kStorageRam};
         const std::string sampleName = SampleFileName(params.directory, params.name, t);
         SampleInfo* track = CreateSample(trackParams, sampleName.c_str(), params.hdFiles);
         if (!track)
@@ -172,8 +151,8 @@ Project* CreateProject(const ProjectParams& params)
         AddTail(&gSystemLists->physicalProjects, project);
         ++gSystemLists->physicalProjectCount;
     }
-    CopyText(project->name, params.name);
-    CopyText(project->directory, params.directory);
+    CopyToField(project->name, params.name);
+    CopyToField(project->directory, params.directory);
 
     if (!BuildTracks(project, params, trackLength)) {
         if (params.hdFiles == BlockFileOpen::Create)
@@ -234,7 +213,7 @@ Project* FindProject(const char* name, const char* directory)
     if (!gSystemLists || !name || !directory)
         return nullptr;
     for (Project* project : Nodes<Project>(gSystemLists->physicalProjects)) {
-        if (EqualAToZ(project->name, name) && EqualAToZ(project->directory, directory))
+        if (EqualsIgnoringCase(project->name, name) && EqualsIgnoringCase(project->directory, directory))
             return project;
     }
     return nullptr;

@@ -5,6 +5,7 @@
 #include "core/Section.h"
 
 #include <cstdint>
+#include <memory>
 
 struct SampleInfo;
 struct PlayListEntry;
@@ -109,6 +110,13 @@ Project* FindProjectBySerial(std::uint64_t serial);
 // The object with this serial on one of the project's tracks; null when
 // there is none (also for a null project or kNoSerial).
 PlayListEntry* FindObjectBySerial(Project* project, std::uint64_t serial);
+
+// Owns a project until a list or a caller takes it over: frees it (and so
+// unlinks it from the project lists) when the owner goes first.
+struct ProjectFree {
+    void operator()(Project* project) const { FreeProject(project); }
+};
+using ProjectPtr = std::unique_ptr<Project, ProjectFree>;
 // First physical project whose name and directory equal these (A-Z case-insensitive).
 Project* FindProject(const char* name, const char* directory);
 // 1 when objects of a virtual project use any track of the project.

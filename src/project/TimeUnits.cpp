@@ -1,6 +1,7 @@
 #include "project/TimeUnits.h"
 
 #include "core/AppSettings.h"
+#include "core/Text.h"
 #include "project/Project.h"
 
 #include <algorithm>
@@ -20,16 +21,6 @@ std::string Printf(const char* format, long a, long b, long c)
     char text[64];
     std::snprintf(text, sizeof text, format, a, b, c);
     return text;
-}
-
-// Non-negative value in groups of three digits separated by '.'.
-std::string GroupDigits(std::int64_t value)
-{
-    if (value < 1000)
-        return std::to_string(value);
-    char low[8];
-    std::snprintf(low, sizeof low, ".%03d", static_cast<int>(value % 1000));
-    return GroupDigits(value / 1000) + low;
 }
 
 std::string WithSign(std::int32_t value, std::string (*format)(std::int64_t, const TimeFormat&),

@@ -20,13 +20,6 @@ std::string ProjectPath(const Project* project)
 
 } // namespace
 
-void CTwr4Doc::ProjectDeleter::operator()(Project* project) const
-{
-    if (gSystemLists && gSystemLists->activeProject == project)
-        gSystemLists->activeProject = nullptr;
-    FreeProject(project);
-}
-
 CTwr4Doc::CTwr4Doc(const ProjectParams& params) : CommandTarget(HandlerClass::Document)
 {
     AttachProject(CreateProject(params));

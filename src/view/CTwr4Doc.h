@@ -1,11 +1,9 @@
 #pragma once
 
+#include "project/Project.h"
 #include "view/CommandTarget.h"
 
 #include <memory>
-
-struct Project;
-struct ProjectParams;
 
 // The document of one project window: owns the Project from its creation to
 // the release of the document, and handles the document-class commands
@@ -31,11 +29,7 @@ public:
     bool Save();
 
 private:
-    struct ProjectDeleter {
-        void operator()(Project* project) const;
-    };
-
     void AttachProject(Project* project);
 
-    std::unique_ptr<Project, ProjectDeleter> m_project;
+    ProjectPtr m_project;
 };

@@ -3,6 +3,7 @@
 #include "project/Project.h"
 #include "view/CTwr4Doc.h"
 #include "view/CommandIds.h"
+#include "project/SectionMath.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"

@@ -3,6 +3,7 @@
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Section.h"
+#include "core/Text.h"
 #include "project/Project.h"
 #include "project/TimeUnits.h"
 #include "view/CTwr4View.h"
@@ -24,19 +25,6 @@ constexpr int kStatusBlanks = 103;
 std::string Position(Project* project, std::int32_t value)
 {
     return FormatPosition(project, value, CurrentSmpteFrameRate());
-}
-
-// Digits in groups of three separated by "." (the sample format of
-// positions), for sizes that may exceed 32 bits.
-std::string GroupDigits(std::int64_t value)
-{
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string grouped;
-    const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    grouped.append(digits, 0, lead);
-    for (std::size_t i = lead; i < digits.size(); i += 3)
-        grouped.append(".").append(digits, i, 3);
-    return value < 0 ? "-" + grouped : grouped;
 }
 
 // Length of the UTF-8 text without its last character.

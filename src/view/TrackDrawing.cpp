@@ -21,11 +21,6 @@ namespace {
 // In draw mode 1 a compressed column looks at no more than this many samples.
 constexpr std::int32_t kMode1SamplesPerColumn = 100;
 
-struct PointerDeleter {
-    void operator()(VPointer* pointer) const { FreeVPointer(pointer); }
-};
-using PointerHolder = std::unique_ptr<VPointer, PointerDeleter>;
-
 // Sequential reader over one track through a VPointer, page by page. Reads
 // past the end of the track (or of its blocks) return silence.
 class SampleReader {
@@ -137,7 +132,7 @@ private:
             m_remaining = 0;
     }
 
-    PointerHolder m_pointer;
+    PointerPtr m_pointer;
     std::int32_t m_remaining = 0;
 };
 

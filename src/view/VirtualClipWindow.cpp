@@ -4,7 +4,7 @@
 #include "core/MinList.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
-#include "core/TextCopy.h"
+#include "core/Text.h"
 #include "edit/ObjectClip.h"
 #include "project/Project.h"
 #include "view/CChildFrame.h"
@@ -26,8 +26,8 @@ ProjectParams ClipParams(const Project* source, SampleCount length)
     params.trackCount = source->trackCount;
     params.kind = ProjectKind::Virtual;
     params.sampleRate = source->sampleRate;
-    CopyText(params.name, kVirtualClipName);
-    CopyText(params.directory, gSettings.vipDirectory);
+    CopyToField(params.name, kVirtualClipName);
+    CopyToField(params.directory, gSettings.vipDirectory);
     return params;
 }
 

@@ -24,9 +24,3 @@ void RunZoomCommand(Project* project, int command);
 // ones. False when the count already was the requested one (or is out of
 // 1..3). The caller repaints the window.
 bool SetSectionCount(Project* project, int count);
-
-// The windows of "Split Range": section 0 shows the whole project, sections
-// 1 and 2 show the range start and end at one sample per pixel with section
-// 0's amplitude window. Uses the current Section widths, so the layout must
-// already have three sections.
-void SetSplitRangeWindows(Project* project);

@@ -19,7 +19,7 @@ class ProgressTest : public EngineTest {
 protected:
     TrackPtr Track(std::int32_t length)
     {
-        ProjectParams params;
+        SampleParams params;
         params.length = length;
         return TrackPtr(CreateSample(params, nullptr));
     }

@@ -60,13 +60,9 @@ void ExpectConsistent(SampleInfo* track)
     EXPECT_EQ(count, track->blockCount);
 }
 
-ProjectParams TrackParams(std::int32_t length, std::int32_t bits, std::int32_t storage = kStorageRam)
+SampleParams TrackParams(std::int32_t length, std::int32_t bits, std::int32_t storage = kStorageRam)
 {
-    ProjectParams params;
-    params.length = length;
-    params.bits = bits;
-    params.storage = storage;
-    return params;
+    return {.length = length, .bits = bits, .storage = storage};
 }
 
 std::int64_t FileSizeOf(const std::string& name)

@@ -14,13 +14,9 @@ using testing::IsEmpty;
 
 namespace {
 
-ProjectParams TrackParams(std::int32_t length, std::int32_t bits, std::int32_t storage)
+SampleParams TrackParams(std::int32_t length, std::int32_t bits, std::int32_t storage)
 {
-    ProjectParams params;
-    params.length = length;
-    params.bits = bits;
-    params.storage = storage;
-    return params;
+    return {.length = length, .bits = bits, .storage = storage};
 }
 
 std::int16_t Short(const VPointer* p)

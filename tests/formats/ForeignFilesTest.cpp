@@ -9,7 +9,6 @@
 namespace {
 
 using fmttest::FormatTest;
-using twrtest::ProjectPtr;
 using twrtest::ReadTrack;
 using twrtest::Samples;
 using testing::ElementsAre;

@@ -17,7 +17,6 @@ namespace {
 
 using fmttest::Bytes;
 using fmttest::FormatTest;
-using twrtest::ProjectPtr;
 using twrtest::ReadTrack;
 using twrtest::Samples;
 using testing::ElementsAre;

@@ -8,7 +8,6 @@ using fmttest::Bytes;
 using fmttest::FormatTest;
 using fmttest::Wave;
 using fmttest::Words;
-using twrtest::ProjectPtr;
 using twrtest::ReadTrack;
 using twrtest::Samples;
 using testing::ElementsAre;

@@ -16,7 +16,6 @@ using fmttest::Bytes;
 using fmttest::FormatTest;
 using fmttest::Wave;
 using fmttest::Words;
-using twrtest::ProjectPtr;
 using testing::IsEmpty;
 
 class SeedCorpusTest : public FormatTest {

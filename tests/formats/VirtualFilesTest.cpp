@@ -10,7 +10,6 @@ namespace {
 
 using fmttest::Bytes;
 using fmttest::FormatTest;
-using twrtest::ProjectPtr;
 using testing::ElementsAre;
 using testing::IsEmpty;
 

@@ -229,63 +229,6 @@ TEST_F(DocumentTest, AProjectUsedByAVirtualProjectDoesNotClose)
     EXPECT_FALSE(window);
 }
 
-TEST_F(DocumentTest, RenamingAnHdProjectRenamesItsBlockFiles)
-{
-    const std::string directory = m_home.String();
-    ProjectParams params;
-    params.length = 1000;
-    params.bits = 16;
-    params.storage = kStorageHd;
-    params.trackCount = 2;
-    std::snprintf(params.name, sizeof params.name, "Take.hdp");
-    std::snprintf(params.directory, sizeof params.directory, "%s", directory.c_str());
-    params.sampleRate = 44100;
-    Project* project = NewProjectDocument(params);
-    ASSERT_NE(project, nullptr);
-    for (std::int32_t t = 0; t < 2; ++t)
-        ASSERT_TRUE(std::filesystem::exists(SampleFileName(directory.c_str(), "Take.hdp", t)));
-
-    ASSERT_EQ(RenameProject(project, "Song.hdp"), 1);
-    EXPECT_STREQ(project->name, "Song.hdp");
-    for (std::int32_t t = 0; t < 2; ++t) {
-        EXPECT_FALSE(std::filesystem::exists(SampleFileName(directory.c_str(), "Take.hdp", t)));
-        EXPECT_FALSE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Take.hdp", t)));
-        EXPECT_TRUE(std::filesystem::exists(SampleFileName(directory.c_str(), "Song.hdp", t)));
-        EXPECT_TRUE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Song.hdp", t)));
-        EXPECT_GT(GetTrack(project, t)->blockFile->handle, 0) << "reopened";
-    }
-
-    // A rename that fails half way puts every file back under its old name.
-    std::filesystem::create_directory(SampleFileName(directory.c_str(), "Busy.hdp", 1));
-    std::filesystem::create_directory(SampleFileName(directory.c_str(), "Busy.hdp", 1) + "/x");
-    EXPECT_EQ(RenameProject(project, "Busy.hdp"), 0);
-    EXPECT_STREQ(project->name, "Song.hdp");
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("Error while renaming ", 0), 0u) << Messages()[0];
-    for (std::int32_t t = 0; t < 2; ++t) {
-        EXPECT_TRUE(std::filesystem::exists(SampleFileName(directory.c_str(), "Song.hdp", t))) << t;
-        EXPECT_TRUE(std::filesystem::exists(GraphicFileName(directory.c_str(), "Song.hdp", t))) << t;
-        EXPECT_STREQ(GetTrack(project, t)->blockFile->name, SampleFileName(directory.c_str(), "Song.hdp", t).c_str());
-        EXPECT_GT(GetTrack(project, t)->blockFile->handle, 0);
-    }
-}
-
-TEST_F(DocumentTest, RenamingAVirtualProjectChangesOnlyItsName)
-{
-    ProjectParams params;
-    params.length = 1000;
-    params.trackCount = 2;
-    params.kind = ProjectKind::Virtual;
-    std::snprintf(params.name, sizeof params.name, "NewVip.vip");
-    std::snprintf(params.directory, sizeof params.directory, "VIP");
-    Project* project = NewProjectDocument(params);
-    ASSERT_NE(project, nullptr);
-    EXPECT_EQ(MoveProject(project, "/music", "Arrangement.vip"), 1);
-    EXPECT_STREQ(project->name, "Arrangement.vip");
-    EXPECT_STREQ(project->directory, "/music");
-    EXPECT_TRUE(Messages().empty());
-}
-
 TEST_F(DocumentTest, DeleteHdProjectRemovesItsFilesButNotWhileItIsOpen)
 {
     const std::string directory = m_home.String() + "/HDP";

@@ -5,7 +5,7 @@
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
-#include "core/TextCopy.h"
+#include "core/Text.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
@@ -27,8 +27,8 @@ protected:
         params.length = length;
         params.trackCount = tracks;
         params.kind = kind;
-        CopyText(params.name, name);
-        CopyText(params.directory, m_home.String());
+        CopyToField(params.name, name);
+        CopyToField(params.directory, m_home.String());
         return NewProjectDocument(params);
     }
 

@@ -156,24 +156,6 @@ TEST_F(ViewZoomTest, SectionCountCopiesWindowsIntoNewSections)
     EXPECT_FALSE(SetSectionCount(project.get(), 4));
 }
 
-TEST_F(ViewZoomTest, SplitRangeShowsTheWholeProjectAndBothRangeEndsAtOneSamplePerPixel)
-{
-    auto project = MakeProject({.length = 100000, .tracks = 2});
-    ShowWhole(project.get());
-    project->sectionCount = 3;
-    LayoutSections(project.get(), 800, 600);
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        SetWindow(track->sections[0], {10, 20, 700, -700});
-    project->currentRange = {150, 30000, 100, -100};
-    SetSplitRangeWindows(project.get());
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        const Section* s = track->sections;
-        EXPECT_EQ(WindowOf(s[0]), (Window{0, 100000, 700, -700}));
-        EXPECT_EQ(WindowOf(s[1]), (Window{0, 150 + s[1].width / 2, 700, -700}));
-        EXPECT_EQ(WindowOf(s[2]), (Window{30000 - s[2].width / 2, 30000 + s[2].width / 2, 700, -700}));
-    }
-}
-
 class PositionBarTest : public ViewTest {
 protected:
     void SetUp() override

@@ -281,9 +281,7 @@ TEST_F(ProjectTest, FreeProjectReleasesEverythingItOwns)
     Project* copy = AllocRecord<Project>();
     for (MinList* list : {&copy->tracks, &copy->ranges, &copy->ranges2, &copy->cursors, &copy->undoCopies})
         NewList(list);
-    ProjectParams params;
-    params.length = 10;
-    AddTail(&copy->tracks, CreateSample(params, nullptr));
+    AddTail(&copy->tracks, CreateSample(SampleParams{.length = 10}, nullptr));
     copy->trackCount = 1;
     AddTail(&copy->ranges, CreatePlayListEntry());
     AddTail(&project->undoCopies, copy);

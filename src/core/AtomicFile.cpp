@@ -1,7 +1,6 @@
-#include "formats/AtomicFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/ShowMessage.h"
-#include "formats/ByteOrder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,20 +28,37 @@ AtomicFile::AtomicFile(std::string targetPath) : m_target(std::move(targetPath))
 {
     const std::string name = std::filesystem::path(m_target).filename().string();
     if (name.empty()) {
-        m_error = EISDIR;
+        Fail(EISDIR, Stage::Create);
         return;
     }
     m_temp = DirectoryOf(m_target) + "/." + name + ".tmpXXXXXX";
-    m_fd = ::mkstemp(m_temp.data());
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0) {
-        Fail(errno);
+        Fail(errno, Stage::Create);
         m_temp.clear();
         return;
     }
-    // mkstemp creates the file 0600; give it the mode a plain create would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
+    TakeOverModeAndOwner();
+}
+
+void AtomicFile::TakeOverModeAndOwner()
+{
+    struct stat old {};
+    if (::stat(m_target.c_str(), &old) != 0) {
+        // mkstemp creates the file 0600; give it the mode a plain create would.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(m_fd, 0666 & ~mask);
+        return;
+    }
+    // Owner first: changing it may clear the set-id bits the mode restores.
+    // A user who may not give the file away keeps it as their own.
+    struct stat made {};
+    if (::fstat(m_fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    ::fchmod(m_fd, old.st_mode & 07777);
 }
 
 AtomicFile::~AtomicFile()
@@ -58,10 +74,12 @@ std::string AtomicFile::ErrorText() const
     return m_error ? std::string(std::strerror(m_error)) : std::string();
 }
 
-void AtomicFile::Fail(int error)
+void AtomicFile::Fail(int error, Stage stage)
 {
-    if (m_error == 0)
+    if (m_error == 0) {
         m_error = error ? error : EIO;
+        m_stage = stage;
+    }
 }
 
 void AtomicFile::WriteAll(std::span<const std::uint8_t> bytes)
@@ -114,8 +132,10 @@ void AtomicFile::WriteZeros(std::size_t count)
 
 void AtomicFile::WriteI32(std::int32_t value)
 {
-    std::array<std::uint8_t, 4> bytes{};
-    PutI32LE(bytes, 0, value);
+    const auto bits = static_cast<std::uint32_t>(value);
+    const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                                            static_cast<std::uint8_t>(bits >> 16),
+                                            static_cast<std::uint8_t>(bits >> 24)};
     Write(bytes);
 }
 
@@ -127,7 +147,7 @@ void AtomicFile::WriteTag(const char (&tag)[5])
 bool AtomicFile::Commit()
 {
     if (m_fd < 0) {
-        Fail(EBADF);
+        Fail(EBADF, Stage::Create);
         return false;
     }
     Flush();
@@ -139,7 +159,7 @@ bool AtomicFile::Commit()
     if (m_error != 0)
         return false;
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        Fail(errno);
+        Fail(errno, Stage::Replace);
         return false;
     }
     m_temp.clear();

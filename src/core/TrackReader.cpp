@@ -1,20 +1,20 @@
-#include "formats/TrackReader.h"
 
 #include "core/SampleInfo.h"
+#include "core/TrackReader.h"
 #include "core/VPointer.h"
 
 #include <algorithm>
 
-TrackReader::TrackReader(SampleInfo* track)
+TrackReader::TrackReader(SampleInfo* track, std::int32_t first)
 {
-    if (!track || track->length <= 0)
+    if (!track || first < 0 || first >= track->length)
         return;
-    m_pointer = CreateVPointer(track, 0, kAccessRead, track->bytesPerSample);
+    m_pointer = CreateVPointer(track, first, kAccessRead, track->bytesPerSample);
     if (!m_pointer) {
         m_ok = false;
         return;
     }
-    m_left = static_cast<std::int64_t>(track->length) * track->bytesPerSample;
+    m_left = static_cast<std::int64_t>(track->length - first) * track->bytesPerSample;
 }
 
 TrackReader::~TrackReader()

@@ -6,13 +6,14 @@
 struct SampleInfo;
 struct VPointer;
 
-// Reads a track's samples front to back, page by page, for RAM and HD
-// tracks alike (through a read pointer). The bytes are the track's samples
-// in host order (16-bit samples as words). One reader per track; the
-// track's block list must not change while it lives.
+// Reads a track's samples from a start index to the end, page by page, for
+// RAM and HD tracks alike (through a read pointer). The bytes are the
+// track's samples in host order (16-bit samples as words). One reader per
+// track; the track's block list must not change while it lives.
 class TrackReader {
 public:
-    explicit TrackReader(SampleInfo* track);
+    // Opens at sample first; a first outside the track gives an empty reader.
+    explicit TrackReader(SampleInfo* track, std::int32_t first = 0);
     ~TrackReader();
     TrackReader(const TrackReader&) = delete;
     TrackReader& operator=(const TrackReader&) = delete;

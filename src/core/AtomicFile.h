@@ -9,9 +9,14 @@
 // written: the data goes into a temporary file beside the target, which is
 // flushed to disk and renamed over the target on Commit. A writer destroyed
 // without a successful Commit removes its temporary file and leaves the
-// target as it was. Writes are buffered. User-interface thread only.
+// target as it was. A replaced file keeps its mode and, as far as the user
+// may set them, its owner and group; a new file gets the mode a plain create
+// would give it. Writes are buffered. User-interface thread only.
 class AtomicFile {
 public:
+    // Where the first failure happened.
+    enum class Stage { None, Create, Write, Replace };
+
     // Creates the temporary file; check Ok().
     explicit AtomicFile(std::string targetPath);
     ~AtomicFile();
@@ -21,6 +26,10 @@ public:
     bool Ok() const { return m_error == 0; }
     // The system's text for the first failure ("" while Ok()).
     std::string ErrorText() const;
+    int Error() const { return m_error; }
+    Stage FailedAt() const { return m_stage; }
+    // The temporary file the data goes to ("" when it could not be made).
+    const std::string& TemporaryPath() const { return m_temp; }
 
     void Write(std::span<const std::uint8_t> bytes);
     void WriteZeros(std::size_t count);
@@ -36,12 +45,14 @@ public:
 private:
     void Flush();
     void WriteAll(std::span<const std::uint8_t> bytes);
-    void Fail(int error);
+    void Fail(int error, Stage stage = Stage::Write);
+    void TakeOverModeAndOwner();
 
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;
     int m_error = 0;
+    Stage m_stage = Stage::None;
     std::int64_t m_written = 0;
     std::vector<std::uint8_t> m_buffer;
 };

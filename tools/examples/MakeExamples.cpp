@@ -221,11 +221,6 @@ Sound Voices(const char* file, const std::vector<std::vector<double>>& chords, c
     return sound;
 }
 
-struct ProjectDeleter {
-    void operator()(Project* project) const { FreeProject(project); }
-};
-using ProjectPtr = std::unique_ptr<Project, ProjectDeleter>;
-
 // A 16-bit mono RAM project holding the sound, normalised to 90 % of full scale.
 ProjectPtr MakeRamProject(const Sound& sound, const std::string& directory)
 {
