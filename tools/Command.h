@@ -1,12 +1,10 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 #include <functional>
 #include <span>
 #include <string_view>
-
-namespace CLI {
-class App;
-}
 
 // A twrtool command. Each command file registers itself with a static
 // CommandRegistration, so adding a command touches no other file:

@@ -5,8 +5,8 @@
 
 #include "core/ShowMessage.h"
 #include "formats/HdProjectFile.h"
-#include "formats/RamProjectFile.h"
 #include "formats/ProjectFile.h"
+#include "formats/RamProjectFile.h"
 #include "formats/VirtualProjectFile.h"
 #include "formats/WaveExport.h"
 #include "project/Project.h"
@@ -73,7 +73,7 @@ CommandAction DeclareConvert(CLI::App& app)
     return [paths] { return RunConvert(*paths); };
 }
 
-const CommandRegistration kRegistration({"convert", "IN OUT", "load or import IN and write OUT as .rap, .hdp, .vip or .wav",
-                                         DeclareConvert});
+const CommandRegistration
+    kRegistration({"convert", "IN OUT", "load or import IN and write OUT as .rap, .hdp, .vip or .wav", DeclareConvert});
 
 } // namespace

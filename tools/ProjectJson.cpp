@@ -62,20 +62,13 @@ Json CursorsJson(Project* project)
 
 Json SettingsJson(const Project* p)
 {
-    return {{"sections", p->sectionCount},
-            {"active_section", p->activeSection},
-            {"draw_mode", p->objectDrawMode},
-            {"grid", p->gridShown},
-            {"vertical_fix", p->verticalFix},
-            {"beats_per_bar", p->beatsPerBar},
-            {"beat_unit", p->beatUnit},
-            {"tempo", static_cast<double>(p->tempo)},
-            {"ppq", p->pulsesPerQuarter},
-            {"raster_step", p->rasterStep},
-            {"raster_offset", p->rasterOffset},
-            {"raster_on", p->rasterOn},
-            {"raster_kind", p->rasterKind},
-            {"time_unit", p->timeUnit}};
+    return {{"sections", p->sectionCount},      {"active_section", p->activeSection},
+            {"draw_mode", p->objectDrawMode},   {"grid", p->gridShown},
+            {"vertical_fix", p->verticalFix},   {"beats_per_bar", p->beatsPerBar},
+            {"beat_unit", p->beatUnit},         {"tempo", static_cast<double>(p->tempo)},
+            {"ppq", p->pulsesPerQuarter},       {"raster_step", p->rasterStep},
+            {"raster_offset", p->rasterOffset}, {"raster_on", p->rasterOn},
+            {"raster_kind", p->rasterKind},     {"time_unit", p->timeUnit}};
 }
 
 Json MediaLinkJson(const Project* p)
@@ -131,7 +124,8 @@ ToolSession::OneLineErrors::OneLineErrors()
                 if (!line.empty() && line.back() != ' ')
                     line += ' ';
                 afterBreak = true;
-            } else if (!(afterBreak && c == ' ')) {
+            }
+            else if (!(afterBreak && c == ' ')) {
                 line += c;
                 afterBreak = false;
             }

@@ -36,11 +36,12 @@ void PrintSamples(SampleInfo* track, std::int64_t start, std::int64_t count)
         for (std::size_t i = 0; i + width <= bytes.size() && index < end; i += width, ++index) {
             if (index < start)
                 continue;
-            std::int32_t value;
+            std::int32_t value = 0;
             if (width == 1) {
                 value = static_cast<std::int8_t>(bytes[i]);
-            } else {
-                std::int16_t word;
+            }
+            else {
+                std::int16_t word = 0;
                 std::memcpy(&word, bytes.data() + i, 2);
                 value = word;
             }
@@ -60,7 +61,8 @@ int RunSamples(const Options& options)
     Project* project = OpenProjectFile(options.path.c_str());
     if (!project)
         return kExitFailure;
-    SampleInfo* track = options.track < project->trackCount ? GetTrack(project, static_cast<std::int32_t>(options.track)) : nullptr;
+    SampleInfo* track =
+        options.track < project->trackCount ? GetTrack(project, static_cast<std::int32_t>(options.track)) : nullptr;
     if (!track) {
         ShowMessageF("The project has no track %lld (it has %d)", static_cast<long long>(options.track),
                      project->trackCount);

@@ -35,7 +35,8 @@ void PrintSettings()
     Json json = Json::object();
     for (std::span<const SettingKey> table : {FontSettingKeys(), AppSettingKeys()}) {
         for (const SettingKey& key : table)
-            std::visit([&](const auto& value) { json[std::string(key.key)] = value; }, GetSetting(key, gSettings, gFont));
+            std::visit([&](const auto& value) { json[std::string(key.key)] = value; },
+                       GetSetting(key, gSettings, gFont));
     }
     PrintJson(json);
 }

@@ -96,7 +96,8 @@ int ReportParseEnd(const CLI::App& app, const CLI::ParseError& error)
     const std::string& name = chosen.front()->get_name();
     // Arguments left over explain a missing one best ("--trak 1" leaves
     // --track missing; "-x" as a file name leaves FILE missing).
-    const bool unexpected = dynamic_cast<const CLI::ExtrasError*>(&error) || dynamic_cast<const CLI::RequiredError*>(&error);
+    const bool unexpected =
+        dynamic_cast<const CLI::ExtrasError*>(&error) || dynamic_cast<const CLI::RequiredError*>(&error);
     std::string text = error.what();
     if (unexpected && !extras.empty())
         text = (extras.size() > 1 ? "unexpected arguments " : "unexpected argument ") + Quoted(extras);
@@ -105,19 +106,7 @@ int ReportParseEnd(const CLI::App& app, const CLI::ParseError& error)
     return kExitUsage;
 }
 
-} // namespace
-
-CommandRegistration::CommandRegistration(const Command& command)
-{
-    Commands().push_back(command);
-}
-
-std::span<const Command> RegisteredCommands()
-{
-    return Commands();
-}
-
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     if (argc < 2) {
         PrintCommandList();
@@ -143,7 +132,8 @@ int main(int argc, char* argv[])
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
+    }
+    catch (const CLI::ParseError& error) {
         return ReportParseEnd(app, error);
     }
     for (const DeclaredCommand& command : declared) {
@@ -151,7 +141,8 @@ int main(int argc, char* argv[])
             continue;
         try {
             return command.run();
-        } catch (const std::exception& error) {
+        }
+        catch (const std::exception& error) {
             std::fprintf(stderr, "twrtool %s: %s\n", command.app->get_name().c_str(), error.what());
             return kExitFailure;
         }
@@ -159,4 +150,28 @@ int main(int argc, char* argv[])
     // Only options of twrtool itself and no command.
     PrintCommandList();
     return kExitUsage;
+}
+
+} // namespace
+
+CommandRegistration::CommandRegistration(const Command& command)
+{
+    Commands().push_back(command);
+}
+
+std::span<const Command> RegisteredCommands()
+{
+    return Commands();
+}
+
+int main(int argc, char* argv[])
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "twrtool: %s\n", error.what());
+    } catch (...) {
+        std::fputs("twrtool: unexpected failure\n", stderr);
+    }
+    return kExitFailure;
 }
