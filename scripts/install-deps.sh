@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core xvfb xauth imagemagick
   portaudio19-dev librtmidi-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
   librubberband-dev libsoxr-dev libsamplerate0-dev libsndfile1-dev sox
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
   clang libclang-rt-14-dev ccache
 )
 

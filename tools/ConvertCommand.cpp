@@ -5,21 +5,26 @@
 
 #include "core/ShowMessage.h"
 #include "formats/HdProjectFile.h"
-#include "formats/RamProjectFile.h"
 #include "formats/ProjectFile.h"
+#include "formats/RamProjectFile.h"
 #include "formats/VirtualProjectFile.h"
 #include "formats/WaveExport.h"
 #include "project/Project.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view kUsage = "convert IN OUT  load or import IN and write OUT as .rap, .hdp, .vip or .wav";
+struct Paths {
+    std::string in;
+    std::string out;
+};
 
 std::string LowerExtension(std::string_view path)
 {
@@ -44,26 +49,31 @@ bool Write(Project* project, const char* out, const std::string& extension)
     return ExportWave(project, out);
 }
 
-int RunConvert(std::span<char*> args)
+int RunConvert(const Paths& paths)
 {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: twrtool %.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
-        return 2;
-    }
-    const std::string extension = LowerExtension(args[1]);
+    const std::string extension = LowerExtension(paths.out);
     ToolSession session;
     if (!session.Ok())
-        return 1;
+        return kExitFailure;
     if (extension != ".rap" && extension != ".hdp" && extension != ".vip" && extension != ".wav") {
-        ShowMessageF("Unknown output format \"%s\": use .rap, .hdp, .vip or .wav", args[1]);
-        return 2;
+        ShowMessageF("Unknown output format \"%s\": use .rap, .hdp, .vip or .wav", paths.out.c_str());
+        return kExitUsage;
     }
-    Project* project = OpenProjectFile(args[0]);
+    Project* project = OpenProjectFile(paths.in.c_str());
     if (!project)
-        return 1;
-    return Write(project, args[1], extension) ? 0 : 1;
+        return kExitFailure;
+    return Write(project, paths.out.c_str(), extension) ? kExitSuccess : kExitFailure;
 }
 
-const CommandRegistration kRegistration({"convert", kUsage, RunConvert});
+CommandAction DeclareConvert(CLI::App& app)
+{
+    auto paths = std::make_shared<Paths>();
+    app.add_option("IN", paths->in, "the file to load (.rap, .hdp, .vip) or import")->required();
+    app.add_option("OUT", paths->out, "the file to write; its extension names the format")->required();
+    return [paths] { return RunConvert(*paths); };
+}
+
+const CommandRegistration
+    kRegistration({"convert", "IN OUT", "load or import IN and write OUT as .rap, .hdp, .vip or .wav", DeclareConvert});
 
 } // namespace

@@ -1,41 +1,42 @@
 // twrtool info: loads or imports a file as the program's open commands do
 // and describes the project as JSON.
 #include "Command.h"
-#include "Json.h"
+#include "JsonPrinter.h"
 #include "ProjectJson.h"
 
 #include "formats/ProjectFile.h"
 
-#include <cstdio>
-#include <string_view>
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <string>
 
 namespace {
 
-constexpr std::string_view kUsage = "info FILE  load or import FILE and describe the project as JSON";
-
-int RunInfo(std::span<char*> args)
+int RunInfo(const std::string& path)
 {
-    if (args.size() != 1 || std::string_view(args[0]).starts_with('-')) {
-        std::fprintf(stderr, "usage: twrtool %.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
-        return 2;
-    }
-    const char* path = args[0];
     ToolSession session;
     if (!session.Ok())
-        return 1;
-    const std::int32_t kind = QuietFileKind(path);
-    Project* project = OpenProjectFile(path);
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("kind").Number(kind);
+        return kExitFailure;
+    const std::int32_t kind = QuietFileKind(path.c_str());
+    Project* project = OpenProjectFile(path.c_str());
+    Json json = Json::object();
+    json["kind"] = kind;
     if (project)
-        WriteProjectMembers(json, project);
-    WriteMessages(json, session.Messages());
-    json.EndObject();
-    std::fputs(json.Text().c_str(), stdout);
-    return project ? 0 : 1;
+        AddProjectMembers(json, project);
+    json["messages"] = session.Messages();
+    PrintJson(json);
+    return project ? kExitSuccess : kExitFailure;
 }
 
-const CommandRegistration kRegistration({"info", kUsage, RunInfo});
+CommandAction DeclareInfo(CLI::App& app)
+{
+    auto path = std::make_shared<std::string>();
+    app.add_option("FILE", *path, "the file to load (.rap, .hdp, .vip) or import")->required();
+    return [path] { return RunInfo(*path); };
+}
+
+const CommandRegistration kRegistration({"info", "FILE", "load or import FILE and describe the project as JSON",
+                                         DeclareInfo});
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "ProjectJson.h"
 
-#include "Json.h"
-
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Settings.h"
@@ -41,83 +39,77 @@ std::int32_t SourceTrackIndex(const PlayListEntry* entry)
     return -1;
 }
 
-void WriteRanges(JsonWriter& json, Project* project)
+Json RangesJson(Project* project)
 {
-    json.Key("ranges").BeginArray();
+    Json ranges = Json::array();
     for (PlayListEntry* r : Nodes<PlayListEntry>(project->ranges)) {
-        json.BeginObject();
-        json.Key("name").String(r->name);
-        json.Key("start").Number(r->sourceStart);
-        json.Key("end").Number(r->sourceEnd);
-        json.Key("lower").Number(r->lowerBound);
-        json.Key("upper").Number(r->upperBound);
-        json.EndObject();
+        ranges.push_back({{"name", std::string(r->name)},
+                          {"start", r->sourceStart},
+                          {"end", r->sourceEnd},
+                          {"lower", r->lowerBound},
+                          {"upper", r->upperBound}});
     }
-    json.EndArray();
-    json.Key("cursors").BeginArray();
-    for (PlayListEntry* c : Nodes<PlayListEntry>(project->cursors)) {
-        json.BeginObject();
-        json.Key("name").String(c->name);
-        json.Key("position").Number(c->sourceStart);
-        json.EndObject();
-    }
-    json.EndArray();
+    return ranges;
 }
 
-void WriteSettings(JsonWriter& json, const Project* p)
+Json CursorsJson(Project* project)
 {
-    json.Key("settings").BeginObject();
-    json.Key("sections").Number(p->sectionCount);
-    json.Key("active_section").Number(p->activeSection);
-    json.Key("draw_mode").Number(p->objectDrawMode);
-    json.Key("grid").Number(p->gridShown);
-    json.Key("vertical_fix").Number(p->verticalFix);
-    json.Key("beats_per_bar").Number(p->beatsPerBar);
-    json.Key("beat_unit").Number(p->beatUnit);
-    json.Key("tempo").Number(static_cast<double>(p->tempo));
-    json.Key("ppq").Number(p->pulsesPerQuarter);
-    json.Key("raster_step").Number(p->rasterStep);
-    json.Key("raster_offset").Number(p->rasterOffset);
-    json.Key("raster_on").Number(p->rasterOn);
-    json.Key("raster_kind").Number(p->rasterKind);
-    json.Key("time_unit").Number(p->timeUnit);
-    json.EndObject();
-    json.Key("media_link").BeginObject();
-    json.Key("file").String(p->mediaLinkFile);
-    json.Key("flags").Number(p->mediaLinkFlags);
-    json.Key("value").Number(p->mediaLinkValue);
-    json.Key("factor").Number(p->mediaLinkFactor);
-    json.EndObject();
+    Json cursors = Json::array();
+    for (PlayListEntry* c : Nodes<PlayListEntry>(project->cursors))
+        cursors.push_back({{"name", std::string(c->name)}, {"position", c->sourceStart}});
+    return cursors;
 }
 
-void WriteObjects(JsonWriter& json, Project* project)
+Json SettingsJson(const Project* p)
 {
-    json.Key("objects").BeginArray();
+    return {{"sections", p->sectionCount},      {"active_section", p->activeSection},
+            {"draw_mode", p->objectDrawMode},   {"grid", p->gridShown},
+            {"vertical_fix", p->verticalFix},   {"beats_per_bar", p->beatsPerBar},
+            {"beat_unit", p->beatUnit},         {"tempo", static_cast<double>(p->tempo)},
+            {"ppq", p->pulsesPerQuarter},       {"raster_step", p->rasterStep},
+            {"raster_offset", p->rasterOffset}, {"raster_on", p->rasterOn},
+            {"raster_kind", p->rasterKind},     {"time_unit", p->timeUnit}};
+}
+
+Json MediaLinkJson(const Project* p)
+{
+    return {{"file", std::string(p->mediaLinkFile)},
+            {"flags", p->mediaLinkFlags},
+            {"value", p->mediaLinkValue},
+            {"factor", p->mediaLinkFactor}};
+}
+
+Json ObjectJson(const PlayListEntry* e)
+{
+    return {{"name", std::string(e->name)},
+            {"source", std::string(e->sourceProject ? e->sourceProject->name : "")},
+            {"source_track", SourceTrackIndex(e)},
+            {"source_start", e->sourceStart},
+            {"source_end", e->sourceEnd},
+            {"start", e->start},
+            {"end", e->end},
+            {"hotspot", e->hotspot},
+            {"fade_in", e->fadeIn},
+            {"fade_out", e->fadeOut},
+            {"volume", e->volume},
+            {"group", e->group},
+            {"previous_group", e->previousGroup},
+            {"flags", e->flags},
+            {"colour", e->colour},
+            {"background", e->backgroundColour}};
+}
+
+// One list of objects per track.
+Json ObjectsJson(Project* project)
+{
+    Json tracks = Json::array();
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        json.BeginArray();
-        for (PlayListEntry* e : Nodes<PlayListEntry>(track->objects)) {
-            json.BeginObject();
-            json.Key("name").String(e->name);
-            json.Key("source").String(e->sourceProject ? e->sourceProject->name : "");
-            json.Key("source_track").Number(SourceTrackIndex(e));
-            json.Key("source_start").Number(e->sourceStart);
-            json.Key("source_end").Number(e->sourceEnd);
-            json.Key("start").Number(e->start);
-            json.Key("end").Number(e->end);
-            json.Key("hotspot").Number(e->hotspot);
-            json.Key("fade_in").Number(e->fadeIn);
-            json.Key("fade_out").Number(e->fadeOut);
-            json.Key("volume").Number(e->volume);
-            json.Key("group").Number(e->group);
-            json.Key("previous_group").Number(e->previousGroup);
-            json.Key("flags").Number(e->flags);
-            json.Key("colour").Number(e->colour);
-            json.Key("background").Number(e->backgroundColour);
-            json.EndObject();
-        }
-        json.EndArray();
+        Json objects = Json::array();
+        for (PlayListEntry* e : Nodes<PlayListEntry>(track->objects))
+            objects.push_back(ObjectJson(e));
+        tracks.push_back(std::move(objects));
     }
-    json.EndArray();
+    return tracks;
 }
 
 } // namespace
@@ -132,7 +124,8 @@ ToolSession::OneLineErrors::OneLineErrors()
                 if (!line.empty() && line.back() != ' ')
                     line += ' ';
                 afterBreak = true;
-            } else if (!(afterBreak && c == ' ')) {
+            }
+            else if (!(afterBreak && c == ' ')) {
                 line += c;
                 afterBreak = false;
             }
@@ -171,32 +164,24 @@ std::int32_t QuietFileKind(const char* path)
     return KindCode(DetectFileKind(*file, path, headers, WaveMessages::Hold));
 }
 
-void WriteProjectMembers(JsonWriter& json, Project* p)
+void AddProjectMembers(Json& json, Project* p)
 {
     const SampleInfo* first = GetTrack(p, 0);
-    json.Key("name").String(p->name);
-    json.Key("virtual").Bool(p->IsVirtual());
-    json.Key("storage").Number(p->storage);
-    json.Key("tracks").Number(p->trackCount);
-    json.Key("bits").Number(first ? first->bits : 0);
-    json.Key("rate").Number(p->sampleRate);
-    json.Key("length").Number(p->length);
-    json.Key("current_range").BeginObject();
-    json.Key("start").Number(p->currentRange.start);
-    json.Key("end").Number(p->currentRange.end);
-    json.Key("upper").Number(p->currentRange.upper);
-    json.Key("lower").Number(p->currentRange.lower);
-    json.EndObject();
-    WriteRanges(json, p);
-    WriteSettings(json, p);
+    json["name"] = std::string(p->name);
+    json["virtual"] = p->IsVirtual();
+    json["storage"] = p->storage;
+    json["tracks"] = p->trackCount;
+    json["bits"] = first ? first->bits : 0;
+    json["rate"] = p->sampleRate;
+    json["length"] = p->length;
+    json["current_range"] = {{"start", p->currentRange.start},
+                             {"end", p->currentRange.end},
+                             {"upper", p->currentRange.upper},
+                             {"lower", p->currentRange.lower}};
+    json["ranges"] = RangesJson(p);
+    json["cursors"] = CursorsJson(p);
+    json["settings"] = SettingsJson(p);
+    json["media_link"] = MediaLinkJson(p);
     if (p->IsVirtual())
-        WriteObjects(json, p);
-}
-
-void WriteMessages(JsonWriter& json, const std::vector<std::string>& messages)
-{
-    json.Key("messages").BeginArray();
-    for (const std::string& text : messages)
-        json.String(text);
-    json.EndArray();
+        json["objects"] = ObjectsJson(p);
 }

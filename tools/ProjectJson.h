@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonPrinter.h"
+
 #include "core/ShowMessage.h"
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class JsonWriter;
 struct Project;
 
 // What the file commands of twrtool share: the program's start-up state
@@ -47,8 +48,6 @@ private:
 // the file cannot be opened).
 std::int32_t QuietFileKind(const char* path);
 
-// Writes the members of a loaded project (name, format, ranges, cursors,
-// settings, media link, objects of a virtual project) into the open object.
-void WriteProjectMembers(JsonWriter& json, Project* project);
-// Writes "messages": [...].
-void WriteMessages(JsonWriter& json, const std::vector<std::string>& messages);
+// Adds the members of a loaded project (name, format, ranges, cursors,
+// settings, media link, objects of a virtual project) to the object json.
+void AddProjectMembers(Json& json, Project* project);

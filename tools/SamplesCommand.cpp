@@ -1,5 +1,6 @@
 // twrtool samples: prints the samples of one track of a loaded or imported
 // file, one decimal value per line.
+#include "ArgumentChecks.h"
 #include "Command.h"
 #include "ProjectJson.h"
 #include "core/TrackReader.h"
@@ -9,50 +10,20 @@
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "samples FILE --track T [--start S] [--count N]  print samples of track T (0 = first), one per line";
-
-bool ParseNumber(std::string_view text, std::int64_t& value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 struct Options {
-    const char* path = nullptr;
+    std::string path;
     std::int64_t track = -1;
     std::int64_t start = 0;
-    std::int64_t count = -1;  // up to the end
+    std::int64_t count = -1; // negative: up to the end
 };
-
-bool Parse(std::span<char*> args, Options& options)
-{
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        std::int64_t* target = arg == "--track" ? &options.track
-                               : arg == "--start" ? &options.start
-                               : arg == "--count" ? &options.count
-                                                  : nullptr;
-        if (target) {
-            if (i + 1 >= args.size() || !ParseNumber(args[i + 1], *target))
-                return false;
-            ++i;
-        } else if (!arg.starts_with('-') && !options.path) {
-            options.path = args[i];
-        } else {
-            return false;
-        }
-    }
-    return options.path && options.track >= 0 && options.start >= 0;
-}
 
 void PrintSamples(SampleInfo* track, std::int64_t start, std::int64_t count)
 {
@@ -65,11 +36,12 @@ void PrintSamples(SampleInfo* track, std::int64_t start, std::int64_t count)
         for (std::size_t i = 0; i + width <= bytes.size() && index < end; i += width, ++index) {
             if (index < start)
                 continue;
-            std::int32_t value;
+            std::int32_t value = 0;
             if (width == 1) {
                 value = static_cast<std::int8_t>(bytes[i]);
-            } else {
-                std::int16_t word;
+            }
+            else {
+                std::int16_t word = 0;
                 std::memcpy(&word, bytes.data() + i, 2);
                 value = word;
             }
@@ -81,29 +53,43 @@ void PrintSamples(SampleInfo* track, std::int64_t start, std::int64_t count)
     }
 }
 
-int RunSamples(std::span<char*> args)
+int RunSamples(const Options& options)
 {
-    Options options;
-    if (!Parse(args, options)) {
-        std::fprintf(stderr, "usage: twrtool %.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
-        return 2;
-    }
     ToolSession session;
     if (!session.Ok())
-        return 1;
-    Project* project = OpenProjectFile(options.path);
+        return kExitFailure;
+    Project* project = OpenProjectFile(options.path.c_str());
     if (!project)
-        return 1;
-    SampleInfo* track = options.track < project->trackCount ? GetTrack(project, static_cast<std::int32_t>(options.track)) : nullptr;
+        return kExitFailure;
+    SampleInfo* track =
+        options.track < project->trackCount ? GetTrack(project, static_cast<std::int32_t>(options.track)) : nullptr;
     if (!track) {
         ShowMessageF("The project has no track %lld (it has %d)", static_cast<long long>(options.track),
                      project->trackCount);
-        return 1;
+        return kExitFailure;
     }
     PrintSamples(track, options.start, options.count);
-    return 0;
+    return kExitSuccess;
 }
 
-const CommandRegistration kRegistration({"samples", kUsage, RunSamples});
+CommandAction DeclareSamples(CLI::App& app)
+{
+    auto options = std::make_shared<Options>();
+    app.add_option("FILE", options->path, "the file to load (.rap, .hdp, .vip) or import")->required();
+    app.add_option("--track", options->track, "the track, 0 for the first")
+        ->type_name("T")
+        ->required()
+        ->transform(WholeNumber(0));
+    app.add_option("--start", options->start, "the first sample to print (default 0)")
+        ->type_name("S")
+        ->transform(WholeNumber(0));
+    app.add_option("--count", options->count, "how many samples to print (default: up to the end)")
+        ->type_name("N")
+        ->transform(WholeNumber());
+    return [options] { return RunSamples(*options); };
+}
+
+const CommandRegistration kRegistration({"samples", "FILE --track T [--start S] [--count N]",
+                                         "print samples of track T (0 = first), one per line", DeclareSamples});
 
 } // namespace

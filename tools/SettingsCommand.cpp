@@ -1,7 +1,7 @@
 // twrtool settings: shows the settings as the program holds them after
 // start-up, and changes them the way the program stores them at exit.
 #include "Command.h"
-#include "Json.h"
+#include "JsonPrinter.h"
 
 #include "core/AppSettings.h"
 #include "core/FontSettings.h"
@@ -9,19 +9,15 @@
 #include "core/Settings.h"
 #include "core/ShowMessage.h"
 
-#include <cstdio>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
-constexpr std::string_view kUsage = "settings [--set KEY=VALUE...]  show the settings of TWR4.INI as JSON; "
-                                    "--set changes keys first";
 
 struct Assignment {
     std::string_view key;
@@ -36,54 +32,13 @@ struct Globals {
 
 void PrintSettings()
 {
-    JsonWriter json;
-    json.BeginObject();
+    Json json = Json::object();
     for (std::span<const SettingKey> table : {FontSettingKeys(), AppSettingKeys()}) {
-        for (const SettingKey& key : table) {
-            json.Key(key.key);
-            std::visit(
-                [&](const auto& value) {
-                    using Value = std::remove_cvref_t<decltype(value)>;
-                    if constexpr (std::is_same_v<Value, std::string>)
-                        json.String(value);
-                    else
-                        json.Number(value);
-                },
-                GetSetting(key, gSettings, gFont));
-        }
+        for (const SettingKey& key : table)
+            std::visit([&](const auto& value) { json[std::string(key.key)] = value; },
+                       GetSetting(key, gSettings, gFont));
     }
-    json.EndObject();
-    std::fputs(json.Text().c_str(), stdout);
-}
-
-enum class Parsed { Run, Help, Error };
-
-// Parses "--set KEY=VALUE KEY=VALUE --set KEY=VALUE".
-Parsed ParseArguments(std::span<char*> args, std::vector<Assignment>& assignments)
-{
-    bool setting = false;
-    for (std::string_view arg : args) {
-        if (arg == "--set") {
-            setting = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::fprintf(stdout, "usage: twrtool %.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
-            return Parsed::Help;
-        }
-        const auto equals = arg.find('=');
-        if (!setting || arg.starts_with('-') || equals == std::string_view::npos || equals == 0) {
-            ShowMessage("twrtool settings: unexpected argument \"" + std::string(arg) + "\"; usage: twrtool " +
-                        std::string(kUsage));
-            return Parsed::Error;
-        }
-        assignments.push_back({arg.substr(0, equals), arg.substr(equals + 1)});
-    }
-    if (setting && assignments.empty()) {
-        ShowMessage("twrtool settings: --set needs KEY=VALUE");
-        return Parsed::Error;
-    }
-    return Parsed::Run;
+    PrintJson(json);
 }
 
 // Every assignment is checked before anything is written: one bad key or
@@ -106,16 +61,12 @@ bool Assign(const std::vector<Assignment>& assignments)
     return ok;
 }
 
-int RunSettings(std::span<char*> args)
+int RunSettings(const std::vector<std::string>& texts)
 {
     std::vector<Assignment> assignments;
-    switch (ParseArguments(args, assignments)) {
-    case Parsed::Help:
-        return 0;
-    case Parsed::Error:
-        return kExitUsage;
-    case Parsed::Run:
-        break;
+    for (const std::string& text : texts) {
+        const std::size_t equals = text.find('=');
+        assignments.push_back({std::string_view(text).substr(0, equals), std::string_view(text).substr(equals + 1)});
     }
 
     Globals globals;
@@ -129,9 +80,36 @@ int RunSettings(std::span<char*> args)
             return kExitFailure;
     }
     PrintSettings();
-    return 0;
+    return kExitSuccess;
 }
 
-const CommandRegistration kRegistration({"settings", kUsage, RunSettings});
+// KEY=VALUE with a key before the equals sign. An empty text is the mark of
+// a --set without any value and is refused after the parse.
+std::string CheckAssignment(std::string& text)
+{
+    const std::size_t equals = text.find('=');
+    if (text.empty() || (equals != std::string::npos && equals > 0))
+        return {};
+    return "\"" + text + "\" is not KEY=VALUE";
+}
+
+CommandAction DeclareSettings(CLI::App& app)
+{
+    auto assignments = std::make_shared<std::vector<std::string>>();
+    app.add_option("--set", *assignments,
+                   "assign the settings (key names ignore case) and save them before showing them")
+        ->type_name("KEY=VALUE")
+        ->expected(0, CLI::detail::expected_max_vector_size)
+        ->check(CLI::Validator(CheckAssignment, ""));
+    app.parse_complete_callback([assignments] {
+        if (std::ranges::any_of(*assignments, [](const std::string& text) { return text.empty(); }))
+            throw CLI::ValidationError("--set needs KEY=VALUE");
+    });
+    return [assignments] { return RunSettings(*assignments); };
+}
+
+const CommandRegistration kRegistration({"settings", "[--set KEY=VALUE...]",
+                                         "show the settings of TWR4.INI as JSON; --set changes keys first",
+                                         DeclareSettings});
 
 } // namespace
