@@ -202,6 +202,14 @@ void FreeProject(Project* project)
     FreeRecord(project);
 }
 
+void FreeUnlistedProject(Project* project)
+{
+    if (!project)
+        return;
+    ReleaseContents(project);
+    FreeRecord(project);
+}
+
 Project* FindProject(const char* name, const char* directory)
 {
     if (!gSystemLists || !name || !directory)

@@ -105,6 +105,10 @@ struct ProjectParams {
 // Releases tracks, media link, ranges, cursors and undo copies, unlinks the
 // project from its list and frees it. Null is ignored.
 void FreeProject(Project* project);
+// Releases a project record that belongs to no SystemLists list (a snapshot
+// of a virtual project, taken off its list by the caller) with everything
+// it owns. Null is ignored.
+void FreeUnlistedProject(Project* project);
 // First physical project whose name and directory equal these (A-Z case-insensitive).
 Project* FindProject(const char* name, const char* directory);
 // 1 when objects of a virtual project use any track of the project.
