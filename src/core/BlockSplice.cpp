@@ -159,9 +159,15 @@ void LinkChain(SampleInfo* track, std::int32_t index, BlockChain& chain)
     if (chain.count == 0)
         return;
     MinNode* after = BlockBefore(track, index);
+    // The whole chain goes in at once, between `after` and its successor.
     MinNode* first = chain.blocks.head;
-    while (MinNode* node = RemTail(&chain.blocks))
-        Insert(&track->blocks, node, after);
+    MinNode* last = chain.blocks.tailPred;
+    MinNode* behind = after->succ;
+    first->pred = after;
+    last->succ = behind;
+    behind->pred = last;
+    after->succ = first;
+    NewList(&chain.blocks);
     track->blockCount += chain.count;
     chain.count = 0;
     chain.samples = 0;
