@@ -10,7 +10,10 @@
 #include "project/CursorList.h"
 #include "project/RangeList.h"
 
+#include <csignal>
+#include <filesystem>
 #include <numeric>
+#include <sys/resource.h>
 #include <string>
 
 namespace twrtest {
@@ -483,6 +486,46 @@ TEST_F(UndoTest, ARamUndoCopyThatCannotBeMadeGoesToTheHdDirectory)
     EXPECT_EQ(GetTrack(copy, 0)->storage, kStorageHd);
     EXPECT_EQ(Track(copy), original);
     EXPECT_THAT(Messages(), testing::ElementsAre("No memory"));
+}
+
+// Files may not grow beyond a limit while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(UndoTest, AnHdUndoCopyThatCannotBeWrittenLeavesNothingBehind)
+{
+    gSettings.undoFlags = kUndoHd;
+    const Samples original = Pattern(100000);
+    ProjectPtr project = MakeFilledProject({.storage = kStorageHd, .name = "FULL.HDP"}, original);
+    {
+        FileSizeLimit limit(100000);
+        SaveUndo(project.get());
+    }
+    EXPECT_FALSE(FindUndoCopy());
+    EXPECT_EQ(gSystemLists->undoOwner, nullptr);
+    EXPECT_THAT(Messages(), testing::Contains("No Clip !"));
+    EXPECT_FALSE(std::filesystem::exists(SampleFileName(TempPath().c_str(), "Undo", 0)));
+    EXPECT_EQ(Track(project.get()), original);
 }
 
 } // namespace
