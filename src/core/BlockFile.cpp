@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void ReportWriteFailure(BlockFile* file)
@@ -129,5 +132,57 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
     }
     file->failed = 0;
     file->position = static_cast<std::int32_t>(offset + static_cast<std::int64_t>(bytes.size()));
+    return true;
+}
+
+namespace {
+
+bool CopyByReading(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
+                   std::int64_t bytes)
+{
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(bytes, 1 << 20)));
+    while (bytes > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(buffer.size())));
+        const std::span<std::uint8_t> chunk(buffer.data(), n);
+        if (!ReadBlockFile(from, fromOffset, chunk) || !WriteBlockFile(to, toOffset, chunk))
+            return false;
+        fromOffset += static_cast<std::int64_t>(n);
+        toOffset += static_cast<std::int64_t>(n);
+        bytes -= static_cast<std::int64_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
+                         std::int64_t bytes)
+{
+    const int in = BlockFileDescriptor(from);
+    const int out = BlockFileDescriptor(to);
+    if (in < 0 || out < 0) {
+        errno = EBADF;
+        ReportWriteFailure(to);
+        return false;
+    }
+    while (bytes > 0) {
+        auto inOffset = static_cast<off_t>(fromOffset);
+        auto outOffset = static_cast<off_t>(toOffset);
+        const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, static_cast<std::size_t>(bytes), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return CopyByReading(from, fromOffset, to, toOffset, bytes);
+        if (n < 0) {
+            ReportWriteFailure(to);
+            return false;
+        }
+        if (n == 0) // behind the end of the source: the rest reads as zeros
+            return CopyByReading(from, fromOffset, to, toOffset, bytes);
+        fromOffset += n;
+        toOffset += n;
+        bytes -= n;
+    }
+    to->failed = 0;
     return true;
 }

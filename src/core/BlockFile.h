@@ -24,3 +24,9 @@ void CloseBlockFile(BlockFile* file);
 [[nodiscard]] bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::uint8_t> bytes);
 // The open file descriptor, or -1.
 int BlockFileDescriptor(const BlockFile* file);
+// Copies bytes from one block file region to another with the kernel's file
+// copy (copy_file_range), falling back to reading and writing where the
+// kernel cannot. False after a message naming the destination (for example
+// on a full disk); the source is never written.
+[[nodiscard]] bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
+                                       std::int64_t bytes);

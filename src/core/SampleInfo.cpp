@@ -3,6 +3,7 @@
 #include "core/Alloc.h"
 #include "core/BlockEntry.h"
 #include "core/BlockFile.h"
+#include "core/BlockShare.h"
 #include "core/Pools.h"
 #include "core/ShowMessage.h"
 
@@ -28,6 +29,10 @@ bool ValidBits(std::int32_t bits)
 // that is still held.
 void ReleaseBlockMemory(BlockEntry* block)
 {
+    if (block->resident) {
+        ReleaseBlockData(block); // the memory may still serve other tracks
+        return;
+    }
     if (block->data)
         MyFreeGlobalPtr(block->data);
     block->data = nullptr;
@@ -278,16 +283,19 @@ std::int32_t SetSampleSizeSub(SampleInfo* track, std::int32_t newLength)
     }
     else {
         const std::int32_t newSize = width * (newLength - block->firstSample);
-        if (block->resident) {
-            // A fresh, smaller block gives the rest of the old one back to the system.
+        if (block->resident && !BlockMemoryShared(block)) {
+            // A fresh, smaller block gives the rest of the old one back to the
+            // system. Memory that other tracks still show stays whole: the
+            // block just shows less of it.
             auto* memory = static_cast<std::uint8_t*>(AllocGlobalBlock(newSize));
             if (!memory) {
                 ShowMessage("No global memory");
                 return 0;
             }
             std::memcpy(memory, block->data, static_cast<std::size_t>(newSize));
-            MyFreeGlobalPtr(block->data);
+            ReleaseBlockData(block);
             block->data = memory;
+            block->memoryHandle = 1;
         }
         block->size = newSize;
         block->endSample = newLength;

@@ -3,6 +3,7 @@
 #include "core/Alloc.h"
 #include "core/BlockEntry.h"
 #include "core/BlockFile.h"
+#include "core/BlockShare.h"
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
@@ -24,8 +25,10 @@ std::int64_t FileOffset(const SampleInfo* track, const BlockEntry* block)
 
 bool PageIn(VPointer* pointer, BlockEntry* block)
 {
-    if (block->resident)
-        return true;
+    if (block->resident) {
+        // A writer never changes memory that another track still shows.
+        return pointer->accessMode != kAccessWrite || MakeBlockPrivate(pointer->track, block);
+    }
     if (block->data) {
         ++block->reserved;
         return true;

@@ -1,5 +1,7 @@
 #include "edit/SamplePrimitives.h"
 
+#include "core/BlockEntry.h"
+#include "core/BlockSplice.h"
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
@@ -250,6 +252,20 @@ void BuildTrackGraphic(SampleInfo* track, std::int32_t position, std::int32_t co
         BuildSubSample(track->graphic, position / kGraphicReduction, CoveringGroups(position, count));
 }
 
+// Between two RAM tracks a copy of at least one block's worth shares the
+// source's memory instead of copying it (copy-on-write, BlockShare.h): the
+// clip and the undo copy then cost no sample copy.
+bool CopyBySharing(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition,
+                   std::int32_t destinationPosition, std::int32_t count)
+{
+    if (source == destination || !CanSplice(source) || !CanSplice(destination) ||
+        source->bytesPerSample != destination->bytesPerSample ||
+        std::int64_t{count} * source->bytesPerSample < kBlockSizeLimit || sourcePosition < 0 ||
+        sourcePosition >= source->length || destinationPosition < 0 || destinationPosition >= destination->length)
+        return false;
+    return ShareSamples(source, destination, sourcePosition, destinationPosition, count);
+}
+
 } // namespace
 
 void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition, std::int32_t destinationPosition,
@@ -257,7 +273,7 @@ void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePositi
 {
     if (!source || !destination)
         return;
-    if (count > 0) {
+    if (count > 0 && !CopyBySharing(source, destination, sourcePosition, destinationPosition, count)) {
         const std::int32_t width = source->bytesPerSample;
         PointerPair pair;
         if (!pair.OpenForCopy(source, sourcePosition, destination, destinationPosition, width))

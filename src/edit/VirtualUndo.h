@@ -2,9 +2,11 @@
 
 struct Project;
 
-// Records the arrangement of a virtual project as an undo state. Every
-// command that changes an arrangement in a way the user can undo calls this
-// once, after the change. Virtual-project undo states are not kept yet, so
-// the call records nothing for now; it is the one point where the undo store
-// attaches. User-interface thread only.
+// Snapshots of a virtual project's arrangement (objects, ranges, cursors,
+// view state), newest first, at most UndoLevels of them. Every change of an
+// arrangement records one after the change; loading a virtual project
+// records the first. Nothing when virtual undo is off (UndoFlags).
 void SaveVirtualUndo(Project* project);
+// Steps back / forward through the snapshots; false after the refusal message.
+bool UndoVirtual(Project* project);
+bool RedoVirtual(Project* project);

@@ -208,6 +208,14 @@ PlayListEntry* FindObjectBySerial(Project* project, std::uint64_t serial)
     return nullptr;
 }
 
+void FreeUnlistedProject(Project* project)
+{
+    if (!project)
+        return;
+    ReleaseContents(project);
+    FreeRecord(project);
+}
+
 Project* FindProject(const char* name, const char* directory)
 {
     if (!gSystemLists || !name || !directory)

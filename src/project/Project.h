@@ -117,6 +117,10 @@ struct ProjectFree {
     void operator()(Project* project) const { FreeProject(project); }
 };
 using ProjectPtr = std::unique_ptr<Project, ProjectFree>;
+// Releases a project record that belongs to no SystemLists list (a snapshot
+// of a virtual project, taken off its list by the caller) with everything
+// it owns. Null is ignored.
+void FreeUnlistedProject(Project* project);
 // First physical project whose name and directory equal these (A-Z case-insensitive).
 Project* FindProject(const char* name, const char* directory);
 // 1 when objects of a virtual project use any track of the project.

@@ -379,6 +379,9 @@ TEST_F(PrimitiveFailureTest, ProgressFollowsTheDestinationPages)
     SampleInfo* source = GetTrack(project.get(), 0);
     ASSERT_EQ(SetSampleSize(source, 1000), 1); // source pages differ from the destination's
     ASSERT_EQ(SetSampleSize(source, 100000), 1);
+    // A pointer open on the destination keeps its blocks in place, so the
+    // copy walks the samples instead of sharing the source's memory.
+    PointerPtr holder(CreateVPointer(GetTrack(project.get(), 1), 0, kAccessRead, 2));
     RecordingProgressSink sink;
     Copy(source, GetTrack(project.get(), 1), 0, 0, 100000);
     std::vector<std::int32_t> expected(505);

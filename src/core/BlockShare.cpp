@@ -1,0 +1,117 @@
+#include "core/BlockShare.h"
+
+#include "core/Alloc.h"
+#include "core/BlockEntry.h"
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "core/VPointer.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Use count per shared memory; freed slots are reused.
+std::vector<std::int32_t> g_uses;
+std::vector<std::int32_t> g_freeSlots;
+
+std::int32_t* UsesOf(const BlockEntry* block)
+{
+    if (block->reserved <= 0 || static_cast<std::size_t>(block->reserved) > g_uses.size())
+        return nullptr;
+    return &g_uses[static_cast<std::size_t>(block->reserved - 1)];
+}
+
+std::int32_t NewSlot()
+{
+    if (!g_freeSlots.empty()) {
+        const std::int32_t slot = g_freeSlots.back();
+        g_freeSlots.pop_back();
+        g_uses[static_cast<std::size_t>(slot)] = 1;
+        return slot;
+    }
+    g_uses.push_back(1);
+    return static_cast<std::int32_t>(g_uses.size() - 1);
+}
+
+void DropUse(BlockEntry* block, bool freeLast)
+{
+    std::int32_t* uses = UsesOf(block);
+    if (!uses) {
+        if (freeLast && block->data)
+            MyFreeGlobalPtr(block->data);
+        return;
+    }
+    if (--*uses > 0)
+        return;
+    g_freeSlots.push_back(block->reserved - 1);
+    if (freeLast && block->data)
+        MyFreeGlobalPtr(block->data);
+}
+
+} // namespace
+
+void ShareBlockMemory(BlockEntry* from, BlockEntry* to)
+{
+    if (!UsesOf(from))
+        from->reserved = NewSlot() + 1;
+    ++*UsesOf(from);
+    to->data = from->data;
+    to->memoryHandle = from->memoryHandle;
+    to->size = from->size;
+    to->resident = 1;
+    to->reserved = from->reserved;
+}
+
+bool BlockMemoryShared(const BlockEntry* block)
+{
+    const std::int32_t* uses = block->resident ? UsesOf(block) : nullptr;
+    return uses && *uses > 1;
+}
+
+void ReleaseBlockData(BlockEntry* block)
+{
+    DropUse(block, true);
+    block->data = nullptr;
+    block->memoryHandle = 0;
+    block->reserved = 0;
+}
+
+bool MakeBlockPrivate(SampleInfo* track, BlockEntry* block)
+{
+    if (!BlockMemoryShared(block))
+        return true;
+    auto* memory = static_cast<std::uint8_t*>(AllocGlobalBlock(block->size));
+    if (!memory) {
+        ShowMessage("No global memory");
+        return false;
+    }
+    std::uint8_t* const old = block->data;
+    std::memcpy(memory, old, static_cast<std::size_t>(block->size));
+    DropUse(block, false);
+    block->data = memory;
+    block->reserved = 0;
+    if (track) {
+        for (VPointer* pointer : Nodes<VPointer>(track->pointers)) {
+            if (pointer->block != block || !pointer->pageStart)
+                continue;
+            pointer->current = memory + (pointer->current - old);
+            pointer->pageStart = memory;
+            pointer->pageEnd = memory + block->size;
+        }
+    }
+    return true;
+}
+
+std::int32_t SharedMemoryCount()
+{
+    std::int32_t shared = 0;
+    for (std::int32_t uses : g_uses)
+        shared += uses > 1 ? 1 : 0;
+    return shared;
+}
+
+std::int32_t ShareSlotsInUse()
+{
+    return static_cast<std::int32_t>(g_uses.size() - g_freeSlots.size());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/Types.h"
+
+struct Project;
+
+// What happened to the samples of a project, for AdjustPositions.
+enum class AdjustType {
+    Deleted = 1, // [a, b) removed
+    Inserted,    // [a, b) inserted
+    Kept,        // only [a, b) kept
+    Halved,
+    Doubled,
+    Scaled,      // scaled by the resampling factor (ResaFaktor)
+};
+
+// Keeps every stored position of the project consistent after a change of
+// its samples: the first and last sample shown in each section of every
+// track, every stored range and every stored cursor. The project's length
+// is already the new one; oldLength is the length before the change.
+void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, SampleIndex b, AdjustType type);

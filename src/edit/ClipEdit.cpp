@@ -1,0 +1,352 @@
+#include "edit/ClipEdit.h"
+
+#include "core/AppSettings.h"
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "core/SystemLists.h"
+#include "edit/AdjustPositions.h"
+#include "edit/ClipProject.h"
+#include "edit/GroupNumbers.h"
+#include "edit/ObjectClip.h"
+#include "edit/SamplePrimitives.h"
+#include "edit/TrackEdits.h"
+#include "edit/TrackWindowOps.h"
+#include "edit/Undo.h"
+#include "edit/VirtualUndo.h"
+#include "project/CursorList.h"
+#include "project/Project.h"
+#include "project/ProjectChanges.h"
+#include "project/RangeList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Counts a change of the project's data or arrangement (the change notice
+// for the views is attached here).
+void MarkChanged(Project* project)
+{
+    ++project->changeCounter;
+    project->modified = 1;
+    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
+}
+
+struct Span {
+    SampleIndex s = 0;
+    SampleIndex e = 0;
+};
+
+// The current range, held within the project.
+Span CurrentSpan(const Project* project)
+{
+    const MarkedRange& range = project->currentRange;
+    const SampleIndex a = std::clamp(std::min(range.start, range.end), 0, project->length);
+    const SampleIndex b = std::clamp(std::max(range.start, range.end), 0, project->length);
+    return {a, b};
+}
+
+bool RangeMarked(const Project* project, Span& span)
+{
+    span = CurrentSpan(project);
+    if (!project->currentRange.Exists() || span.s == span.e) {
+        ShowMessage("No range marked !");
+        return false;
+    }
+    return true;
+}
+
+bool RefuseWhenUsed(Project* project)
+{
+    if (!project->IsVirtual() && TrackInUse(project)) {
+        ShowMessage("This project is used by a virtual project and cannot be cutted !");
+        return true;
+    }
+    return false;
+}
+
+// The clip of the project's kind, with the refusals for a missing or empty one.
+Project* UsableClip(const Project* project)
+{
+    Project* clip = FindClip(project->IsVirtual() ? 1 : 0);
+    if (!clip) {
+        ShowMessage("No Clip !");
+        return nullptr;
+    }
+    if (clip->length <= 0) {
+        ShowMessage("Clip is empty !");
+        return nullptr;
+    }
+    return clip;
+}
+
+void CopyStoredPositions(Project* project, Project* clip, Span span)
+{
+    CopyRangesInto(project, clip, span.s, span.e);
+    CopyCursorsInto(project, clip, span.s, span.e);
+    ResetClipView(clip);
+    ++clip->changeCounter;
+}
+
+enum class Transfer { Copy, Move };
+
+// Makes the clip of [s, e): physical samples are shared or copied, virtual
+// objects copied or moved. Null when no clip could be made.
+Project* MakeClipOf(Project* project, Span span, Transfer transfer)
+{
+    const SampleCount n = span.e - span.s;
+    Project* clip = CreateEmptyClip(project, n);
+    if (!clip)
+        return nullptr;
+    if (!project->IsVirtual()) {
+        if (!FillFromProject(clip, project, span.s, n)) {
+            CloseClipProject(clip);
+            return nullptr;
+        }
+    }
+    else {
+        for (std::int32_t k = 0; k < project->trackCount; ++k) {
+            SampleInfo* track = GetTrack(project, k);
+            SampleInfo* clipTrack = GetTrack(clip, k);
+            if (transfer == Transfer::Copy)
+                (void)CopyWindow(track, clipTrack, span.s, span.e);
+            else
+                (void)TakeWindow(track, clipTrack, span.s, span.e);
+        }
+        clip->length = n;
+    }
+    CopyStoredPositions(project, clip, span);
+    return clip;
+}
+
+// Delete after its checks and the undo copy.
+bool DeleteSpan(Project* project, Span span)
+{
+    const SampleCount oldLength = project->length;
+    if (!project->IsVirtual()) {
+        if (!DeleteProjectSamples(project, span.s, span.e))
+            return false;
+    }
+    else {
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+            (void)CloseGap(track, span.s, span.e);
+        project->length = oldLength - (span.e - span.s);
+    }
+    AdjustPositions(project, oldLength, span.s, span.e, AdjustType::Deleted);
+    project->currentRange.start = project->currentRange.end = span.s;
+    if (project->IsVirtual()) {
+        RenumberNewObjects(project);
+        SaveVirtualUndo(project);
+    }
+    MarkChanged(project);
+    return true;
+}
+
+// Copies the clip over the project from s (n samples), converting bits.
+void OverwriteSamples(Project* project, Project* clip, SampleIndex s, SampleCount n)
+{
+    const std::int32_t tracks = std::min(project->trackCount, clip->trackCount);
+    for (std::int32_t k = 0; k < tracks; ++k) {
+        SampleInfo* from = GetTrack(clip, k);
+        SampleInfo* to = GetTrack(project, k);
+        if (from->bits == to->bits && from->bytesPerSample == to->bytesPerSample) {
+            Copy(from, to, 0, s, n);
+            BuildSubSample(to, std::max(s - 1, 0), 2);
+            BuildSubSample(to, std::max(s + n - 1, 0), 2);
+        }
+        else {
+            CopyConvertBits(from, to, 0, s, n);
+        }
+    }
+}
+
+} // namespace
+
+Project* FindClip(std::int32_t kind)
+{
+    if (kind != 0 && kind != 1) {
+        ShowMessage("Wrong project type!");
+        return nullptr;
+    }
+    if (!gSystemLists)
+        return nullptr;
+    MinList& list = kind == 1 ? gSystemLists->virtualProjects : gSystemLists->physicalProjects;
+    const char* name = kind == 1 ? kVirtualClipName : kClipName;
+    for (Project* project : Nodes<Project>(list)) {
+        if (std::strcmp(project->name, name) == 0)
+            return project;
+    }
+    return nullptr;
+}
+
+bool IsClip(const Project* project)
+{
+    return project && project == FindClip(project->IsVirtual() ? 1 : 0);
+}
+
+Project* CreateClip(Project* source, SampleCount length)
+{
+    return CreateClipProject(source, length, ClipTracks::Silent);
+}
+
+bool ClipCopy(Project* project)
+{
+    if (!project)
+        return false;
+    if (IsClip(project)) {
+        ShowMessage("Cannot copy Clip into Clip");
+        return false;
+    }
+    Span span;
+    if (!RangeMarked(project, span))
+        return false;
+    if (!MakeClipOf(project, span, Transfer::Copy)) {
+        ShowMessage("No Clip !");
+        return false;
+    }
+    return true;
+}
+
+bool ClipCut(Project* project)
+{
+    if (!project)
+        return false;
+    if (IsClip(project)) {
+        ShowMessage("Cannot cut Clip into Clip");
+        return false;
+    }
+    Span span;
+    if (RefuseWhenUsed(project) || !RangeMarked(project, span))
+        return false;
+    SaveUndo(project);
+    if (!MakeClipOf(project, span, Transfer::Move))
+        return false;
+    project->modified = 1;
+    return DeleteSpan(project, span);
+}
+
+bool ClipDelete(Project* project)
+{
+    Span span;
+    if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
+        return false;
+    SaveUndo(project);
+    return DeleteSpan(project, span);
+}
+
+bool ClipExtract(Project* project)
+{
+    Span span;
+    if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
+        return false;
+    SaveUndo(project);
+    const SampleCount oldLength = project->length;
+    const SampleCount n = span.e - span.s;
+    if (!project->IsVirtual()) {
+        if (!KeepProjectSamples(project, span.s, span.e))
+            return false;
+    }
+    else {
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+            (void)KeepWindow(track, span.s, span.e);
+        project->length = n;
+    }
+    AdjustPositions(project, oldLength, span.s, span.e, AdjustType::Kept);
+    project->currentRange.start = 0;
+    project->currentRange.end = n;
+    MarkChanged(project);
+    if (project->IsVirtual()) {
+        RenumberNewObjects(project);
+        SaveVirtualUndo(project);
+    }
+    return true;
+}
+
+bool ClipInsert(Project* project)
+{
+    if (!project)
+        return false;
+    if (IsClip(project)) {
+        ShowMessage("Cannot insert Clip into Clip");
+        return false;
+    }
+    if (RefuseWhenUsed(project))
+        return false;
+    Project* clip = UsableClip(project);
+    if (!clip)
+        return false;
+    const SampleIndex s = CurrentSpan(project).s;
+    const SampleCount count = clip->length;
+    const SampleCount oldLength = project->length;
+    SaveUndo(project);
+    if (!project->IsVirtual()) {
+        if (!InsertProjectSamples(project, s, clip, count))
+            return false;
+    }
+    else {
+        RenumberClipGroups(clip);
+        const std::int32_t tracks = std::min(project->trackCount, clip->trackCount);
+        std::int32_t k = 0;
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+            (void)OpenGap(track, s, s + count);
+            if (k < tracks)
+                (void)PasteAll(GetTrack(clip, k), track, s);
+            ++k;
+        }
+        RenumberNewObjects(project);
+        project->length = oldLength + count;
+    }
+    project->currentRange.start = s;
+    project->currentRange.end = s + count;
+    AdjustPositions(project, oldLength, s, s + count, AdjustType::Inserted);
+    MarkChanged(project);
+    if (project->IsVirtual())
+        SaveVirtualUndo(project);
+    return true;
+}
+
+bool ClipInsertWorkspace(Project* project)
+{
+    Span span;
+    if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
+        return false;
+    SaveUndo(project);
+    const SampleCount oldLength = project->length;
+    const SampleCount n = span.e - span.s;
+    if (!project->IsVirtual()) {
+        if (!InsertProjectSamples(project, span.s, nullptr, n))
+            return false;
+    }
+    else {
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+            (void)OpenGap(track, span.s, span.e);
+        RenumberNewObjects(project);
+        project->length = oldLength + n;
+    }
+    AdjustPositions(project, oldLength, span.s, span.e, AdjustType::Inserted);
+    MarkChanged(project);
+    if (project->IsVirtual())
+        SaveVirtualUndo(project);
+    return true;
+}
+
+bool ClipOverwrite(Project* project)
+{
+    if (!project)
+        return false;
+    if (IsClip(project)) {
+        ShowMessage("Cannot overwrite Clip with Clip");
+        return false;
+    }
+    Project* clip = UsableClip(project);
+    if (!clip)
+        return false;
+    const SampleIndex s = CurrentSpan(project).s;
+    const SampleCount n = std::min(clip->length, project->length - s);
+    if (!project->IsVirtual() && n > 0) {
+        SaveUndo(project);
+        OverwriteSamples(project, clip, s, n);
+    }
+    MarkChanged(project);
+    return true;
+}

@@ -1,0 +1,131 @@
+#include "edit/ClipProject.h"
+
+#include "core/AppSettings.h"
+#include "core/SampleInfo.h"
+#include "core/SystemLists.h"
+#include "edit/ClipEdit.h"
+#include "edit/ObjectClip.h"
+#include "project/Project.h"
+#include "project/ProjectHost.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Copies text into a fixed field, cut to the field's size.
+template <std::size_t N>
+void CopyField(char (&field)[N], const char* text)
+{
+    const std::size_t n = std::min(std::strlen(text), N - 1);
+    std::memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+Project* FindByName(Project* source, const char* name)
+{
+    if (!gSystemLists)
+        return nullptr;
+    MinList& list = source->IsVirtual() ? gSystemLists->virtualProjects : gSystemLists->physicalProjects;
+    for (Project* project : Nodes<Project>(list)) {
+        if (project != source && std::strcmp(project->name, name) == 0)
+            return project;
+    }
+    return nullptr;
+}
+
+ProjectParams CopyParams(Project* source, const char* name, SampleCount length)
+{
+    ProjectParams params;
+    SampleInfo* first = GetTrack(source, 0);
+    params.length = length;
+    params.bits = first ? first->bits : 16;
+    params.trackCount = source->trackCount;
+    params.kind = source->kind;
+    params.sampleRate = source->sampleRate;
+    CopyField(params.name, name);
+    if (source->IsVirtual()) {
+        params.storage = kStorageRam;
+        CopyField(params.directory, gSettings.vipDirectory);
+        return params;
+    }
+    const bool hd = first && first->storage == kStorageHd;
+    params.storage = hd ? (first->graphic ? kStorageHd : kStorageHdNoGraphic) : kStorageRam;
+    CopyField(params.directory, source->directory);
+    return params;
+}
+
+void TakeViewSettings(Project* copy, const Project* source)
+{
+    copy->sectionCount = source->sectionCount;
+    copy->gridShown = source->gridShown;
+    copy->objectDrawMode = source->objectDrawMode;
+    copy->activeSection = 0;
+    copy->sampleRate = source->sampleRate;
+    ResetClipView(copy);
+}
+
+} // namespace
+
+Project* CreateCopyProject(Project* source, const char* name, SampleCount length, ClipTracks tracks)
+{
+    if (!source)
+        return nullptr;
+    if (Project* old = FindByName(source, name))
+        CloseClipProject(old);
+    ProjectParams params = CopyParams(source, name, length);
+    if (tracks == ClipTracks::Empty && params.storage == kStorageRam && !source->IsVirtual())
+        params.length = 0;
+    ProjectHost& host = CurrentProjectHost();
+    Project* copy = host.CreateMinimised(params);
+    if (!copy && !source->IsVirtual() && params.storage == kStorageRam) {
+        params.storage = kStorageHd;
+        params.length = length;
+        CopyField(params.directory, gSettings.hdDirectory);
+        copy = host.CreateMinimised(params);
+    }
+    if (!copy)
+        return nullptr;
+    copy->length = length;
+    TakeViewSettings(copy, source);
+    copy->length = params.length;
+    return copy;
+}
+
+Project* CreateClipProject(Project* source, SampleCount length, ClipTracks tracks)
+{
+    if (!source)
+        return nullptr;
+    return CreateCopyProject(source, source->IsVirtual() ? kVirtualClipName : kClipName, length, tracks);
+}
+
+Project* CreateEmptyClip(Project* source, SampleCount length)
+{
+    return CreateClipProject(source, length, ClipTracks::Empty);
+}
+
+void CloseClipProject(Project* project)
+{
+    if (!project)
+        return;
+    project->name[0] = '\0';
+    project->modified = 0;
+    CurrentProjectHost().Close(project);
+}
+
+void ResetClipView(Project* project)
+{
+    SampleInfo* first = GetTrack(project, 0);
+    if (!first)
+        return;
+    project->currentRange = {0, 0, first->maxValue / 2, first->minValue / 2};
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s) {
+            Section& section = track->sections[s];
+            section.upper = section.drawnUpper = track->maxValue;
+            section.lower = section.drawnLower = track->minValue;
+            section.first = section.drawnFirst = 0;
+            section.last = section.drawnLast = project->length;
+        }
+    }
+}
