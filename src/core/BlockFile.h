@@ -24,3 +24,7 @@ void CloseBlockFile(BlockFile* file);
 [[nodiscard]] bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::uint8_t> bytes);
 // The open file descriptor, or -1.
 int BlockFileDescriptor(const BlockFile* file);
+// Gives the block file a new name on disk (closed, renamed, reopened). An
+// existing file of the new name is never replaced. False after "Error while
+// renaming %s in %s !" with the file open under its old name.
+[[nodiscard]] bool RenameBlockFile(BlockFile* file, const char* newName);

@@ -11,6 +11,7 @@
 #include <string>
 
 void (*gCloseMediaLinkHook)(Project* project) = nullptr;
+void (*gProjectFreedHook)(Project* project) = nullptr;
 
 namespace {
 
@@ -191,6 +192,8 @@ void FreeProject(Project* project)
     if (gCloseMediaLinkHook)
         gCloseMediaLinkHook(project);
     UnlinkFromSystemList(project);
+    if (gProjectFreedHook)
+        gProjectFreedHook(project);
     if (gSystemLists) {
         if (gSystemLists->undoOwner == project)
             gSystemLists->undoOwner = nullptr;

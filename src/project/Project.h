@@ -117,3 +117,6 @@ SampleInfo* GetTrack(Project* project, std::int32_t t);
 // Called by FreeProject to close the project's media link; installed by the
 // media-link code (null: nothing to close).
 extern void (*gCloseMediaLinkHook)(Project* project);
+// Called by FreeProject before the record is released, so that code holding
+// on to a project (the armed project of link mode) lets go of it; null: none.
+extern void (*gProjectFreedHook)(Project* project);
