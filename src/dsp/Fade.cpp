@@ -16,10 +16,11 @@ namespace {
 constexpr std::int32_t kQ14 = 16384;
 constexpr std::int32_t kNormScale = 32512; // 127 * 256
 
-// The low 32 bits of a product, as the fixed-point arithmetic keeps them.
-inline std::int32_t Low32(std::int64_t product)
+// The low 32 bits of a product, as the fixed-point arithmetic keeps them
+// (an unsigned 32-bit multiply: the same bits, no overflow, and vector code).
+inline std::int32_t Low32(std::int32_t a, std::int32_t b)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(product)));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
 // The running gain of a fade: g in Q14 and the carried fraction.
@@ -43,7 +44,7 @@ template <class S>
 void FadeRun(std::span<S> run, FadeRamp& ramp, std::int32_t low, std::int32_t high)
 {
     for (S& x : run) {
-        const std::int32_t y = Low32(std::int64_t{x} * ramp.gain) >> 14;
+        const std::int32_t y = Low32(x, ramp.gain) >> 14;
         x = ClampSample<S>(y, low, high);
         ramp.Advance();
     }
@@ -100,7 +101,7 @@ template <class S>
 void NormRun(std::span<S> run, std::int32_t gain, std::int32_t shift, std::int32_t low, std::int32_t high)
 {
     for (S& x : run)
-        x = ClampSample<S>(Low32(std::int64_t{x} * gain) >> shift, low, high);
+        x = ClampSample<S>(Low32(x, gain) >> shift, low, high);
 }
 
 void NormLevel(SampleInfo* level, SampleIndex start, SampleCount count, std::int32_t gain)
