@@ -183,27 +183,6 @@ TEST_P(TrackCountTest, FourAndFourTracksLinkToEight)
     EXPECT_EQ(ReadTrack(GetTrack(a.get(), 7)), (Samples{3003, 3004}));
 }
 
-TEST_P(TrackCountTest, LinkThatCannotGrowLeavesBothProjectsAsTheyWere)
-{
-    if (Storage() == kStorageHd)
-        GTEST_SKIP() << "HD tracks grow without memory blocks";
-    ProjectPtr a = Numbered("A.RAP", 2, Pattern(1000, 14));
-    ProjectPtr b = Numbered("B.RAP", 2, Pattern(40000));
-    // The first track of A grows (three blocks and its two graphic levels),
-    // the second cannot.
-    FailAllocationAfter(AllocKind::Global, 6);
-    EXPECT_EQ(LinkProjects(a.get(), b.get()), 0);
-    ResetAllocationFailures();
-    EXPECT_THAT(Messages(), ElementsAre("No global memory"));
-    EXPECT_EQ(a->trackCount, 2);
-    EXPECT_EQ(b->trackCount, 2);
-    EXPECT_EQ(a->length, 1000);
-    for (std::int32_t t = 0; t < 2; ++t) {
-        EXPECT_EQ(GetTrack(a.get(), t)->length, 1000);
-        EXPECT_EQ(ReadTrack(GetTrack(a.get(), t)), Plus(Pattern(1000, 14), 1000 * t));
-    }
-}
-
 TEST_P(TrackCountTest, MonoAveragesTwoTracksAndStereoCopiesOne)
 {
     ProjectPtr project = MakeFilledProject({.storage = Storage(), .tracks = 2, .name = "M.RAP"}, Samples(300, 100));
@@ -268,6 +247,29 @@ TEST_F(VirtualStereoTest, StereoOfAVirtualProjectCopiesTheObjects)
     EXPECT_EQ(Windows(GetTrack(one.get(), 1)), Windows(GetTrack(one.get(), 0)));
     EXPECT_EQ(SourceTrack()->useCount, 4);
     one.reset();
+}
+
+class LinkGrowthTest : public EngineTest {};
+
+// RAM tracks grow by memory blocks; HD tracks take none.
+TEST_F(LinkGrowthTest, LinkThatCannotGrowLeavesBothProjectsAsTheyWere)
+{
+    ProjectPtr a = MakeFilledProject({.tracks = 2, .name = "A.RAP"}, Pattern(1000, 14));
+    WriteTrack(GetTrack(a.get(), 1), Plus(Pattern(1000, 14), 1000));
+    ProjectPtr b = MakeFilledProject({.tracks = 2, .name = "B.RAP"}, Pattern(40000));
+    // The first track of A grows (three blocks and its two graphic levels),
+    // the second cannot.
+    FailAllocationAfter(AllocKind::Global, 6);
+    EXPECT_EQ(LinkProjects(a.get(), b.get()), 0);
+    ResetAllocationFailures();
+    EXPECT_THAT(Messages(), ElementsAre("No global memory"));
+    EXPECT_EQ(a->trackCount, 2);
+    EXPECT_EQ(b->trackCount, 2);
+    EXPECT_EQ(a->length, 1000);
+    for (std::int32_t t = 0; t < 2; ++t) {
+        EXPECT_EQ(GetTrack(a.get(), t)->length, 1000);
+        EXPECT_EQ(ReadTrack(GetTrack(a.get(), t)), Plus(Pattern(1000, 14), 1000 * t));
+    }
 }
 
 class LinkModeTest : public EngineTest {};
