@@ -4,6 +4,7 @@
 #include "core/ShowMessage.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,31 @@ void ReportWriteFailure(BlockFile* file)
     if (!file->failed)
         ShowMessageF("Cannot write HD block file %s (%s)", file->name, std::strerror(errno));
     file->failed = 1;
+}
+
+bool Reopen(BlockFile* file)
+{
+    const int fd = ::open(file->name, O_RDWR | O_CLOEXEC);
+    file->handle = fd >= 0 ? fd + 1 : 0;
+    file->position = 0;
+    return fd >= 0;
+}
+
+// rename() that fails instead of replacing an existing file (another
+// project's block file must never be overwritten by a rename).
+bool RenameWithoutReplacing(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: check first, then rename.
+    struct stat existing {};
+    if (::stat(to, &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from, to) == 0;
 }
 
 } // namespace
@@ -184,5 +210,34 @@ bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to
         bytes -= n;
     }
     to->failed = 0;
+    return true;
+}
+
+bool RenameBlockFile(BlockFile* file, const char* newName)
+{
+    if (!file || !newName)
+        return false;
+    if (std::strlen(newName) >= sizeof file->name) {
+        ShowMessageF("Error while renaming %s in %s !", file->name, newName);
+        return false;
+    }
+    if (file->handle > 0)
+        ::close(file->handle - 1);
+    file->handle = 0;
+    if (!RenameWithoutReplacing(file->name, newName)) {
+        ShowMessageF("Error while renaming %s in %s !", file->name, newName);
+        Reopen(file);
+        return false;
+    }
+    char oldName[sizeof file->name];
+    std::memcpy(oldName, file->name, sizeof oldName);
+    std::memcpy(file->name, newName, std::strlen(newName) + 1);
+    if (!Reopen(file)) {
+        ShowMessageF("Cannot open File\n %s\n", newName);
+        if (std::rename(newName, oldName) == 0)
+            std::memcpy(file->name, oldName, sizeof oldName);
+        Reopen(file);
+        return false;
+    }
     return true;
 }

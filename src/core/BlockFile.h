@@ -30,3 +30,7 @@ int BlockFileDescriptor(const BlockFile* file);
 // on a full disk); the source is never written.
 [[nodiscard]] bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
                                        std::int64_t bytes);
+// Gives the block file a new name on disk (closed, renamed, reopened). An
+// existing file of the new name is never replaced. False after "Error while
+// renaming %s in %s !" with the file open under its old name.
+[[nodiscard]] bool RenameBlockFile(BlockFile* file, const char* newName);

@@ -1,0 +1,12 @@
+#include "DspFixture.h"
+
+#include "edit/SamplePrimitives.h"
+
+namespace twrtest {
+
+void StorageTest::BuildGraphic(Project* project)
+{
+    BuildProjectGraphic(project, 0, project->length);
+}
+
+} // namespace twrtest
