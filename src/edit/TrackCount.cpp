@@ -7,7 +7,7 @@
 #include "edit/PlayListEntryOps.h"
 #include "edit/SampleMix.h"
 #include "edit/SamplePrimitives.h"
-#include "edit/TrackCountViews.h"
+#include "project/SectionMath.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
@@ -289,7 +289,7 @@ std::int32_t LinkProjects(Project* target, Project* armed)
     }
     target->length = std::max(target->length, armed->length);
     target->trackCount += moving;
-    ResetViewWindows(target);
+    InitViewWindows(target);
     armed->trackCount = 0;
     target->changeCounter += armed->changeCounter + 1;
     armed->changeCounter = 0;
@@ -333,8 +333,8 @@ bool MakeStereo(Project* project)
     AddTail(&project->tracks, second.release());
     project->trackCount = 2;
     for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s)
-        CopyFirstTrackWindow(project, s);
-    SetSectionActiveFlags(project);
+        CopySectionWindow(project, s);
+    SetActiveFlags(project);
     ++project->changeCounter;
     project->modified = 1;
     return true;

@@ -34,3 +34,15 @@ bool MoveSectionWindow(Section& section, SectionMove move, const SectionLimits& 
 // project, sections 1 and 2 show the range start and end at one sample per
 // column with section 0's amplitude window. Uses the sections' widths.
 void SetSplitRangeWindows(Project* project);
+
+// Copies upper, lower, first and last of the first track's Section `index`
+// into Section `index` of every other track.
+void CopySectionWindow(Project* project, int index);
+// For every track copies the windows of Section `from` into Section `to`.
+void CopySectionWindows(Project* project, int from, int to);
+// active = 1 in the Sections of the active section, 0 elsewhere.
+void SetActiveFlags(Project* project);
+// The current range becomes a cursor at 0 with half the first track's
+// amplitude range; every shown section of every track shows the whole
+// project, also as its last drawn window.
+void InitViewWindows(Project* project);

@@ -157,14 +157,6 @@ Hit HitSection(Project* project, std::int32_t x, std::int32_t y)
     return {};
 }
 
-void CopyWindow(const Section& from, Section& to)
-{
-    to.upper = from.upper;
-    to.lower = from.lower;
-    to.first = from.first;
-    to.last = from.last;
-}
-
 }  // namespace
 
 Section* FindSectionAt(Project* project, std::int32_t x, std::int32_t y)
@@ -180,52 +172,6 @@ std::int32_t FindTrackAt(Project* project, std::int32_t x, std::int32_t y)
 std::int32_t FindSectionIndexAt(Project* project, std::int32_t x, std::int32_t y)
 {
     return HitSection(project, x, y).index;
-}
-
-void CopySectionWindow(Project* project, int index)
-{
-    SampleInfo* first = FirstTrack(project);
-    if (!first || index < 0 || index >= kMaxSections)
-        return;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        if (track != first)
-            CopyWindow(first->sections[index], track->sections[index]);
-    }
-}
-
-void CopySectionWindows(Project* project, int from, int to)
-{
-    if (!project || from < 0 || to < 0 || from >= kMaxSections || to >= kMaxSections)
-        return;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        CopyWindow(track->sections[from], track->sections[to]);
-}
-
-void SetActiveFlags(Project* project)
-{
-    if (!project)
-        return;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        for (int j = 0; j < kMaxSections; ++j)
-            track->sections[j].active = j == project->activeSection ? 1 : 0;
-    }
-}
-
-void InitViewWindows(Project* project)
-{
-    SampleInfo* first = FirstTrack(project);
-    if (!first)
-        return;
-    project->currentRange = {0, 0, first->maxValue / 2, first->minValue / 2};
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s) {
-            Section& section = track->sections[s];
-            section.upper = section.drawnUpper = track->maxValue;
-            section.lower = section.drawnLower = track->minValue;
-            section.first = section.drawnFirst = 0;
-            section.last = section.drawnLast = project->length;
-        }
-    }
 }
 
 Section* ActiveSection(Project* project)

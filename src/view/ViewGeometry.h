@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/SectionMath.h"
+
 #include "core/Section.h"
 
 #include <array>
@@ -47,18 +49,6 @@ Section* FindSectionAt(Project* project, std::int32_t x, std::int32_t y);
 std::int32_t FindTrackAt(Project* project, std::int32_t x, std::int32_t y);
 // Index (0..2) of the section of that Section, -1 for none.
 std::int32_t FindSectionIndexAt(Project* project, std::int32_t x, std::int32_t y);
-
-// Copies upper, lower, first and last of the first track's Section `index`
-// into Section `index` of every other track.
-void CopySectionWindow(Project* project, int index);
-// For every track copies the windows of Section `from` into Section `to`.
-void CopySectionWindows(Project* project, int from, int to);
-// active = 1 in the Sections of the active section, 0 elsewhere.
-void SetActiveFlags(Project* project);
-// The current range becomes a cursor at 0 with half the first track's
-// amplitude range; every shown section of every track shows the whole
-// project, also as its last drawn window.
-void InitViewWindows(Project* project);
 
 // The first track's Section of the active section, or null without tracks.
 Section* ActiveSection(Project* project);
