@@ -68,7 +68,7 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
 
 bool WriteRamProjectFile(Project* project, const char* path)
 {
-    if (!RequirePhysical(project))
+    if (!RequirePhysical(project) || !CheckProjectPath(path, false))
         return false;
     AtomicFile out(path);
     WriteNativeHeader(out, "SAMR", HeaderOf(project, FileKind::RamProject));

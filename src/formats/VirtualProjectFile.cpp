@@ -234,7 +234,7 @@ Project* LoadVirtualProjectFile(const char* path)
 
 bool WriteVirtualProjectFile(Project* project, const char* path)
 {
-    if (!RequireVirtual(project))
+    if (!RequireVirtual(project) || !CheckProjectPath(path, false))
         return false;
     AtomicFile out(path);
     out.WriteTag("VORN");
