@@ -9,7 +9,11 @@
 // written: the data goes into a temporary file beside the target, which is
 // flushed to disk and renamed over the target on Commit. A writer destroyed
 // without a successful Commit removes its temporary file and leaves the
-// target as it was. Writes are buffered. User-interface thread only.
+// target as it was. A replaced target keeps its mode and owner. The
+// temporary file is removed when the program is ended by SIGINT or SIGTERM,
+// and temporaries of the same target left by a run that was killed outright
+// are removed by the next writer. Writes are buffered. User-interface thread
+// only.
 class AtomicFile {
 public:
     // Creates the temporary file; check Ok().
@@ -41,6 +45,7 @@ private:
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;
+    int m_slot = -1;  // entry in the list of temporaries removed on SIGINT / SIGTERM
     int m_error = 0;
     std::int64_t m_written = 0;
     std::vector<std::uint8_t> m_buffer;
