@@ -1,5 +1,7 @@
 #include "FormatFixtures.h"
 
+#include "formats/FileAccess.h"
+#include "formats/FileKind.h"
 #include "formats/ProjectFile.h"
 #include "formats/SampleImport.h"
 
@@ -122,6 +124,47 @@ TEST_F(HostileFilesTest, NamedPipesAndDirectoriesAreNotRead)
         });
         EXPECT_EQ(status, 0) << path;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Sample data of more than 2 GiB (sparse files: nothing is written but the
+// header) is counted in full, for RIFF up to 4 GiB and for RF64 beyond.
+TEST_F(HostileFilesTest, LongWaveFilesAreMeasuredInFull)
+{
+    struct Case {
+        const char* name;
+        bool rf64;
+        std::int64_t dataBytes;
+    };
+    const Case cases[] = {
+        {"long.wav", false, 3'000'000'000LL},   // a four-hour 16-bit stereo take at 44.1 kHz is 2.5 GB
+        {"longer.wav", true, 6'000'000'000LL},
+    };
+    for (const Case& c : cases) {
+        Bytes b;
+        b.Tag(c.rf64 ? "RF64" : "RIFF").I32(c.rf64 ? 0xFFFFFFFF : 36 + c.dataBytes).Tag("WAVE");
+        if (c.rf64) {
+            b.Tag("ds64").I32(28);
+            b.I32((36 + 36 + c.dataBytes) & 0xFFFFFFFF).I32((36 + 36 + c.dataBytes) >> 32);
+            b.I32(c.dataBytes & 0xFFFFFFFF).I32(c.dataBytes >> 32);
+            b.I32((c.dataBytes / 4) & 0xFFFFFFFF).I32((c.dataBytes / 4) >> 32).I32(0);
+        }
+        b.Tag("fmt ").I32(16).I16(1).I16(2).I32(44100).I32(44100 * 4).I16(4).I16(16);
+        b.Tag("data").I32(c.rf64 ? 0xFFFFFFFF : c.dataBytes);
+        const std::string path = WriteFile(c.name, b);
+        std::filesystem::resize_file(path, b.Size() + static_cast<std::uint64_t>(c.dataBytes));
+        std::optional<FileAccess> file = FileAccess::Open(path.c_str(), OpenMode::Existing);
+        ASSERT_TRUE(file);
+        DetectedHeaders headers;
+        EXPECT_EQ(DetectFileKind(*file, path.c_str(), headers), FileKind::Wave) << c.name;
+        EXPECT_EQ(headers.dataBytes, c.dataBytes) << c.name;
+        EXPECT_EQ(headers.dataStart, static_cast<std::int64_t>(b.Size())) << c.name;
+        std::filesystem::remove(path);
+    }
+    EXPECT_THAT(Messages(), testing::IsEmpty());
 }
 
 } // namespace
