@@ -136,7 +136,8 @@ Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeade
         return nullptr;
     ProjectParams params = *base;
     params.storage = kStorageHdNoGraphic;
-    params.hdFiles = BlockFileOpen::Attach;
+    // Importing reads: the block files are opened read-only, never through a link.
+    params.hdFiles = BlockFileOpen::Read;
     if (!SetProjectLocation(params, DirName(path), BaseName(path)))
         return nullptr;
     if (!CheckHdBlockFiles(params.directory, params.name, header, nullptr))
