@@ -4,6 +4,7 @@
 // virtual projects) and block files (for HD projects), so that those paths
 // get past their first checks.
 #include "core/AppSettings.h"
+#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
 #include "formats/FileAccess.h"
@@ -77,6 +78,14 @@ void PrepareDirectory()
         WriteBytes(gDirectory + name, reinterpret_cast<const std::uint8_t*>(zeros.data()), zeros.size());
 }
 
+// What a project file keeps of a project, in comparable form.
+std::string Describe(const Project* p)
+{
+    return std::to_string(static_cast<int>(p->kind)) + " " + std::to_string(p->trackCount) + " " +
+           std::to_string(p->length) + " " + std::to_string(p->sampleRate) + " " + std::to_string(p->rangeCount) +
+           " " + std::to_string(p->cursorCount);
+}
+
 void Exercise(Project* project)
 {
     if (!project)
@@ -84,6 +93,18 @@ void Exercise(Project* project)
     // Whatever loads must also save and export without harm.
     (void)SaveProjectFile(project, (gDirectory + "/out.bin").c_str());
     (void)ExportWave(project, (gDirectory + "/out.wav").c_str());
+    // Saved in its own format and loaded again, it is the same project.
+    const char* extension = project->IsVirtual() ? ".vip" : project->storage == kStorageHd ? ".hdp" : ".rap";
+    const std::string again = gDirectory + "/again" + extension;
+    if (!SaveProjectFile(project, again.c_str()))
+        return;
+    Project* reloaded = OpenProjectFile(again.c_str());
+    if (!reloaded || Describe(reloaded) != Describe(project)) {
+        std::fprintf(stderr, "load, save and load again differ: %s / %s\n", Describe(project).c_str(),
+                     reloaded ? Describe(reloaded).c_str() : "not loaded");
+        std::abort();
+    }
+    FreeProject(reloaded);
 }
 
 } // namespace

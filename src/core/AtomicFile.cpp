@@ -3,10 +3,12 @@
 #include "core/ShowMessage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,81 @@ std::string DirectoryOf(const std::string& path)
     return parent.empty() ? std::string(".") : parent;
 }
 
+// The temporary files being written, so that SIGINT and SIGTERM can remove
+// them before the program ends (only async-signal-safe calls there).
+constexpr int kMaxLiveTemps = 32;
+constexpr std::size_t kTempNameSize = 4096;
+char gLiveTemps[kMaxLiveTemps][kTempNameSize];
+volatile std::sig_atomic_t gLiveUsed[kMaxLiveTemps];
+
+extern "C" void RemoveTempsAndEnd(int signal)
+{
+    for (int i = 0; i < kMaxLiveTemps; ++i)
+        if (gLiveUsed[i])
+            ::unlink(gLiveTemps[i]);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Installs the handler for signals that nobody else handles.
+void CatchEndingSignals()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTempsAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+int RegisterTemp(const std::string& name)
+{
+    if (name.size() >= kTempNameSize)
+        return -1;
+    CatchEndingSignals();
+    for (int i = 0; i < kMaxLiveTemps; ++i) {
+        if (!gLiveUsed[i]) {
+            std::memcpy(gLiveTemps[i], name.c_str(), name.size() + 1);
+            gLiveUsed[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void UnregisterTemp(int slot)
+{
+    if (slot >= 0)
+        gLiveUsed[slot] = 0;
+}
+
+// Removes temporaries of the same target that an earlier run left when it
+// was killed: each live one is locked by its writer, so a temporary that can
+// be locked is stale.
+void RemoveStaleTemps(const std::string& directory, const std::string& prefix)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(std::string targetPath) : m_target(std::move(targetPath))
@@ -31,20 +108,24 @@ AtomicFile::AtomicFile(std::string targetPath) : m_target(std::move(targetPath))
         Fail(EISDIR, Stage::Create);
         return;
     }
-    m_temp = DirectoryOf(m_target) + "/." + name + ".tmpXXXXXX";
+    const std::string prefix = "." + name + ".tmp";
+    RemoveStaleTemps(DirectoryOf(m_target), prefix);
+    m_temp = DirectoryOf(m_target) + "/" + prefix + "XXXXXX";
     m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0) {
         Fail(errno, Stage::Create);
         m_temp.clear();
         return;
     }
+    m_slot = RegisterTemp(m_temp);
+    (void)::flock(m_fd, LOCK_EX | LOCK_NB);
     TakeOverModeAndOwner();
 }
 
 void AtomicFile::TakeOverModeAndOwner()
 {
     struct stat old {};
-    if (::stat(m_target.c_str(), &old) != 0) {
+    if (::stat(m_target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
         // mkstemp creates the file 0600; give it the mode a plain create would.
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -63,10 +144,11 @@ void AtomicFile::TakeOverModeAndOwner()
 
 AtomicFile::~AtomicFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
+    if (m_fd >= 0)
+        ::close(m_fd);
+    UnregisterTemp(m_slot);
 }
 
 std::string AtomicFile::ErrorText() const
@@ -152,17 +234,21 @@ bool AtomicFile::Commit()
     }
     Flush();
     if (m_error == 0 && ::fsync(m_fd) != 0)
-        Fail(errno);
+        Fail(errno, Stage::Write);
+    // The file stays open (and locked) until it has its name, so that no
+    // other writer takes it for a stale temporary.
+    if (m_error == 0 && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        Fail(errno, Stage::Replace);
+    if (m_error == 0) {
+        m_temp.clear();
+        UnregisterTemp(m_slot);
+        m_slot = -1;
+    }
     if (::close(m_fd) != 0)
         Fail(errno);
     m_fd = -1;
     if (m_error != 0)
         return false;
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        Fail(errno, Stage::Replace);
-        return false;
-    }
-    m_temp.clear();
     // Make the rename itself durable.
     const int dir = ::open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

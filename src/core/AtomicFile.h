@@ -11,7 +11,10 @@
 // without a successful Commit removes its temporary file and leaves the
 // target as it was. A replaced file keeps its mode and, as far as the user
 // may set them, its owner and group; a new file gets the mode a plain create
-// would give it. Writes are buffered. User-interface thread only.
+// would give it. The temporary file is removed when the program is ended by
+// SIGINT or SIGTERM, and temporaries of the same target left by a run that
+// was killed outright are removed by the next writer. Writes are buffered.
+// User-interface thread only.
 class AtomicFile {
 public:
     // Where the first failure happened.
@@ -51,6 +54,7 @@ private:
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;
+    int m_slot = -1;  // entry in the list of temporaries removed on SIGINT / SIGTERM
     int m_error = 0;
     Stage m_stage = Stage::None;
     std::int64_t m_written = 0;

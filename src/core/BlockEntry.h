@@ -14,8 +14,8 @@ struct BlockEntry : MinNode {
     std::int32_t size;          // bytes of samples in this block
     std::int32_t firstSample;   // index of the first sample within the track
     std::int32_t endSample;     // index behind the last sample
-    std::int32_t firstByte;     // firstSample * bytes per sample
-    std::int32_t endByte;       // endSample * bytes per sample
+    std::int64_t firstByte;     // firstSample * bytes per sample (64-bit: a track may hold more than 2 GiB)
+    std::int64_t endByte;       // endSample * bytes per sample
     std::int32_t resident;      // 1 = samples in memory (RAM), 0 = in the block file (HD)
     std::int32_t reserved;
 };

@@ -15,6 +15,27 @@
 
 namespace {
 
+// Opens an existing regular file that is no symbolic link; -1 after a message.
+int OpenExistingBlockFile(const char* name, int access)
+{
+    const int fd = ::open(name, access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            ShowMessageF("HD block file is a symbolic link, not opened\n %s\n", name);
+        else
+            ShowMessageF("Cannot open File\n %s\n", name);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        ShowMessageF("Cannot open File\n %s\n", name);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 void ReportWriteFailure(BlockFile* file)
 {
     if (!file) {
@@ -69,6 +90,15 @@ BlockFile* OpenBlockFile(const char* name, BlockFileOpen open)
     if (!file)
         return nullptr;
     std::memcpy(file->name, name, std::strlen(name) + 1);
+    if (open == BlockFileOpen::Read) {
+        const int fd = OpenExistingBlockFile(name, O_RDONLY);
+        if (fd < 0) {
+            FreeRecord(file);
+            return nullptr;
+        }
+        file->handle = fd + 1;
+        return file;
+    }
     int flags = O_RDWR | O_CREAT | O_CLOEXEC;
     if (open == BlockFileOpen::Create)
         flags |= O_TRUNC;
@@ -79,7 +109,29 @@ BlockFile* OpenBlockFile(const char* name, BlockFileOpen open)
         return nullptr;
     }
     file->handle = fd + 1;
+    file->writable = 1;
     return file;
+}
+
+bool MakeBlockFileWritable(BlockFile* file)
+{
+    if (!file || file->handle <= 0)
+        return false;
+    if (file->writable)
+        return true;
+    // Reopened by name, but never through a link and never created: the
+    // file is the one that was read.
+    const int fd = ::open(file->name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (!file->failed)
+            ShowMessageF("Project is read-only\n %s\n %s\n", file->name, std::strerror(errno));
+        file->failed = 1;
+        return false;
+    }
+    ::close(file->handle - 1);
+    file->handle = fd + 1;
+    file->writable = 1;
+    return true;
 }
 
 void CloseBlockFile(BlockFile* file)
@@ -98,6 +150,8 @@ int BlockFileDescriptor(const BlockFile* file)
 
 bool ResizeBlockFile(BlockFile* file, std::int64_t bytes)
 {
+    if (file && !MakeBlockFileWritable(file))
+        return false;
     const int fd = BlockFileDescriptor(file);
     if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
         if (fd < 0)
@@ -131,12 +185,14 @@ bool ReadBlockFile(BlockFile* file, std::int64_t offset, std::span<std::uint8_t>
         ShowMessageF("Cannot read HD block file %s", file ? file->name : "");
         return false;
     }
-    file->position = static_cast<std::int32_t>(offset + static_cast<std::int64_t>(bytes.size()));
+    file->position = offset + static_cast<std::int64_t>(bytes.size());
     return true;
 }
 
 bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::uint8_t> bytes)
 {
+    if (file && !MakeBlockFileWritable(file))
+        return false;
     const int fd = BlockFileDescriptor(file);
     if (fd < 0) {
         errno = EBADF;
@@ -157,7 +213,7 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
         done += static_cast<std::size_t>(n);
     }
     file->failed = 0;
-    file->position = static_cast<std::int32_t>(offset + static_cast<std::int64_t>(bytes.size()));
+    file->position = offset + static_cast<std::int64_t>(bytes.size());
     return true;
 }
 

@@ -12,8 +12,13 @@
 // records are never touched here. User-interface thread only.
 
 // Opens name for reading and writing. Create empties an existing file;
-// Attach keeps its contents. The record comes from MyAlloc.
+// Attach keeps its contents; Read opens an existing regular file, not a
+// symbolic link, for reading only. The record comes from MyAlloc.
 [[nodiscard]] BlockFile* OpenBlockFile(const char* name, BlockFileOpen open);
+// Reopens a file opened for reading (BlockFileOpen::Read) for writing; true
+// when it is writable. Shows "Project is read-only" once otherwise. Writes and
+// resizes call it themselves.
+[[nodiscard]] bool MakeBlockFileWritable(BlockFile* file);
 // Closes the file (it stays on disk) and frees the record; null is ignored.
 void CloseBlockFile(BlockFile* file);
 // Sets the file size in bytes (zero-filled when it grows).

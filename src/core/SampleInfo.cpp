@@ -105,10 +105,10 @@ bool AppendBlocks(SampleInfo* track, std::int32_t newLength, const char* noEntry
         const std::int32_t samples = chunk / width;
         block->size = chunk;
         block->firstSample = position;
-        block->firstByte = width * position;
+        block->firstByte = std::int64_t{width} * position;
         position += samples;
         block->endSample = position;
-        block->endByte = width * position;
+        block->endByte = std::int64_t{width} * position;
         track->length += samples;
         bytesLeft -= chunk;
     }
@@ -122,6 +122,15 @@ std::int64_t FileSize(const BlockFile* file)
     if (::fstat(BlockFileDescriptor(file), &info) != 0)
         return -1;
     return info.st_size;
+}
+
+// A file opened for reading is never grown: a short one is damaged. Returns
+// true (the failure) after the message.
+bool ShowShortBlockFile(const SampleInfo* track, std::int64_t bytes)
+{
+    ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", track->blockFile->name,
+                 static_cast<long>(bytes), static_cast<long>(FileSize(track->blockFile)));
+    return true;
 }
 
 std::string BlockFileName(const char* directory, const char* projectName, char letter, std::int32_t track)
@@ -196,7 +205,8 @@ SampleInfo* CreateSample(const SampleParams& params, const char* fileName, Block
     }
     const std::int64_t bytes = std::int64_t{track->bytesPerSample} * params.length;
     if (!AppendBlocks(track, params.length, "No BlockEntry in SetSampleSizeAdd") ||
-        ((open == BlockFileOpen::Create || FileSize(track->blockFile) < bytes) &&
+        (open == BlockFileOpen::Read && FileSize(track->blockFile) < bytes && ShowShortBlockFile(track, bytes)) ||
+        (open != BlockFileOpen::Read && (open == BlockFileOpen::Create || FileSize(track->blockFile) < bytes) &&
          !ResizeBlockFile(track->blockFile, bytes))) {
         // A file made for this track goes again; an attached one stays.
         if (open == BlockFileOpen::Create)
@@ -299,7 +309,7 @@ std::int32_t SetSampleSizeSub(SampleInfo* track, std::int32_t newLength)
         }
         block->size = newSize;
         block->endSample = newLength;
-        block->endByte = width * newLength;
+        block->endByte = std::int64_t{width} * newLength;
     }
     ReleaseBlocksBehind(track, keep);
     track->length = newLength;

@@ -12,14 +12,18 @@
 struct BlockFile {
     char name[130];           // full path, ends in "°"
     std::int32_t handle;      // open file descriptor + 1, 0 when closed
-    std::int32_t position;    // file position
+    std::int64_t position;    // file position
     std::int32_t failed;      // 1 after a failed write, until one succeeds (one message per failure run)
+    std::int32_t writable;    // 1 when opened for writing; a file opened for reading is reopened on the first write
 };
 
 // What CreateSample does with an HD track's block file: Create makes a new
 // file (an existing one is emptied); Attach opens an existing file and keeps
-// its samples (loading an HD project), creating it when it is missing.
-enum class BlockFileOpen : std::int32_t { Create = 0, Attach = 1 };
+// its samples, creating it when it is missing; Read opens an existing regular
+// file for reading only (loading an HD project: never a symbolic link, never
+// created, and reopened for writing only when the samples are changed). With
+// Read the level-1 graphic data of a track is kept in memory.
+enum class BlockFileOpen : std::int32_t { Create = 0, Attach = 1, Read = 2 };
 
 // One track: samples as a list of blocks, format, graphic-data child (one
 // value per 128 samples, which has a child of its own), use count, open

@@ -1,5 +1,7 @@
 #include "core/SettingKeys.h"
 
+#include "core/PathLimits.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -262,7 +264,12 @@ std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view
         const auto number = ParseWholeReal(text);
         if (!number || !std::isfinite(*number) || *number <= 0)
             return name + " needs a positive number, not \"" + std::string(text) + "\"";
-        settings.*std::get<double AppSettings::*>(key.field) = *number;
+        // The file keeps six decimals: store what will be read back, and
+        // refuse a factor that would read back as 0.
+        const double stored = std::round(*number * 1e6) / 1e6;
+        if (stored <= 0 || stored > 1e12)
+            return name + " must lie between 0.000001 and 1000000000000";
+        settings.*std::get<double AppSettings::*>(key.field) = stored;
         return std::nullopt;
     }
     case SettingKind::Path:
@@ -274,6 +281,12 @@ std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view
             return name + " must not contain blanks: the settings file ends a path at its first blank";
         if (text.size() > capacity - 1)
             return name + " is longer than " + FormatInteger(static_cast<std::int64_t>(capacity - 1)) + " bytes";
+        // An empty path in the file reads back as the previous one.
+        if (key.kind == SettingKind::Path && text.empty() && !key.defaultText.empty())
+            return name + " must not be empty";
+        if (key.kind == SettingKind::Path)
+            if (auto refusal = CheckProjectDirectory(name, text))
+                return refusal;
         VisitField(key, settings, font, [&](auto& field) {
             using Field = std::remove_cvref_t<decltype(field)>;
             if constexpr (std::is_array_v<Field>)

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 // The blanks at which a "%s" or "%ld" conversion stops or which it skips.
@@ -242,6 +246,33 @@ void ReadSettings()
     gFontSnapshot = gFont;
 }
 
+namespace {
+
+// An exclusive lock on the directory of the settings file (the file itself
+// is replaced on every save, so a lock on it would not hold).
+class SettingsWriteLock {
+public:
+    explicit SettingsWriteLock(const std::filesystem::path& file)
+    {
+        const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
+        m_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            (void)::flock(m_fd, LOCK_EX);
+    }
+    ~SettingsWriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SettingsWriteLock(const SettingsWriteLock&) = delete;
+    SettingsWriteLock& operator=(const SettingsWriteLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
 bool WriteSettings()
 {
     const std::vector<PendingWrite> writes = ChangedSettings();
@@ -251,6 +282,9 @@ bool WriteSettings()
 
     IniFile ini;
     const auto path = SettingsFilePath();
+    // Two programs saving at once: each reads the file again and writes it
+    // while it holds the lock, so neither loses the other's changes.
+    const SettingsWriteLock lock(path);
     if (ini.Load(path) == IniFile::LoadResult::Unreadable) {
         ShowMessage("The settings cannot be saved (" + ini.Error() + ").");
         return false;

@@ -2,7 +2,11 @@
 
 #include "core/ShowMessage.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <utility>
 
@@ -19,12 +23,38 @@ bool ReadErrorShowing()
     return gReadErrorShowing;
 }
 
+int OpenRegularForReading(const char* path)
+{
+    // O_NONBLOCK: opening a named pipe must not wait for a writer. Only
+    // regular files are read; a pipe, device or directory never ends or
+    // never begins.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::optional<FileAccess> FileAccess::Open(const char* path, OpenMode mode)
 {
-    std::FILE* file = std::fopen(path, mode == OpenMode::Existing ? "rb" : "w+b");
-    if (file) {
+    std::FILE* file = nullptr;
+    if (mode == OpenMode::Existing) {
+        const int fd = path ? OpenRegularForReading(path) : -1;
+        if (fd >= 0) {
+            file = ::fdopen(fd, "rb");
+            if (!file)
+                ::close(fd);
+        }
+    } else {
+        file = std::fopen(path, "w+b");
         struct stat info {};
-        if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (file && (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
             std::fclose(file);
             file = nullptr;
         }

@@ -54,5 +54,10 @@ private:
     std::FILE* m_file = nullptr;
 };
 
+// Opens path read-only if it is a regular file (without waiting on a named
+// pipe); the descriptor, or -1 with errno set (EINVAL for anything but a
+// regular file).
+int OpenRegularForReading(const char* path);
+
 // True while a read-error message of the file access layer is on screen.
 bool ReadErrorShowing();

@@ -6,14 +6,45 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace {
 
 using Tag = std::array<std::uint8_t, 4>;
 
 constexpr std::uint32_t kChanStereo = 6;
-// Chunks looked at before the BODY chunk; more only come from damaged files.
-constexpr int kMaxIffChunks = 100000;
+// Chunks looked at before the BODY chunk (or in any other FORM): real files
+// have a handful; more only come from damaged or hostile files, on which
+// other readers may spin for ever.
+constexpr int kMaxIffChunks = 1000;
+
+void RefuseChunkCount(DetectedHeaders& headers, const char* path)
+{
+    char text[600];
+    std::snprintf(text, sizeof text, "File damaged (more than %d chunks)\n %s\n", kMaxIffChunks, path);
+    headers.refusal = text;
+}
+
+// A FORM of another type (AIFF and its kin) goes to libsndfile; its chunks
+// are counted first so that an absurd count is refused instead.
+FileKind CountForeignFormChunks(FileAccess& file, const char* path, DetectedHeaders& headers)
+{
+    const std::int64_t size = file.Size();
+    std::int64_t at = file.Position();
+    for (int chunks = 0; at + 8 <= size; ++chunks) {
+        if (chunks == kMaxIffChunks) {
+            RefuseChunkCount(headers, path);
+            break;
+        }
+        file.Seek(at, SeekFrom::Start);
+        std::array<std::uint8_t, 8> header{};
+        if (file.ReadQuiet(header) != 8)
+            break;
+        const std::uint32_t chunkSize = GetU32BE(header, 4);
+        at += 8 + static_cast<std::int64_t>(chunkSize) + (chunkSize & 1);
+    }
+    return FileKind::Unknown;
+}
 
 bool ReadTag(FileAccess& file, const char* path, Tag& tag)
 {
@@ -32,7 +63,7 @@ FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
     if (file.ReadQuiet(form) != 8)
         return FileKind::Short;
     if (!TagIs(std::span<const std::uint8_t>(form).subspan(4), "8SVX"))
-        return FileKind::Unknown;
+        return CountForeignFormChunks(file, path, headers);
     // The chunk behind the form type is taken as the voice header.
     std::array<std::uint8_t, 28> voice{};
     if (file.ReadChecked(voice, path) != 28)
@@ -48,8 +79,10 @@ FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
     if (voiceSize > 20)
         file.Seek(static_cast<std::int64_t>(voiceSize - 20) + (voiceSize & 1), SeekFrom::Current);
     for (int chunks = 0;; ++chunks) {
-        if (chunks == kMaxIffChunks)
+        if (chunks == kMaxIffChunks) {
+            RefuseChunkCount(headers, path);
             return FileKind::Unknown;
+        }
         Tag tag{};
         std::array<std::uint8_t, 4> size{};
         if (!ReadTagQuiet(file, tag) || file.ReadQuiet(size) != 4)

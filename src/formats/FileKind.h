@@ -65,6 +65,13 @@ struct DetectedHeaders {
     bool headerComplete = false;
     // The text of a failed WAV check when its messages are held back.
     std::string waveProblem;
+    // WAV / RF64: bytes of sample data that the file holds (the header's
+    // length field only has 32 bits).
+    std::int64_t dataBytes = 0;
+    // Set when the file is damaged in a way that no reader may be given it
+    // (an IFF or RIFF file of absurdly many chunks): the import shows this
+    // text and refuses the file instead of trying libsndfile.
+    std::string refusal;
 };
 
 // Whether the WAV check shows its failure texts at once or leaves them in

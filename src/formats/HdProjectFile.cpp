@@ -1,6 +1,8 @@
 #include "formats/HdProjectFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/BlockEntry.h"
+#include "core/BlockFile.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/TrackReader.h"
@@ -12,7 +14,14 @@
 #include "formats/ProjectTail.h"
 #include "project/Project.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,39 +41,270 @@ std::int64_t SizeOf(const std::string& path)
     return error ? -1 : static_cast<std::int64_t>(size);
 }
 
-// Writes the samples of one track level into a block file (atomically).
-bool WriteBlockFileCopy(SampleInfo* track, const std::string& name)
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The names a save writes under before it commits, and under which it keeps
+// the old files until the commit is complete: ".NAME.twr-new" and
+// ".NAME.twr-old" beside the file.
+std::string HiddenName(const std::string& target, const char* suffix)
+{
+    const std::string directory = DirName(target);
+    return (directory.empty() ? std::string() : directory + "/") + "." + BaseName(target) + suffix;
+}
+std::string NewName(const std::string& target) { return HiddenName(target, ".twr-new"); }
+std::string OldName(const std::string& target) { return HiddenName(target, ".twr-old"); }
+
+// Every file an HD project at path may own: the header and the sample and
+// graphic files of up to kMaxTracks tracks.
+std::vector<std::string> ProjectFiles(const std::string& path)
+{
+    const std::string directory = DirName(path);
+    const std::string name = BaseName(path);
+    std::vector<std::string> files;
+    for (std::int32_t t = 0; t < kMaxTracks; ++t) {
+        files.push_back(SampleFileName(directory.c_str(), name.c_str(), t));
+        files.push_back(GraphicFileName(directory.c_str(), name.c_str(), t));
+    }
+    files.push_back(path);  // the header: renamed last, it is the commit point
+    return files;
+}
+
+void SyncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Holds the lock on the project's directory that one save (or recovery)
+// takes at a time, so that two saves never mix their files.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& directory)
+    {
+        m_fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~DirectoryLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    bool Ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Finishes what an interrupted save left (the directory lock is held). While
+// the new header waits under its hidden name the save had not committed: the
+// old files come back and the new ones go. Without it the save had committed
+// (or never reached its commit): what is left over goes.
+void RecoverInterruptedSave(const std::string& path)
+{
+    const bool committed = !Exists(NewName(path));
+    for (const std::string& file : ProjectFiles(path)) {
+        if (!committed && Exists(OldName(file)))
+            std::rename(OldName(file).c_str(), file.c_str());
+        std::remove(OldName(file).c_str());
+        std::remove(NewName(file).c_str());
+    }
+    SyncDirectory(DirName(path));
+}
+
+bool InterruptedSaveLeft(const std::string& path)
+{
+    for (const std::string& file : ProjectFiles(path))
+        if (Exists(OldName(file)) || Exists(NewName(file)))
+            return true;
+    return false;
+}
+
+// Writes the samples of one track level into a file (complete and synced
+// under its name when it returns true).
+bool WriteBlockFileCopy(SampleInfo* track, const std::string& name, const std::string& shownName)
 {
     AtomicFile out(name);
     TrackReader reader(track);
     if (!reader.Ok())
-        return ShowWriteFailure(name.c_str(), "cannot read the samples");
+        return ShowWriteFailure(shownName.c_str(), "cannot read the samples");
     for (auto bytes = reader.Next(1 << 20); !bytes.empty(); bytes = reader.Next(1 << 20))
         out.Write(bytes);
     if (!out.Commit())
-        return ShowWriteFailure(name.c_str(), out.ErrorText());
+        return ShowWriteFailure(shownName.c_str(), out.ErrorText());
     return true;
 }
 
-bool WriteBlockFilesFor(Project* project, const std::string& directory, const std::string& name)
+// The files of one save: each written under its hidden new name first.
+class HdSave {
+public:
+    explicit HdSave(std::string path) : m_path(std::move(path)) {}
+    ~HdSave()
+    {
+        // An unfinished save leaves nothing behind.
+        for (const std::string& target : m_targets)
+            std::remove(NewName(target).c_str());
+    }
+    HdSave(const HdSave&) = delete;
+    HdSave& operator=(const HdSave&) = delete;
+
+    bool WriteLevel(SampleInfo* level, const std::string& target)
+    {
+        m_targets.push_back(target);
+        if (!Step(HdSaveStep::WriteFile))
+            return ShowWriteFailure(target.c_str(), m_reason);
+        return WriteBlockFileCopy(level, NewName(target), target);
+    }
+
+    bool WriteHeader(Project* project)
+    {
+        m_targets.push_back(m_path);
+        if (!Step(HdSaveStep::WriteFile))
+            return ShowWriteFailure(m_path.c_str(), m_reason);
+        AtomicFile out(NewName(m_path));
+        WriteNativeHeader(out, "SAMH", HeaderOf(project, FileKind::HdProject));
+        WriteProjectTail(out, project);
+        if (!out.Commit())
+            return ShowWriteFailure(m_path.c_str(), out.ErrorText());
+        return true;
+    }
+
+    // Puts the new files in place, the header last. The old files stay
+    // under their hidden names until the header is in place, so a failure
+    // before that brings every one of them back.
+    bool Commit()
+    {
+        std::vector<std::string> moved;
+        for (const std::string& target : m_targets) {
+            const bool hadOld = Exists(target);
+            const bool ok = Step(HdSaveStep::KeepOld) &&
+                            (!hadOld || ::link(target.c_str(), OldName(target).c_str()) == 0 || Fail()) &&
+                            Step(HdSaveStep::Replace) &&
+                            (::rename(NewName(target).c_str(), target.c_str()) == 0 || Fail());
+            if (!ok) {
+                std::remove(OldName(target).c_str());
+                RollBack(moved);
+                return false;
+            }
+            moved.push_back(target);
+        }
+        SyncDirectory(DirName(m_path));
+        for (const std::string& target : m_targets)
+            std::remove(OldName(target).c_str());
+        m_targets.clear();
+        SyncDirectory(DirName(m_path));
+        return true;
+    }
+
+private:
+    bool Step(HdSaveStep step)
+    {
+        if (gHdSaveStepHook && !gHdSaveStepHook(step)) {
+            errno = EIO;
+            return Fail();
+        }
+        return true;
+    }
+
+    bool Fail()
+    {
+        if (m_reason.empty())
+            m_reason = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+
+    void RollBack(const std::vector<std::string>& moved)
+    {
+        for (const std::string& target : moved) {
+            if (Exists(OldName(target)))
+                std::rename(OldName(target).c_str(), target.c_str());
+            else
+                std::remove(target.c_str());
+        }
+        SyncDirectory(DirName(m_path));
+        ShowWriteFailure(m_path.c_str(), m_reason);
+    }
+
+    std::string m_path;
+    std::vector<std::string> m_targets;
+    std::string m_reason;
+};
+
+bool IsOwnFile(const SampleInfo* level, const std::string& name)
+{
+    return level->storage == kStorageHd && level->blockFile && SameFile(name, level->blockFile->name);
+}
+
+// Writes every block file of path that is not already the project's own file
+// on disk (a RAM project, an HD project saved under another name, or graphic
+// data kept in memory).
+bool WriteBlockFilesFor(HdSave& save, Project* project, const std::string& directory, const std::string& name)
 {
     std::int32_t t = 0;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         const std::string sampleName = SampleFileName(directory.c_str(), name.c_str(), t);
-        const bool own = track->blockFile && SameFile(sampleName, track->blockFile->name);
-        if (!own) {
-            if (!WriteBlockFileCopy(track, sampleName))
-                return false;
-            if (track->graphic &&
-                !WriteBlockFileCopy(track->graphic, GraphicFileName(directory.c_str(), name.c_str(), t)))
-                return false;
-        }
+        if (!IsOwnFile(track, sampleName) && !save.WriteLevel(track, sampleName))
+            return false;
+        const std::string graphicName = GraphicFileName(directory.c_str(), name.c_str(), t);
+        if (track->graphic && !IsOwnFile(track->graphic, graphicName) && !save.WriteLevel(track->graphic, graphicName))
+            return false;
         ++t;
     }
     return true;
 }
 
+// Fills a level kept in memory from its file; false when the file cannot be
+// read in full (the level is rebuilt then).
+bool ReadGraphicFile(SampleInfo* level, const std::string& name)
+{
+    MessageCollector quiet;  // a missing or damaged graphic file is rebuilt, not reported
+    BlockFile* file = OpenBlockFile(name.c_str(), BlockFileOpen::Read);
+    if (!file)
+        return false;
+    bool ok = true;
+    for (BlockEntry* block : Nodes<BlockEntry>(level->blocks)) {
+        if (!block->data ||
+            !ReadBlockFile(file, block->firstByte, std::span(block->data, static_cast<std::size_t>(block->size)))) {
+            ok = false;
+            break;
+        }
+    }
+    CloseBlockFile(file);
+    return ok;
+}
+
+bool Writable(const std::string& path)
+{
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
 } // namespace
+
+bool (*gHdSaveStepHook)(HdSaveStep step) = nullptr;
+
+bool RecoverHdProject(const char* path)
+{
+    if (!path || !InterruptedSaveLeft(path))
+        return true;
+    DirectoryLock lock(DirName(path));
+    if (!lock.Ok() || !Writable(DirName(path).empty() ? "." : DirName(path))) {
+        ShowMessageF("HD project was not saved completely\n %s\n", path);
+        return false;
+    }
+    RecoverInterruptedSave(path);
+    return true;
+}
 
 bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHeader& header, bool* graphicUsable)
 {
@@ -75,6 +315,14 @@ bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHead
     bool graphic = true;
     for (std::int32_t t = 0; t < header.channels; ++t) {
         const std::string sampleName = SampleFileName(directory, name, t);
+        // Block files are the project's own: a link may point anywhere.
+        for (const std::string& file : {sampleName, GraphicFileName(directory, name, t)}) {
+            struct stat info {};
+            if (::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+                ShowMessageF("HD block file is a symbolic link, not opened\n %s\n", file.c_str());
+                return false;
+            }
+        }
         const std::int64_t size = SizeOf(sampleName);
         if (size < 0) {
             ShowMessageF("Cannot open File\n %s\n", sampleName.c_str());
@@ -95,6 +343,10 @@ bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHead
 
 Project* LoadHdProjectFile(const char* path)
 {
+    // A save cut short by a crash or a kill is finished or undone first, so
+    // the project is read whole: the old one or the new one.
+    if (!RecoverHdProject(path))
+        return nullptr;
     std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
     if (!file)
         return nullptr;
@@ -108,7 +360,7 @@ Project* LoadHdProjectFile(const char* path)
         return nullptr;
 
     ProjectParams params = ParamsFromHeader(header, kStorageHd);
-    params.hdFiles = BlockFileOpen::Attach;
+    params.hdFiles = BlockFileOpen::Read;
     if (!SetProjectLocation(params, DirName(path), BaseName(path)))
         return nullptr;
 
@@ -121,30 +373,47 @@ Project* LoadHdProjectFile(const char* path)
         return nullptr;
     project->sampleRate = header.rate;
     ResetLoadedView(project.get());
-    ReadProjectTail(*file, path, project.get());
+    if (!ReadProjectTail(*file, path, project.get()))
+        project->loadErrors = 1;
     file->Close();
-    if (graphicUsable) {
-        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-            if (track->graphic)
-                BuildSubSample(track->graphic, 0, track->graphic->length);
-    } else {
-        BuildProjectGraphic(project.get(), 0, project->length);
+    // The graphic data is read into memory where its file is complete and
+    // rebuilt from the samples elsewhere; nothing is written.
+    std::int32_t t = 0;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        SampleInfo* level1 = track->graphic;
+        if (level1) {
+            const std::string graphicName = GraphicFileName(params.directory, params.name, t);
+            if (graphicUsable && ReadGraphicFile(level1, graphicName))
+                BuildSubSample(level1, 0, level1->length);
+            else
+                BuildSubSample(track, 0, track->length);
+        }
+        ++t;
     }
+    // A project whose files or directory cannot be written is for viewing
+    // and playing only.
+    bool writable = Writable(path) && Writable(params.directory);
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+        writable = writable && track->blockFile && Writable(track->blockFile->name);
+    project->readOnly = writable ? 0 : 1;
     project->modified = 0;
     return project.release();
 }
 
 bool WriteHdProjectFile(Project* project, const char* path)
 {
-    if (!RequirePhysical(project))
+    if (!RequirePhysical(project) || !path)
         return false;
+    if (!CheckProjectPath(path, true))
+        return false;
+    const std::string directory = DirName(path);
     const std::string name = BaseName(path);
-    if (!WriteBlockFilesFor(project, DirName(path), name))
+    DirectoryLock lock(directory);
+    if (!lock.Ok())
+        return ShowWriteFailure(path, "cannot lock the project directory");
+    RecoverInterruptedSave(path);
+    HdSave save(path);
+    if (!WriteBlockFilesFor(save, project, directory, name) || !save.WriteHeader(project))
         return false;
-    AtomicFile out(path);
-    WriteNativeHeader(out, "SAMH", HeaderOf(project, FileKind::HdProject));
-    WriteProjectTail(out, project);
-    if (!out.Commit())
-        return ShowWriteFailure(path, out.ErrorText());
-    return true;
+    return save.Commit();
 }

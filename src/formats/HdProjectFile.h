@@ -7,11 +7,14 @@ struct SampleHeader;
 // list, the cursor list and the settings block. The samples live beside the
 // file in the block files of the tracks (NAME.S0°, NAME.H0°, ...).
 
-// Opens the HD project: the header, the block files of every track
-// (attached, not read into memory), ranges, cursors and settings; the graphic
-// data is rebuilt where its file is missing or short. Null after a message
-// ("This is not a HD-Projekt !", "Cannot open File ..." for a missing sample
-// file); nothing is left behind then.
+// Opens the HD project for reading: the header, the block files of every
+// track (opened read-only, never through a symbolic link, not read into
+// memory), ranges, cursors and settings; the graphic data is read into memory
+// from its files, or rebuilt in memory where a file is missing or short.
+// Nothing is written, except that a save cut short by a crash is first
+// finished or undone. A project whose files cannot be written opens with
+// readOnly set; a damaged tail sets loadErrors. Null after a message ("This
+// is not a HD-Projekt !", "Cannot open File ..." for a missing sample file).
 [[nodiscard]] Project* LoadHdProjectFile(const char* path);
 
 // Checks that every track's sample file of the HD project `name` in
@@ -20,9 +23,21 @@ struct SampleHeader;
 // (may be null) tells whether every graphic file is there in full.
 bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHeader& header, bool* graphicUsable);
 
-// Writes a physical project as an HD project file at path. When the block
-// files that belong to path are not the project's own (a RAM project, or an
-// HD project saved under another name), the samples and graphic values are
-// written into new block files beside it first. Atomic per file; false
-// after a message.
+// Writes a physical project as an HD project file at path. Block files that
+// are not the project's own (a RAM project, an HD project saved under another
+// name, graphic data kept in memory) are written too. Every file is written
+// under a hidden name first and all are put in place together, the header
+// last, under a lock on the directory: a reader sees the whole old project or
+// the whole new one, and after a failure (or a kill, once the next load or
+// save has tidied up) the old one is intact. False after a message.
 [[nodiscard]] bool WriteHdProjectFile(Project* project, const char* path);
+
+// Finishes or undoes what a save of the HD project at path that was cut
+// short left behind. False after a message when that is not possible.
+bool RecoverHdProject(const char* path);
+
+// The steps of an HD save, for fault injection: the hook (null in normal
+// runs) is asked before each step and makes the step fail when it returns
+// false.
+enum class HdSaveStep { WriteFile, KeepOld, Replace };
+extern bool (*gHdSaveStepHook)(HdSaveStep step);

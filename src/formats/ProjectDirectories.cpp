@@ -1,6 +1,8 @@
 #include "formats/ProjectDirectories.h"
 
 #include "core/AppSettings.h"
+#include "core/PathLimits.h"
+#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/Text.h"
 #include "project/Project.h"
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+static_assert(kProjectDirectoryLimit + 1 == kProjectDirectorySize, "the directory limit is the record's field");
 
 namespace {
 
@@ -107,5 +111,22 @@ bool SetProjectLocation(ProjectParams& params, std::string_view directory, std::
     }
     CopyToField(params.name, name);
     CopyToField(params.directory, directory);
+    return true;
+}
+
+bool CheckProjectPath(const char* path, bool hd)
+{
+    ProjectParams params;
+    if (!path || !SetProjectLocation(params, DirName(path), BaseName(path)))
+        return false;
+    if (hd) {
+        // The last track's names are the longest (a hexadecimal digit each).
+        const std::string blockName = SampleFileName(params.directory, params.name, kMaxTracks - 1);
+        if (blockName.size() >= sizeof(BlockFile::name)) {
+            ShowMessageF("Path too long for the block files of an HD project (at most %d characters):\n %s\n",
+                         static_cast<int>(sizeof(BlockFile::name)) - 1, blockName.c_str());
+            return false;
+        }
+    }
     return true;
 }

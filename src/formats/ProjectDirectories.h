@@ -17,6 +17,11 @@ enum class DirectoryKind { Import, Hd, Ram, Vip };
 // message (false).
 bool SetProjectLocation(ProjectParams& params, std::string_view directory, std::string_view name);
 
+// Checks, before anything is written, that a project file at path can be
+// opened again: its directory and name fit a project record and, for an HD
+// project, the block file names fit theirs. False after the message.
+bool CheckProjectPath(const char* path, bool hd);
+
 // The directory setting of that kind, without a trailing "/".
 std::string DirectoryFor(DirectoryKind kind);
 

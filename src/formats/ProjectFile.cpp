@@ -2,6 +2,7 @@
 
 #include "core/SampleInfo.h"
 #include "formats/ByteOrder.h"
+#include "formats/FileAccess.h"
 #include "formats/HdProjectFile.h"
 #include "formats/RamProjectFile.h"
 #include "formats/SampleImport.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -19,13 +21,13 @@ enum class NativeKind { None, Ram, Hd, Virtual };
 // messages.
 NativeKind PeekNativeKind(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    const int fd = OpenRegularForReading(path);
+    if (fd < 0)
         return NativeKind::None;
     std::array<std::uint8_t, 8> tags{};
-    const std::size_t got = std::fread(tags.data(), 1, tags.size(), file);
-    std::fclose(file);
-    if (got != tags.size() || !TagIs(tags, "VORN"))
+    const ssize_t got = ::read(fd, tags.data(), tags.size());
+    ::close(fd);
+    if (got != static_cast<ssize_t>(tags.size()) || !TagIs(tags, "VORN"))
         return NativeKind::None;
     if (TagIs(tags, "SAMR", 4))
         return NativeKind::Ram;

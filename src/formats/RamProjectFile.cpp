@@ -59,7 +59,10 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
     ResetLoadedView(project.get());
     if (!FillTracks(*file, path, project.get(), SampleCoding::Signed16LE, ChannelLayout::Sequential))
         return nullptr;
-    ReadProjectTail(*file, path, project.get());
+    // A cut-off tail loses ranges, cursors or settings: the project is
+    // marked, so that it is not silently saved over its file.
+    if (!ReadProjectTail(*file, path, project.get()))
+        project->loadErrors = 1;
     file->Close();
     BuildProjectGraphic(project.get(), 0, project->length);
     project->modified = 0;
@@ -68,7 +71,7 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
 
 bool WriteRamProjectFile(Project* project, const char* path)
 {
-    if (!RequirePhysical(project))
+    if (!RequirePhysical(project) || !CheckProjectPath(path, false))
         return false;
     AtomicFile out(path);
     WriteNativeHeader(out, "SAMR", HeaderOf(project, FileKind::RamProject));

@@ -15,6 +15,7 @@
 #include "project/Project.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -66,7 +67,7 @@ bool NativeWave(const DetectedHeaders& h)
 
 // Completes the header for the detected kind (bits, width, channels, length
 // in frames) and returns the kind the samples are read as.
-FileKind CompleteHeader(FileKind kind, FileAccess& file, DetectedHeaders& h)
+FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, DetectedHeaders& h)
 {
     SampleHeader& s = h.sample;
     switch (kind) {
@@ -86,7 +87,12 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, DetectedHeaders& h)
     case FileKind::Wave: {
         s.bytesPerSample = BytesPerSample(s.bits);
         const std::int64_t frame = static_cast<std::int64_t>(s.channels) * s.bytesPerSample;
-        s.length = frame > 0 ? static_cast<std::int32_t>(s.length / frame) : 0;
+        const std::int64_t frames = frame > 0 ? h.dataBytes / frame : 0;
+        // Sample positions have 32 bits: a longer file keeps its beginning.
+        if (frames > INT32_MAX)
+            ShowMessageF("Sample file too long\n %s\nOnly the first %ld of %lld samples are read.\n", path,
+                         static_cast<long>(INT32_MAX), static_cast<long long>(frames));
+        s.length = static_cast<std::int32_t>(std::min<std::int64_t>(frames, INT32_MAX));
         // WAV samples narrower than their container are stored left-aligned,
         // so they fill the whole 8- or 16-bit range.
         s.bits = s.bytesPerSample == 1 ? 8 : 16;
@@ -130,7 +136,8 @@ Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeade
         return nullptr;
     ProjectParams params = *base;
     params.storage = kStorageHdNoGraphic;
-    params.hdFiles = BlockFileOpen::Attach;
+    // Importing reads: the block files are opened read-only, never through a link.
+    params.hdFiles = BlockFileOpen::Read;
     if (!SetProjectLocation(params, DirName(path), BaseName(path)))
         return nullptr;
     if (!CheckHdBlockFiles(params.directory, params.name, header, nullptr))
@@ -181,6 +188,12 @@ Project* ImportSample(const char* path)
         return nullptr;
     DetectedHeaders headers;
     FileKind kind = DetectFileKind(*file, path, headers, WaveMessages::Hold);
+    // A file damaged so that other readers may never finish with it is not
+    // handed on.
+    if (!headers.refusal.empty()) {
+        ShowMessage(headers.refusal);
+        return nullptr;
+    }
     switch (kind) {
     case FileKind::Short:
         return nullptr;
@@ -204,7 +217,7 @@ Project* ImportSample(const char* path)
     default:
         break;
     }
-    kind = CompleteHeader(kind, *file, headers);
+    kind = CompleteHeader(kind, *file, path, headers);
     const SampleHeader& header = headers.sample;
     const std::optional<ProjectParams> params = ParamsForImport(header, path);
     if (!params)

@@ -5,6 +5,7 @@
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "formats/FileAccess.h"
 #include "formats/ProjectTail.h"
 #include "project/Project.h"
 
@@ -105,7 +106,11 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
 {
     *result = nullptr;
     SF_INFO info{};
-    SndfilePtr file(sf_open(path, SFM_READ, &info));
+    // The descriptor of a regular file only: libsndfile would wait on a pipe.
+    const int fd = OpenRegularForReading(path);
+    if (fd < 0)
+        return SndfileResult::NotReadable;
+    SndfilePtr file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
     // A file without a single frame is no sample file to import.
     if (!file || info.frames == 0)
         return SndfileResult::NotReadable;

@@ -48,6 +48,7 @@ struct VipReader {
     const char* path;
     Project* project;
     std::set<std::string> refused;  // names already reported, never loaded again
+    bool errors = false;            // an object was left out or the file is cut off
 
     Project* FindOrLoadSource(const ObjectRecord& record)
     {
@@ -79,17 +80,21 @@ struct VipReader {
                                 static_cast<std::int64_t>(r.sourceEnd) - r.sourceStart;
         if (!inside) {
             ShowMessage("Playlist-entry behind physical sample");
+            errors = true;
             return;
         }
         SampleInfo* sourceTrack = r.sourceTrack >= 0 ? GetTrack(source, r.sourceTrack) : nullptr;
         if (!sourceTrack) {
             ShowMessageF("Playlist-entry refers to track %d of %s, which has %d tracks", r.sourceTrack + 1,
                          source->name, source->trackCount);
+            errors = true;
             return;
         }
         PlayListEntry* entry = CreatePlayListEntry();
-        if (!entry)
+        if (!entry) {
+            errors = true;
             return;
+        }
         AddTail(&track->objects, entry);
         ++track->objectCount;
         entry->sourceStart = r.sourceStart;
@@ -140,6 +145,8 @@ struct VipReader {
             const ObjectRecord record = DecodeObjectRecord(bytes);
             if (Project* source = FindOrLoadSource(record))
                 AddObject(track, record, source);
+            else
+                errors = true;
         }
         return true;
     }
@@ -227,15 +234,20 @@ Project* LoadVirtualProjectFile(const char* path)
     std::int32_t rate = 0;
     if (complete && reader.ReadInt(rate)) {
         project->sampleRate = rate;
-        ReadProjectTail(*file, path, project.get());
+        complete = ReadProjectTail(*file, path, project.get());
+    } else {
+        complete = false;
     }
+    // Left-out objects or a cut-off file: saving this project over its file
+    // would lose them, so it is marked.
+    project->loadErrors = (!complete || reader.errors) ? 1 : 0;
     project->modified = 0;
     return project.release();
 }
 
 bool WriteVirtualProjectFile(Project* project, const char* path)
 {
-    if (!RequireVirtual(project))
+    if (!RequireVirtual(project) || !CheckProjectPath(path, false))
         return false;
     AtomicFile out(path);
     out.WriteTag("VORN");

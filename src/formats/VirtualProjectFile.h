@@ -20,7 +20,8 @@ SourceProjectHook SetSourceProjectHook(SourceProjectHook hook);
 // its objects, ranges, cursors and settings, loading missing source
 // projects. Objects whose source cannot be found or loaded, whose source
 // name is not a bare file name, or that lie outside their source are left
-// out after a message; the project is still created. Null after a message
+// out after a message; the project is still created, with loadErrors set
+// (also for a file that is cut off). Null after a message
 // when the file cannot be opened or is no virtual project file. The caller
 // takes the first undo snapshot.
 [[nodiscard]] Project* LoadVirtualProjectFile(const char* path);

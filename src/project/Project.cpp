@@ -82,6 +82,11 @@ bool BuildTracks(Project* project, const ProjectParams& params, std::int32_t tra
         if (!withGraphic)
             continue;
         trackParams.length = trackLength / kGraphicReduction;
+        // A project opened for reading keeps its first graphic level in
+        // memory: it is filled from the graphic file or rebuilt, and the
+        // file is written only when the project is saved.
+        if (params.hdFiles == BlockFileOpen::Read)
+            trackParams.storage = kStorageRam;
         const std::string graphicName = GraphicFileName(params.directory, params.name, t);
         SampleInfo* level1 = CreateSample(trackParams, graphicName.c_str(), params.hdFiles);
         if (!level1)
@@ -251,6 +256,15 @@ std::int32_t RequireVirtual(Project* project)
 {
     if (!project || !project->IsVirtual()) {
         ShowMessage("This operation is only available with virtual projects!");
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t RequireWritable(Project* project)
+{
+    if (project && project->readOnly) {
+        ShowMessageF("Project is read-only\n %s\n", project->name);
         return 0;
     }
     return 1;

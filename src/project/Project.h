@@ -81,6 +81,8 @@ struct Project : MinNode {
     std::int32_t mediaLinkFlags;
     std::int32_t mediaLinkValue;
     double mediaLinkFactor;
+    std::int32_t readOnly;         // 1: the files cannot be written (view and play only)
+    std::int32_t loadErrors;       // 1: loaded from a damaged file or with missing sources
 
     bool IsVirtual() const { return kind == ProjectKind::Virtual; }
 };
@@ -95,7 +97,7 @@ struct ProjectParams {
     char directory[kProjectDirectorySize] = {};
     ProjectKind kind = ProjectKind::Physical;
     std::int32_t sampleRate = 44100;
-    BlockFileOpen hdFiles{};       // HD: Create new block files (default) or Attach existing ones
+    BlockFileOpen hdFiles{};       // HD: Create new block files (default), Attach or Read existing ones
 };
 
 // Builds a project from params (tracks, graphic levels, defaults) and puts it
@@ -127,5 +129,8 @@ Project* FindProject(const char* name, const char* directory);
 std::int32_t TrackInUse(Project* project);
 std::int32_t RequirePhysical(Project* project);
 std::int32_t RequireVirtual(Project* project);
+// 1 when the project may be changed; 0 after "Project is read-only" for a
+// project whose files cannot be written.
+std::int32_t RequireWritable(Project* project);
 // Track t of the project (0-based), or null.
 SampleInfo* GetTrack(Project* project, std::int32_t t);

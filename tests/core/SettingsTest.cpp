@@ -508,3 +508,68 @@ TEST(FileHandlesTest, AvailableHandlesAreReportedWhenFewerThanWanted)
 }
 
 } // namespace
+
+// What twrtool settings --set assigns is what the next start reads back;
+// values that cannot be stored so are refused.
+TEST_F(SettingsTest, AssignedValuesReadBackAsAssigned)
+{
+    struct Case {
+        const char* key;
+        std::string value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"RamDirectory", "", false},
+        {"ResaFaktor", "1e-7", false},
+        {"ResaFaktor", "0.0000004", false},
+        {"ResaFaktor", "1.23456789", true},
+        {"ResaFaktor", "0.000001", true},
+        {"HDDirectory", "/" + std::string(98, 'h'), true},
+        {"HDDirectory", "/" + std::string(99, 'h'), false},
+        {"RecordProjectName", std::string(110, 'r'), true},
+        {"RangeListDirectory", "", true},
+    };
+    for (const Case& c : cases) {
+        ReadSettings();
+        const SettingKey& key = *FindSettingKey(c.key);
+        const std::string before = FormatSetting(key, gSettings, gFont);
+        const std::optional<std::string> refusal = AssignSetting(key, c.value, gSettings, gFont);
+        EXPECT_EQ(!refusal.has_value(), c.accepted) << c.key << "=" << c.value;
+        const std::string assigned = FormatSetting(key, gSettings, gFont);
+        if (!c.accepted) {
+            EXPECT_EQ(assigned, before) << c.key;
+        }
+        ASSERT_TRUE(WriteSettings());
+        ReadSettings();
+        EXPECT_EQ(FormatSetting(key, gSettings, gFont), assigned) << c.key << "=" << c.value;
+    }
+    EXPECT_THAT(messages.Texts(), IsEmpty());
+}
+
+// Two programs that save different settings at the same moment both keep
+// their change.
+TEST_F(SettingsTest, ConcurrentSavesKeepEveryChange)
+{
+    WriteIni("[Factors]\nEchoDelay=300\n");
+    for (int round = 0; round < 20; ++round) {
+        std::vector<pid_t> children;
+        for (const char* key : {"EchoDelay", "HallRaum"}) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ReadSettings();
+                const bool ok = !AssignSetting(*FindSettingKey(key), std::to_string(1000 + round), gSettings, gFont) &&
+                                WriteSettings();
+                ::_exit(ok ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        ReadSettings();
+        EXPECT_EQ(gSettings.echoDelay, 1000 + round);
+        EXPECT_EQ(gSettings.reverbRoom, 1000 + round);
+    }
+}

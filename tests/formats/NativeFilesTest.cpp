@@ -221,12 +221,38 @@ TEST_F(NativeFilesTest, DamagedRamProjectFilesLeaveNothingBehind)
 
 TEST_F(NativeFilesTest, PathsTheProjectCannotHoldAreRefused)
 {
-    // Saving would go to the cut-off directory, so such a file is not opened.
+    // A file there could not be opened again, so it is not written; a file
+    // put there otherwise is not opened (saving would go to the cut-off
+    // directory).
     ProjectPtr p = MakeProject({.length = 10, .tracks = 1, .name = "L.RAP"});
     const std::string deep = PathOf(std::string(100, 'd'));
     std::filesystem::create_directories(deep);
-    ASSERT_TRUE(SaveProjectFile(p.get(), (deep + "/l.rap").c_str()));
+    for (const char* name : {"/l.rap", "/l.hdp", "/l.vip"}) {
+        ClearMessages();
+        const std::string path = deep + name;
+        if (std::string(name) == "/l.vip") {
+            ProjectPtr v = MakeProject({.length = 10, .tracks = 1, .kind = ProjectKind::Virtual, .name = "V.VIP"});
+            EXPECT_FALSE(SaveProjectFile(v.get(), path.c_str()));
+        } else if (std::string(name) == "/l.hdp") {
+            EXPECT_FALSE(WriteHdProjectFile(p.get(), path.c_str()));
+        } else {
+            EXPECT_FALSE(SaveProjectFile(p.get(), path.c_str()));
+        }
+        EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Path too long for a project"))) << name;
+        EXPECT_TRUE(std::filesystem::is_empty(deep)) << name;
+    }
+    // The block files of an HD project have a shorter limit of their own.
+    const std::string longName = PathOf(std::string(60, 'd')) + "/" + std::string(80, 'n') + ".hdp";
+    std::filesystem::create_directories(DirName(longName));
+    ClearMessages();
+    EXPECT_FALSE(WriteHdProjectFile(p.get(), longName.c_str()));
+    EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Path too long for the block files")));
+    EXPECT_TRUE(std::filesystem::is_empty(DirName(longName)));
+
+    ASSERT_TRUE(SaveProjectFile(p.get(), PathOf("l.rap").c_str()));
+    std::filesystem::copy_file(PathOf("l.rap"), deep + "/l.rap");
     p.reset();
+    ClearMessages();
     EXPECT_FALSE(OpenProjectFile((deep + "/l.rap").c_str()));
     EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Path too long for a project")));
     EXPECT_EQ(ProjectsOnLists(), 0);

@@ -228,3 +228,46 @@ TEST_F(VirtualFilesTest, HostileHeadersCreateNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Files that lose something when they are loaded say so, so that they are
+// not saved over themselves without a word.
+TEST_F(VirtualFilesTest, ProjectsLoadedWithLossAreMarked)
+{
+    ProjectPtr source(MakeSource());
+    const Bytes whole = Vip(1000, {{{}}});
+    std::vector<std::uint8_t> cut = whole.Data();
+    cut.resize(cut.size() - 100);  // the settings block is cut off
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::int32_t loadErrors;
+    };
+    const Case cases[] = {
+        {"complete", whole.Data(), 0},
+        {"missing source", Vip(1000, {{{}, {.source = "NONE.RAP"}}}).Data(), 1},
+        {"object behind its source", Vip(1000, {{{.sourceEnd = 2000, .end = 2000}}}).Data(), 1},
+        {"cut off", cut, 1},
+    };
+    for (const Case& c : cases) {
+        ClearMessages();
+        ProjectPtr vip(LoadVirtualProjectFile(WriteFile("vip/test.vip", c.bytes).c_str()));
+        ASSERT_TRUE(vip) << c.what;
+        EXPECT_EQ(vip->loadErrors, c.loadErrors) << c.what;
+    }
+
+    // A RAM project file cut off behind its samples.
+    const std::string path = TempPath() + "/ram/LOOP.RAP";
+    std::vector<std::uint8_t> ram = ReadFile(path);
+    ram.resize(ram.size() - 10);
+    ClearMessages();
+    ProjectPtr damaged(LoadRamProjectFile(WriteFile("ram/CUT.RAP", ram).c_str(), kLoadRam));
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->loadErrors, 1);
+    ProjectPtr intact(LoadRamProjectFile(path.c_str(), kLoadRam));
+    ASSERT_TRUE(intact);
+    EXPECT_EQ(intact->loadErrors, 0);
+}
+
+} // namespace
