@@ -23,7 +23,8 @@
 namespace {
 
 using TrackSamples = std::vector<std::int16_t>;
-constexpr std::size_t kChunkFrames = 1024;
+constexpr std::size_t kChunkFrames = 1024;      // Rubber Band's process size
+constexpr std::size_t kSoxrChunkFrames = 65536; // few calls into soxr, each with plenty of work
 constexpr SampleCount kCrossfadeLimit = 256;
 
 std::int16_t FromFloat(float value, std::int32_t fullScale)
@@ -80,11 +81,11 @@ void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int
     if (!resampler || error)
         throw std::bad_alloc();
     const std::size_t length = in[0].size();
-    const auto outCapacity = static_cast<std::size_t>(std::ceil(kChunkFrames * factor)) + 64;
-    std::vector<float> inFrames(kChunkFrames * channels);
+    const auto outCapacity = static_cast<std::size_t>(std::ceil(kSoxrChunkFrames * factor)) + 64;
+    std::vector<float> inFrames(kSoxrChunkFrames * channels);
     std::vector<float> outFrames(outCapacity * channels);
-    for (std::size_t start = 0; start < length; start += kChunkFrames) {
-        const std::size_t n = std::min(kChunkFrames, length - start);
+    for (std::size_t start = 0; start < length; start += kSoxrChunkFrames) {
+        const std::size_t n = std::min(kSoxrChunkFrames, length - start);
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t c = 0; c < channels; ++c)
                 inFrames[i * channels + c] = static_cast<float>(in[c][start + i]) / static_cast<float>(scale[c]);
@@ -112,6 +113,7 @@ void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int
 
 // Rubber Band's offline mode: one study pass over everything, then the
 // processing pass, both in chunks, retrieving the output after each chunk.
+// The finer engine's short window costs a third of its standard one.
 void StretchWithRubberBand(std::span<const TrackSamples> in, std::span<const std::int32_t> scale, double factor,
                            std::int32_t sampleRate, FrameSink& sink)
 {
@@ -120,6 +122,7 @@ void StretchWithRubberBand(std::span<const TrackSamples> in, std::span<const std
     const std::size_t length = in[0].size();
     RubberBandStretcher stretcher(static_cast<std::size_t>(std::max(sampleRate, 8000)), channels,
                                   RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner |
+                                      RubberBandStretcher::OptionWindowShort |
                                       RubberBandStretcher::OptionThreadingNever,
                                   factor, 1.0);
     stretcher.setExpectedInputDuration(length);
@@ -161,8 +164,9 @@ void StretchWithRubberBand(std::span<const TrackSamples> in, std::span<const std
         drain();
         SetGlobalProgress(static_cast<std::int32_t>(start));
     }
-    while (drain() >= 0) {
-    }
+    // Without threads the last process() has made everything: one more
+    // drain takes what is left (available() then reports -1).
+    drain();
 }
 
 // The segment stretch: output segment k (of `segment` samples) is input
