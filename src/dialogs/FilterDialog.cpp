@@ -7,8 +7,8 @@
 #include "dsp/Filters.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -77,9 +77,9 @@ void FilterDialog::accept()
     gSettings.highPassFrequency = m_highPass->Value();
     gSettings.bandPassFrequency = m_bandPass->Value();
     gSettings.lowPassFrequency = m_lowPass->Value();
-    gSettings.bandPassWidth = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        ReadDialogInteger(m_width->text()), std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max()));
+    gSettings.bandPassWidth = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(ReadDialogInteger(m_width->text()), std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
     std::int32_t select = 0;
     if (m_bandActive->isChecked())
         select |= kBandPassActive;

@@ -8,9 +8,9 @@
 #include "project/Project.h"
 
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,8 +127,7 @@ ResampleDialog::ResampleDialog(Project* project, QWidget* parent)
     connect(m_halftones, &QLineEdit::editingFinished, this, &ResampleDialog::HalftonesLeft);
     connect(m_lengthNew, &QLineEdit::editingFinished, this, [this] { NewFigureLeft(m_lengthNew, m_lengthOld); });
     connect(m_rateNew, &QLineEdit::editingFinished, this, [this] { NewFigureLeft(m_rateNew, m_rateOld); });
-    connect(m_durationNew, &QLineEdit::editingFinished, this,
-            [this] { NewFigureLeft(m_durationNew, m_durationOld); });
+    connect(m_durationNew, &QLineEdit::editingFinished, this, [this] { NewFigureLeft(m_durationNew, m_durationOld); });
     connect(m_rangeLengthField, &QLineEdit::editingFinished, this, &ResampleDialog::RangeLengthLeft);
     connect(getLength, &QPushButton::clicked, this, &ResampleDialog::GetLength);
     connect(group, &QButtonGroup::idClicked, this, &ResampleDialog::ChooseAlgorithm);
@@ -179,8 +178,8 @@ void ResampleDialog::NewFigureLeft(QLineEdit* field, std::int64_t oldValue)
 
 void ResampleDialog::RangeLengthLeft()
 {
-    m_rangeLength = static_cast<SampleCount>(std::clamp<std::int64_t>(ReadDialogInteger(m_rangeLengthField->text()),
-                                                                      INT32_MIN, INT32_MAX));
+    m_rangeLength = static_cast<SampleCount>(
+        std::clamp<std::int64_t>(ReadDialogInteger(m_rangeLengthField->text()), INT32_MIN, INT32_MAX));
 }
 
 void ResampleDialog::GetLength()

@@ -1,8 +1,8 @@
 #include "dsp/Echo.h"
 
 #include "core/AppSettings.h"
-#include "core/SampleInfo.h"
 #include "core/Progress.h"
+#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
 #include "dsp/SampleRuns.h"

@@ -20,6 +20,8 @@
 #include <memory>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
 using TrackSamples = std::vector<std::int16_t>;
@@ -37,10 +39,8 @@ std::int16_t FromFloat(float value, std::int32_t fullScale)
 // their length; what is missing at the end stays silent.
 class FrameSink {
 public:
-    FrameSink(std::vector<TrackSamples>& out, std::span<const std::int32_t> fullScale)
-        : m_out(out), m_scale(fullScale)
-    {
-    }
+    FrameSink(std::vector<TrackSamples>& out, std::span<const std::int32_t> fullScale) : m_out(out), m_scale(fullScale)
+    {}
     void Interleaved(const float* frames, std::size_t count)
     {
         const std::size_t channels = m_out.size();
@@ -189,8 +189,8 @@ void StretchBySegments(std::span<const TrackSamples> in, double factor, SampleCo
     const auto newLength = static_cast<std::int64_t>(out[0].size());
     std::int64_t previous = -1;
     for (std::int64_t k = 0; k * period < newLength; ++k) {
-        const std::int64_t m = std::min(static_cast<std::int64_t>(std::floor(static_cast<double>(k) / factor + 1e-9)),
-                                        segments - 1);
+        const std::int64_t m =
+            std::min(static_cast<std::int64_t>(std::floor(static_cast<double>(k) / factor + 1e-9)), segments - 1);
         const bool jump = previous >= 0 && m != previous + 1;
         const std::int64_t end = std::min(newLength, (k + 1) * period);
         for (std::size_t c = 0; c < out.size(); ++c) {
@@ -243,7 +243,8 @@ std::vector<TrackSamples> ReadTracks(Project* project)
 
 void WriteTrackSamples(SampleInfo* track, const TrackSamples& samples)
 {
-    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(track->length)));
+    const auto count =
+        static_cast<std::int32_t>(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(track->length)));
     if (count <= 0)
         return;
     VPointer* pointer = CreateVPointer(track, 0, kAccessWrite, track->bytesPerSample);
@@ -279,12 +280,30 @@ bool ResizeTracks(Project* project, SampleCount newLength, const std::vector<Tra
         for (std::int32_t u = 0; u <= t; ++u) {
             SampleInfo* back = GetTrack(project, u);
             if (back && back->length != project->length && SetSampleSize(back, project->length) &&
-                newLength < project->length)
+                newLength < project->length) {
                 WriteTrackSamples(back, old[static_cast<std::size_t>(u)]);
+            }
         }
+        BuildProjectGraphic(project, 0, project->length);
         return false;
     }
     return true;
+}
+
+// The copies the resampling holds (old and new samples of every track as
+// 16-bit values) plus the new RAM blocks must fit into the machine's memory;
+// otherwise the system would start killing processes instead of refusing.
+bool FitsInMemory(const Project* project, SampleCount newLength)
+{
+    const std::int64_t tracks = project->trackCount;
+    std::int64_t bytes = (std::int64_t{project->length} + newLength) * tracks * 2;
+    if (project->storage == kStorageRam && newLength > project->length)
+        bytes += (std::int64_t{newLength} - project->length) * tracks * 2;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return true;
+    return bytes < std::int64_t{pages} * pageSize / 10 * 8;
 }
 
 SampleIndex Scale(SampleIndex position, double factor)
@@ -302,9 +321,8 @@ ResampleShape ResampleFigures(SampleCount length, std::int32_t sampleRate, doubl
 }
 
 std::vector<std::vector<std::int16_t>> ComputeResampled(std::span<const std::vector<std::int16_t>> tracks,
-                                                        std::span<const std::int32_t> fullScale,
-                                                        SampleCount newLength, double factor,
-                                                        ResampleAlgorithm algorithm, SampleCount segment,
+                                                        std::span<const std::int32_t> fullScale, SampleCount newLength,
+                                                        double factor, ResampleAlgorithm algorithm, SampleCount segment,
                                                         std::int32_t sampleRate)
 {
     std::vector<TrackSamples> out(tracks.size(), TrackSamples(static_cast<std::size_t>(std::max(newLength, 0))));
@@ -341,6 +359,10 @@ bool Resample(Project* project)
         return false;
     }
     const auto newLength = static_cast<SampleCount>(shape.length);
+    if (!FitsInMemory(project, newLength)) {
+        ShowMessage("No memory for Resample");
+        return false;
+    }
     std::vector<TrackSamples> old;
     std::vector<TrackSamples> result;
     try {

@@ -34,9 +34,8 @@ ResampleShape ResampleFigures(SampleCount length, std::int32_t sampleRate, doubl
 // short crossfades. All tracks are processed together with the same
 // settings. Throws std::bad_alloc when memory runs out.
 std::vector<std::vector<std::int16_t>> ComputeResampled(std::span<const std::vector<std::int16_t>> tracks,
-                                                        std::span<const std::int32_t> fullScale,
-                                                        SampleCount newLength, double factor,
-                                                        ResampleAlgorithm algorithm, SampleCount segment,
+                                                        std::span<const std::int32_t> fullScale, SampleCount newLength,
+                                                        double factor, ResampleAlgorithm algorithm, SampleCount segment,
                                                         std::int32_t sampleRate);
 
 // "Resample...": changes every track of a physical project by ResaFaktor

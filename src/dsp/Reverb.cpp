@@ -70,7 +70,8 @@ void ReverbRuns(TapWalk& walk, const ReverbTaps& taps, std::int32_t count, std::
             const std::int32_t x = in[j];
             for (std::int32_t k = 0; k < active; ++k) {
                 std::int16_t& y = out[static_cast<std::size_t>(k)][j];
-                y = static_cast<std::int16_t>(std::clamp(y + ((x * gains[static_cast<std::size_t>(k)]) >> 16), low, high));
+                y = static_cast<std::int16_t>(
+                    std::clamp(y + ((x * gains[static_cast<std::size_t>(k)]) >> 16), low, high));
             }
         }
         const auto bytes = static_cast<std::size_t>(n) * sizeof(std::int16_t);

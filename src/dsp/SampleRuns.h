@@ -22,8 +22,8 @@ std::int32_t WalkRuns(VPointer* pointer, std::int32_t count, Run&& run)
     while (walked < count) {
         if (pointer->current >= pointer->pageEnd && !NextPage(pointer))
             break;
-        const auto left = static_cast<std::int32_t>((pointer->pageEnd - pointer->current) /
-                                                    static_cast<std::ptrdiff_t>(sizeof(S)));
+        const auto left =
+            static_cast<std::int32_t>((pointer->pageEnd - pointer->current) / static_cast<std::ptrdiff_t>(sizeof(S)));
         const std::int32_t n = std::min(left, count - walked);
         run(std::span<S>(reinterpret_cast<S*>(pointer->current), static_cast<std::size_t>(n)));
         pointer->current += static_cast<std::size_t>(n) * sizeof(S);

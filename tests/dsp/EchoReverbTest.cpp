@@ -52,7 +52,8 @@ TEST_F(EchoReverbTest, EffectsRefuseVirtualProjects)
     auto project = MakeProject({.length = 1000, .kind = ProjectKind::Virtual});
     EXPECT_FALSE(Echo(project.get()));
     EXPECT_FALSE(Reverb(project.get()));
-    EXPECT_EQ(Messages(), (std::vector<std::string>(2, "This operation is only available with physical projects(RAM und HD)!")));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>(2, "This operation is only available with physical projects(RAM und HD)!")));
 }
 
 TEST_F(EchoReverbTest, ReverbTapsFollowTheRoomAndSpread)
@@ -86,7 +87,7 @@ TEST_F(EchoReverbTest, ReverbOfAnImpulseGivesTheFirstReflections)
 
 TEST_F(EchoReverbTest, ReverbReflectionsPastTheRangeAreClampedNotWrapped)
 {
-    gSettings.reverbRoom = 1;  // 44 samples at 44100 Hz
+    gSettings.reverbRoom = 1;     // 44 samples at 44100 Hz
     gSettings.reverbDecay = 1000; // the later taps lie behind the range
     gSettings.reverbAmount = 100;
     Samples in(2000, 0);

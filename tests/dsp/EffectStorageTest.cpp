@@ -71,39 +71,39 @@ TEST_P(EffectStorageTest, SameSamplesOnRamAndHdAndUndoRestoresThem)
     EXPECT_TRUE(ram.right == hd.right);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, EffectStorageTest,
-    testing::Values(EffectCase{"Echo", &Echo,
-                               [] {
-                                   gSettings.echoDelay = 100;
-                                   gSettings.echoDecay = 60;
-                               }},
-                    EffectCase{"Reverb", &Reverb,
-                               [] {
-                                   gSettings.reverbRoom = 50;
-                                   gSettings.reverbDecay = 70;
-                                   gSettings.reverbAmount = 80;
-                               }},
-                    EffectCase{"Filter", &Filter,
-                               [] {
-                                   gSettings.filterSelection = kBandPassActive | kLowPassActive | kHighPassActive;
-                                   gSettings.bandPassFrequency = 2000;
-                                   gSettings.bandPassWidth = 1000;
-                                   gSettings.lowPassFrequency = 4000;
-                                   gSettings.highPassFrequency = 200;
-                               }},
-                    EffectCase{"Resample", &Resample,
-                               [] {
-                                   gSettings.resampleAlgorithm = 0;
-                                   gSettings.resampleFactor = 1.5;
-                               }},
-                    EffectCase{"Stretch", &Resample,
-                               [] {
-                                   gSettings.resampleAlgorithm = 3;
-                                   gSettings.resampleFactor = 0.75;
-                                   gSettings.resampleDelta = 0;
-                               }}),
-    [](const testing::TestParamInfo<EffectCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Effects, EffectStorageTest,
+                         testing::Values(EffectCase{"Echo", &Echo,
+                                                    [] {
+                                                        gSettings.echoDelay = 100;
+                                                        gSettings.echoDecay = 60;
+                                                    }},
+                                         EffectCase{"Reverb", &Reverb,
+                                                    [] {
+                                                        gSettings.reverbRoom = 50;
+                                                        gSettings.reverbDecay = 70;
+                                                        gSettings.reverbAmount = 80;
+                                                    }},
+                                         EffectCase{"Filter", &Filter,
+                                                    [] {
+                                                        gSettings.filterSelection =
+                                                            kBandPassActive | kLowPassActive | kHighPassActive;
+                                                        gSettings.bandPassFrequency = 2000;
+                                                        gSettings.bandPassWidth = 1000;
+                                                        gSettings.lowPassFrequency = 4000;
+                                                        gSettings.highPassFrequency = 200;
+                                                    }},
+                                         EffectCase{"Resample", &Resample,
+                                                    [] {
+                                                        gSettings.resampleAlgorithm = 0;
+                                                        gSettings.resampleFactor = 1.5;
+                                                    }},
+                                         EffectCase{"Stretch", &Resample,
+                                                    [] {
+                                                        gSettings.resampleAlgorithm = 3;
+                                                        gSettings.resampleFactor = 0.75;
+                                                        gSettings.resampleDelta = 0;
+                                                    }}),
+                         [](const testing::TestParamInfo<EffectCase>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace twrtest

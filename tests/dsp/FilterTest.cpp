@@ -119,9 +119,9 @@ TEST_F(FilterTest, FrequenciesAtZeroAndAboveHalfTheRateHaveDefinedResults)
         bool passes;
     };
     const Samples in = Pattern(2000);
-    for (const Case c : {Case{kLowPassActive, 0, false}, Case{kLowPassActive, 30000, true},
-                         Case{kHighPassActive, 0, true}, Case{kHighPassActive, 30000, false},
-                         Case{kBandPassActive, 0, false}}) {
+    for (const Case c :
+         {Case{kLowPassActive, 0, false}, Case{kLowPassActive, 30000, true}, Case{kHighPassActive, 0, true},
+          Case{kHighPassActive, 30000, false}, Case{kBandPassActive, 0, false}}) {
         gSettings.filterSelection = c.select;
         gSettings.lowPassFrequency = gSettings.highPassFrequency = c.frequency;
         gSettings.bandPassFrequency = 1000;

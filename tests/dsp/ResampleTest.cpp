@@ -46,12 +46,11 @@ TEST_P(ResampleShapeTest, NewLengthRateAndPositions)
     EXPECT_THAT(Messages(), testing::IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Algorithms, ResampleShapeTest,
-    testing::Values(ShapeCase{ResampleAlgorithm::Resampling1, 2.0, 1000, 22050, 2000, 44100},
-                    ShapeCase{ResampleAlgorithm::Resampling2, 0.5, 1001, 22050, 500, 22050},
-                    ShapeCase{ResampleAlgorithm::TimeStretching1, 1.5, 4000, 22050, 6000, 33075},
-                    ShapeCase{ResampleAlgorithm::TimeStretching2, 0.5, 1001, 22050, 500, 22050}));
+INSTANTIATE_TEST_SUITE_P(Algorithms, ResampleShapeTest,
+                         testing::Values(ShapeCase{ResampleAlgorithm::Resampling1, 2.0, 1000, 22050, 2000, 44100},
+                                         ShapeCase{ResampleAlgorithm::Resampling2, 0.5, 1001, 22050, 500, 22050},
+                                         ShapeCase{ResampleAlgorithm::TimeStretching1, 1.5, 4000, 22050, 6000, 33075},
+                                         ShapeCase{ResampleAlgorithm::TimeStretching2, 0.5, 1001, 22050, 500, 22050}));
 
 TEST_F(ResampleTest, StoredRangesAndCursorsMoveWithTheFactor)
 {

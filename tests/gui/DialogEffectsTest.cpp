@@ -45,16 +45,14 @@ TEST_F(DialogEffectsTest, EchoScrollBarFollowsTheFieldAndKeepsToItsSteps)
         const char* before;
         const char* after;
     };
-    for (const Step& step : {Step{QAbstractSlider::SliderPageStepSub, "195", "195"},
-                             Step{QAbstractSlider::SliderPageStepSub, "190", "200"},
-                             Step{QAbstractSlider::SliderSingleStepSub, "200", "200"},
-                             Step{QAbstractSlider::SliderSingleStepSub, "199", "200"},
-                             Step{QAbstractSlider::SliderSingleStepAdd, "0", "0"},
-                             Step{QAbstractSlider::SliderSingleStepAdd, "7", "6"},
-                             Step{QAbstractSlider::SliderPageStepAdd, "9", "9"},
-                             Step{QAbstractSlider::SliderPageStepAdd, "10", "0"},
-                             Step{QAbstractSlider::SliderToMinimum, "10", "200"},
-                             Step{QAbstractSlider::SliderToMaximum, "10", "0"}}) {
+    for (const Step& step :
+         {Step{QAbstractSlider::SliderPageStepSub, "195", "195"},
+          Step{QAbstractSlider::SliderPageStepSub, "190", "200"},
+          Step{QAbstractSlider::SliderSingleStepSub, "200", "200"},
+          Step{QAbstractSlider::SliderSingleStepSub, "199", "200"},
+          Step{QAbstractSlider::SliderSingleStepAdd, "0", "0"}, Step{QAbstractSlider::SliderSingleStepAdd, "7", "6"},
+          Step{QAbstractSlider::SliderPageStepAdd, "9", "9"}, Step{QAbstractSlider::SliderPageStepAdd, "10", "0"},
+          Step{QAbstractSlider::SliderToMinimum, "10", "200"}, Step{QAbstractSlider::SliderToMaximum, "10", "0"}}) {
         Control<QLineEdit>(&dialog, "183")->setText(QString::fromLatin1(step.before));
         decay->triggerAction(step.action);
         EXPECT_EQ(Text(&dialog, "183"), QString::fromLatin1(step.after)) << step.action << " from " << step.before;
@@ -108,8 +106,8 @@ TEST_F(DialogEffectsTest, OutOfRangeValuesKeepTheDialogOpenWithTheRangeMessage)
     reverb.accept();
     EXPECT_TRUE(reverb.isVisible());
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Please enter an integer between 0 and 10000.",
-                                                     "Please enter an integer between 0 and 200.",
-                                                     "Please enter an integer between 0 and 100."}));
+                                                    "Please enter an integer between 0 and 200.",
+                                                    "Please enter an integer between 0 and 100."}));
 }
 
 TEST_F(DialogEffectsTest, ReverbColumnsEditTheirOwnSettings)
@@ -224,7 +222,7 @@ TEST_F(DialogEffectsTest, ResampleGetLengthAndRangeChecks)
     EXPECT_EQ(gSettings.resampleFactor, 1.5);
     EXPECT_EQ(gSettings.resampleDelta, 450);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"No range marked !", "Please enter a number between 0.125 and 8.",
-                                                     "Please enter an integer between -36 and 36."}));
+                                                    "Please enter an integer between -36 and 36."}));
 }
 
 } // namespace
