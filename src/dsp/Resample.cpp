@@ -24,7 +24,6 @@
 
 namespace {
 
-using TrackSamples = std::vector<std::int16_t>;
 constexpr std::size_t kChunkFrames = 1024;      // Rubber Band's process size
 constexpr std::size_t kSoxrChunkFrames = 65536; // few calls into soxr, each with plenty of work
 constexpr SampleCount kCrossfadeLimit = 256;
@@ -57,6 +56,14 @@ public:
                 m_out[c][m_done + i] = FromFloat(frames[c][i], m_scale[c]);
         }
         m_done += n;
+    }
+
+    // What the library did not deliver at the end stays silent.
+    void Finish()
+    {
+        for (TrackSamples& track : m_out)
+            std::fill(track.begin() + static_cast<std::ptrdiff_t>(std::min(m_done, track.size())), track.end(), 0);
+        m_done = Length();
     }
 
 private:
@@ -221,8 +228,10 @@ std::vector<TrackSamples> ReadTracks(Project* project)
         SampleInfo* track = GetTrack(project, t);
         TrackSamples& samples = tracks[static_cast<std::size_t>(t)];
         samples.resize(static_cast<std::size_t>(project->length));
-        if (!track || track->length <= 0)
+        if (!track || track->length <= 0) {
+            std::fill(samples.begin(), samples.end(), 0);
             continue;
+        }
         VPointer* pointer = CreateVPointer(track, 0, kAccessRead, track->bytesPerSample);
         if (!pointer)
             throw std::bad_alloc();
@@ -237,6 +246,7 @@ std::vector<TrackSamples> ReadTracks(Project* project)
         else
             WalkRuns<std::int16_t>(pointer, count, copy);
         FreeVPointer(pointer);
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end(), 0);
     }
     return tracks;
 }
@@ -320,22 +330,28 @@ ResampleShape ResampleFigures(SampleCount length, std::int32_t sampleRate, doubl
             newRate ? static_cast<std::int64_t>(std::trunc(static_cast<double>(sampleRate) * factor)) : sampleRate};
 }
 
-std::vector<std::vector<std::int16_t>> ComputeResampled(std::span<const std::vector<std::int16_t>> tracks,
-                                                        std::span<const std::int32_t> fullScale, SampleCount newLength,
-                                                        double factor, ResampleAlgorithm algorithm, SampleCount segment,
-                                                        std::int32_t sampleRate)
+std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
+                                           std::span<const std::int32_t> fullScale, SampleCount newLength,
+                                           double factor, ResampleAlgorithm algorithm, SampleCount segment,
+                                           std::int32_t sampleRate)
 {
-    std::vector<TrackSamples> out(tracks.size(), TrackSamples(static_cast<std::size_t>(std::max(newLength, 0))));
-    if (tracks.empty() || tracks[0].empty() || newLength <= 0)
-        return out;
-    StartGlobalProgress(0, static_cast<std::int32_t>(tracks[0].size()));
+    std::vector<TrackSamples> out(tracks.size());
+    for (TrackSamples& track : out)
+        track.resize(static_cast<std::size_t>(std::max(newLength, 0)));
     FrameSink sink(out, fullScale);
+    if (tracks.empty() || tracks[0].empty() || newLength <= 0) {
+        sink.Finish();
+        return out;
+    }
+    StartGlobalProgress(0, static_cast<std::int32_t>(tracks[0].size()));
     if (!IsStretch(algorithm))
         ResampleWithSoxr(tracks, fullScale, factor, sink);
     else if (segment > 0)
         StretchBySegments(tracks, factor, segment, out);
     else
         StretchWithRubberBand(tracks, fullScale, factor, sampleRate, sink);
+    if (!IsStretch(algorithm) || segment <= 0)
+        sink.Finish();
     EndProgress();
     return out;
 }

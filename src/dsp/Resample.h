@@ -3,7 +3,10 @@
 #include "core/Types.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct Project;
@@ -19,6 +22,35 @@ enum class ResampleAlgorithm : std::int32_t {
 inline constexpr double kMinResampleFactor = 0.125;
 inline constexpr double kMaxResampleFactor = 8.0;
 
+// An allocator that leaves new elements of a vector uninitialised: the
+// sample copies of a resampling are written in full right after they are
+// made, and clearing hundreds of megabytes first would cost as much as the
+// resampling itself.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// One track's samples as 16-bit values (8-bit tracks keep their values).
+using TrackSamples = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
+
 // New length and rate of a project of length L at rate R for factor f.
 struct ResampleShape {
     std::int64_t length;
@@ -33,10 +65,10 @@ ResampleShape ResampleFigures(SampleCount length, std::int32_t sampleRate, doubl
 // above 0, repeats or drops whole segments of that many samples joined by
 // short crossfades. All tracks are processed together with the same
 // settings. Throws std::bad_alloc when memory runs out.
-std::vector<std::vector<std::int16_t>> ComputeResampled(std::span<const std::vector<std::int16_t>> tracks,
-                                                        std::span<const std::int32_t> fullScale, SampleCount newLength,
-                                                        double factor, ResampleAlgorithm algorithm, SampleCount segment,
-                                                        std::int32_t sampleRate);
+std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
+                                           std::span<const std::int32_t> fullScale, SampleCount newLength,
+                                           double factor, ResampleAlgorithm algorithm, SampleCount segment,
+                                           std::int32_t sampleRate);
 
 // "Resample...": changes every track of a physical project by ResaFaktor
 // with ResaAlgorithmus (and ResaDelta for the segment stretch), sets the new
