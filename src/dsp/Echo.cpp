@@ -37,8 +37,9 @@ void EchoRuns(VPointer* reader, VPointer* writer, std::int32_t count, std::int32
         // in and out may overlap (delay shorter than the stretch): the loop
         // must run in order so that echoes written here are read again.
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t y = out[i] + static_cast<std::int32_t>(in[i]) * decay / 100;
-            out[i] = static_cast<S>(std::clamp(y, low, high));
+            // 64-bit, so that a decay far beyond the dialog's range cannot overflow.
+            const std::int64_t y = out[i] + std::int64_t{in[i]} * decay / 100;
+            out[i] = static_cast<S>(std::clamp<std::int64_t>(y, low, high));
         }
         reader->current += static_cast<std::size_t>(n) * sizeof(S);
         writer->current += static_cast<std::size_t>(n) * sizeof(S);

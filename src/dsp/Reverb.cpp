@@ -70,8 +70,8 @@ void ReverbRuns(TapWalk& walk, const ReverbTaps& taps, std::int32_t count, std::
             const std::int32_t x = in[j];
             for (std::int32_t k = 0; k < active; ++k) {
                 std::int16_t& y = out[static_cast<std::size_t>(k)][j];
-                y = static_cast<std::int16_t>(
-                    std::clamp(y + ((x * gains[static_cast<std::size_t>(k)]) >> 16), low, high));
+                y = static_cast<std::int16_t>(std::clamp<std::int64_t>(
+                    y + ((std::int64_t{x} * gains[static_cast<std::size_t>(k)]) >> 16), low, high));
             }
         }
         const auto bytes = static_cast<std::size_t>(n) * sizeof(std::int16_t);
@@ -103,7 +103,9 @@ ReverbTaps ComputeReverbTaps(std::int32_t sampleRate, std::int32_t room, std::in
         taps[k].delay = static_cast<SampleCount>(std::clamp(d, 0.0, 2147483647.0));
     }
     for (std::size_t k = 0; k < taps.size(); ++k)
-        taps[k].gain = static_cast<std::int32_t>(std::int64_t{kBaseGains[k]} * amount / 100);
+        taps[k].gain = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{kBaseGains[k]} * amount / 100,
+                                                                          std::numeric_limits<std::int32_t>::min(),
+                                                                          std::numeric_limits<std::int32_t>::max()));
     return taps;
 }
 
