@@ -2,6 +2,7 @@
 
 #include "core/ShowMessage.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 
 #include <algorithm>
 
@@ -32,6 +33,5 @@ bool IsPhysicalWithTracks(const Project* project)
 
 void MarkChanged(Project* project)
 {
-    ++project->changeCounter;
-    project->modified = 1;
+    CountProjectChange(project, ProjectChangeFlags::Length);
 }

@@ -27,9 +27,7 @@ namespace {
 // for the views is attached here).
 void MarkChanged(Project* project)
 {
-    ++project->changeCounter;
-    project->modified = 1;
-    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
+    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
 }
 
 struct Span {

@@ -5,6 +5,7 @@
 #include "core/VPointer.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 
 #include <algorithm>
 
@@ -110,7 +111,6 @@ bool ClipMix(Project* project)
     const std::int32_t tracks = std::min(project->trackCount, clip->trackCount);
     for (std::int32_t k = 0; k < tracks; ++k)
         MixTrack(GetTrack(clip, k), GetTrack(project, k), s, count);
-    ++project->changeCounter;
-    project->modified = 1;
+    CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }

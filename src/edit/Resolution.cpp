@@ -7,6 +7,7 @@
 #include "edit/Undo.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
 #include <cstdio>
@@ -122,8 +123,7 @@ Project* ChangeResolution(Project* project, std::int32_t newBits)
         for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
             ConvertBitsInPlace(track, newBits);
         ShiftViewAmplitudes(project, shift);
-        ++project->changeCounter;
-        project->modified = 1;
+        CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
         return project;
     }
     Project* converted = ConvertIntoNewProject(project, newBits);

@@ -62,6 +62,27 @@ void ForEachRun(VPointer* pointer, std::int32_t count, F&& body)
     }
 }
 
+// Walks count samples of type S from the pointer's current sample, calling
+// run(std::span<S>) for each stretch inside one page, and leaves the pointer
+// behind the last sample walked. Returns the number of samples walked (less
+// than count only when the track ends).
+template <class S, class Run>
+std::int32_t WalkRuns(VPointer* pointer, std::int32_t count, Run&& run)
+{
+    std::int32_t walked = 0;
+    while (walked < count) {
+        if (pointer->current >= pointer->pageEnd && !NextPage(pointer))
+            break;
+        const auto left =
+            static_cast<std::int32_t>((pointer->pageEnd - pointer->current) / static_cast<std::ptrdiff_t>(sizeof(S)));
+        const std::int32_t n = std::min(left, count - walked);
+        run(std::span<S>(reinterpret_cast<S*>(pointer->current), static_cast<std::size_t>(n)));
+        pointer->current += static_cast<std::size_t>(n) * sizeof(S);
+        walked += n;
+    }
+    return walked;
+}
+
 // Walks count samples upward on two pointers at once:
 // body(std::span<A> first, std::span<B> second) per run of equal length.
 template <class A, class B, class F>

@@ -10,6 +10,7 @@
 #include "project/SectionMath.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
 #include <algorithm>
@@ -239,11 +240,11 @@ Project* SplitProject(Project* project)
     partner->activeSection = project->activeSection;
     partner->draggedCursor = project->draggedCursor;
 
-    ++project->changeCounter;
-    partner->changeCounter = project->changeCounter;
     // Neither project matches a file on disk any more.
-    project->modified = 1;
+    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    partner->changeCounter = project->changeCounter;
     partner->modified = 1;
+    MarkProjectChanged(partner, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return partner;
 }
 
@@ -291,9 +292,9 @@ std::int32_t LinkProjects(Project* target, Project* armed)
     target->trackCount += moving;
     InitViewWindows(target);
     armed->trackCount = 0;
-    target->changeCounter += armed->changeCounter + 1;
+    target->changeCounter += armed->changeCounter;
     armed->changeCounter = 0;
-    target->modified = 1;
+    CountProjectChange(target, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return 1;
 }
 
@@ -311,8 +312,7 @@ bool MakeMono(Project* project)
     Remove(second);
     FreeTrack(second);
     project->trackCount = 1;
-    ++project->changeCounter;
-    project->modified = 1;
+    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return true;
 }
 
@@ -335,7 +335,6 @@ bool MakeStereo(Project* project)
     for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s)
         CopySectionWindow(project, s);
     SetActiveFlags(project);
-    ++project->changeCounter;
-    project->modified = 1;
+    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return true;
 }

@@ -24,9 +24,7 @@ constexpr std::int32_t kSnapshotTrackLength = 10;
 // views is attached here).
 void MarkChanged(Project* project)
 {
-    ++project->changeCounter;
-    project->modified = 1;
-    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::SectionWindows);
+    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::SectionWindows);
 }
 
 bool VirtualUndoOn()

@@ -218,3 +218,12 @@ std::uint64_t ProjectChangeDeliveries()
 {
     return State().deliveries;
 }
+
+void CountProjectChange(Project* project, ProjectChangeFlags what)
+{
+    if (!project)
+        return;
+    ++project->changeCounter;
+    project->modified = 1;
+    MarkProjectChanged(project, what);
+}

@@ -71,6 +71,9 @@ struct ProjectChange {
 
 // Marks a change that carries no details. Null projects are ignored.
 void MarkProjectChanged(Project* project, ProjectChangeFlags what);
+// Counts a change of the project's data (the change counter goes up, the
+// project is marked as not saved) and marks it for the windows.
+void CountProjectChange(Project* project, ProjectChangeFlags what);
 // Sample values of the tracks in the mask changed over [start, end).
 void MarkSamplesChanged(Project* project, std::uint32_t tracks, SampleIndex start, SampleIndex end);
 // Objects of the tracks in the mask changed (kAllTracks: any track).
