@@ -22,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::int32_t kRate = 44100;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::int32_t kRate = 44100;

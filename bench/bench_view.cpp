@@ -29,6 +29,8 @@
 #include <map>
 #include <memory>
 
+using namespace twr;
+
 namespace {
 
 constexpr int kWidth = 1920;

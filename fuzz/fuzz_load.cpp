@@ -26,6 +26,8 @@
 #include <fstream>
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 std::string gDirectory;

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using namespace twr;
+
 namespace twrtest {
 
 // Sample values of any width as plain integers.

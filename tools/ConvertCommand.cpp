@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+using namespace twr;
+
 namespace {
 
 struct Paths {

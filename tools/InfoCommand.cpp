@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 int RunInfo(const std::string& path)

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+using namespace twr;
+
 namespace {
 
 void FreeAllProjects()

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct Project;
+namespace twr { struct Project; }
 
 // What the file commands of twrtool share: the program's start-up state
 // (globals and TWR4.INI), the collection of every message, the release of
@@ -36,11 +36,11 @@ private:
         ~OneLineErrors();
         OneLineErrors(const OneLineErrors&) = delete;
         OneLineErrors& operator=(const OneLineErrors&) = delete;
-        MessageSink previous;
+        twr::MessageSink previous;
     };
 
     OneLineErrors m_errors;
-    MessageCollector m_messages{MessageCollector::Forward::Yes};
+    twr::MessageCollector m_messages{twr::MessageCollector::Forward::Yes};
     bool m_ok = false;
 };
 
@@ -50,4 +50,4 @@ std::int32_t QuietFileKind(const char* path);
 
 // Adds the members of a loaded project (name, format, ranges, cursors,
 // settings, media link, objects of a virtual project) to the object json.
-void AddProjectMembers(Json& json, Project* project);
+void AddProjectMembers(Json& json, twr::Project* project);

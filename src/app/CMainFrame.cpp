@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace twr;
+
 namespace {
 
 using namespace CommandId;

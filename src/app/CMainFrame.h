@@ -19,7 +19,7 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
-struct Project;
+namespace twr { struct Project; }
 
 // The main window: an MDI area holding one CChildFrame per project, the top
 // and bottom toolbars, the status bar (message pane and progress bar) and

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTimer>
 
+using namespace twr;
+
 namespace {
 
 constexpr int kWidth = 541;

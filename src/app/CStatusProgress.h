@@ -13,7 +13,7 @@
 // pane shows while drawing and hides again when the program waits for input
 // or the status text changes. Installed with SetProgressSink by the main
 // frame. GUI thread only.
-class CStatusProgress : public QWidget, public ProgressSink {
+class CStatusProgress : public QWidget, public twr::ProgressSink {
     Q_OBJECT
 
 public:

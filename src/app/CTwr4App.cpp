@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPalette>
 
+using namespace twr;
+
 // The images live in this library; a static library needs its resources
 // registered by name.
 static void InitResources()

@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::int32_t kVirtualLength = 1000;

@@ -4,8 +4,8 @@
 #include <span>
 
 class QWidget;
-struct Project;
-struct ProjectParams;
+namespace twr { struct Project; }
+namespace twr { struct ProjectParams; }
 
 // The project operations that go with a document's life (new virtual
 // projects, renaming, moving and deleting project files). Documents and
@@ -13,12 +13,12 @@ struct ProjectParams;
 
 // "Virtual...": asks for the track count and creates a new virtual project
 // of length 1000 at 16 bits and 22050 Hz. Null when cancelled or failed.
-Project* NewVirtualProject(QWidget* dialogParent);
+twr::Project* NewVirtualProject(QWidget* dialogParent);
 
 // The "Rename Project..." command: asks for the new file name in the
 // project's directory, renames the block files, stores the new name and
 // directory. False when cancelled or failed.
-bool RenameProjectWithDialog(Project* project, QWidget* dialogParent);
+bool RenameProjectWithDialog(twr::Project* project, QWidget* dialogParent);
 
 // "Delete HD-Project...": asks for an HD project file and deletes it and its
 // block files unless the project is open.

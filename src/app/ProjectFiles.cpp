@@ -19,6 +19,8 @@
 
 #include <QFileDialog>
 
+using namespace twr;
+
 namespace {
 
 const char* DirectoryOf(ProjectFileKind kind)

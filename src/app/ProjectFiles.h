@@ -4,7 +4,7 @@
 
 class CTwr4Doc;
 class QWidget;
-struct Project;
+namespace twr { struct Project; }
 
 // The file side of the project commands: the file dialogs of opening,
 // importing and exporting, and the hand-over of the chosen file to the
@@ -12,13 +12,13 @@ struct Project;
 
 enum class ProjectFileKind { Ram, Hd, Virtual };
 
-ProjectFileKind KindOf(const Project* project);
+ProjectFileKind KindOf(const twr::Project* project);
 // "RAM-Projects (*.rap);;All Files (*)" and the like.
 const char* ProjectFileFilter(ProjectFileKind kind);
 
 // A non-native save dialog in the project's directory with its name preset
 // and the filter of its kind; the chosen path, or an empty text on Cancel.
-QString AskProjectFileName(QWidget* parent, const QString& title, const Project* project);
+QString AskProjectFileName(QWidget* parent, const QString& title, const twr::Project* project);
 
 // A non-native open-file dialog; the chosen path, or an empty text on Cancel.
 // filter uses the "Name (*.ext);;All Files (*)" form.
@@ -31,7 +31,7 @@ void OpenProjectCommand(ProjectFileKind kind, QWidget* parent);
 // project.
 void ImportSampleCommand(QWidget* parent);
 // "Export sample..." for the project: writes it as a wave file.
-void ExportSampleCommand(Project* project, QWidget* parent);
+void ExportSampleCommand(twr::Project* project, QWidget* parent);
 
 // Source projects that a virtual project file loads get a minimised window
 // of their own, so the user can see and close them. Installed at start-up,

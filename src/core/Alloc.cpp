@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 // Kept unsigned so that a caller passing a wrong size to MyFree wraps the
@@ -118,3 +120,5 @@ void ResetAllocationFailures()
     g_failRecordCountdown = 0;
     g_failGlobalCountdown = 0;
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 #include <new>
 #include <type_traits>
 
+namespace twr {
+
 // The counting allocator every record of the program comes from (unless it
 // comes from a pool), and the allocator of large memory blocks (sample blocks,
 // pool blocks, device buffers). Both report failures through ShowMessage and
@@ -54,3 +56,5 @@ void FreeRecord(T* record)
     if (record)
         MyFree(record, static_cast<std::int32_t>(sizeof(T)));
 }
+
+}  // namespace twr

@@ -1,5 +1,8 @@
 #include "core/AppSettings.h"
 
+namespace twr {
+
 AppSettings gSettings{};
 AppSettings gSettingsSnapshot{};
 
+}  // namespace twr

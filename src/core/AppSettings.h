@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 // The program's settings, one global record alive for the whole run. Dialogs
 // and commands read and write gSettings directly; ReadSettings fills it at
 // start-up and WriteSettings stores the persistent fields that differ from
@@ -85,3 +87,4 @@ inline constexpr std::int32_t kUndoHd = 1 << 2;
 extern AppSettings gSettings;
 extern AppSettings gSettingsSnapshot;
 
+}  // namespace twr

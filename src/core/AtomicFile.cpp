@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace twr {
+
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
@@ -263,3 +265,5 @@ bool ShowWriteFailure(const char* path, const std::string& reason)
     ShowMessageF("Project not saved\n %s\n %s\n", path, reason.c_str());
     return false;
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace twr {
+
 // Writes a file so that the target is replaced only when everything was
 // written: the data goes into a temporary file beside the target, which is
 // flushed to disk and renamed over the target on Commit. A writer destroyed
@@ -63,3 +65,5 @@ private:
 
 // Shows "Project not saved" with the path and the reason; returns false.
 bool ShowWriteFailure(const char* path, const std::string& reason);
+
+}  // namespace twr

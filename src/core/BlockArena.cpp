@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+namespace twr {
+
 namespace {
 
 constexpr std::size_t kChunkSize = std::size_t{2} << 20;
@@ -143,3 +145,5 @@ bool ArenaFreeBlock(void* pointer)
         UnmapChunk(chunk);
     return true;
 }
+
+}  // namespace twr

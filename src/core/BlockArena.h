@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 // Sample blocks of exactly kArenaBlockSize bytes, carved from 2 MB chunks of
 // anonymous memory that the kernel may back with huge pages. A long track
 // then costs a few hundred page faults instead of one per 4 KB page, and
@@ -21,3 +23,5 @@ bool ArenaFreeBlock(void* pointer);
 // False where the arena is not used (sanitizer builds keep plain heap blocks
 // so that every block is checked on its own).
 bool ArenaEnabled();
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 // One block of a track's samples: at most kBlockSizeLimit bytes. A RAM block
 // owns a memory block (data); an HD block is the region firstByte..endByte of
 // the track's sample file and has data only while a pointer pages it in.
@@ -21,3 +23,5 @@ struct BlockEntry : MinNode {
 };
 
 inline constexpr std::int32_t kBlockSizeLimit = 32768;
+
+}  // namespace twr

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // Opens an existing regular file that is no symbolic link; -1 after a message.
@@ -297,3 +299,5 @@ bool RenameBlockFile(BlockFile* file, const char* newName)
     }
     return true;
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace twr {
+
 // The block files of HD tracks: one file per track (samples) or per level-1
 // graphic child (graphic values), holding the track's samples back to back,
 // so that block b is the byte region firstSample * width .. endSample * width.
@@ -39,3 +41,5 @@ int BlockFileDescriptor(const BlockFile* file);
 // existing file of the new name is never replaced. False after "Error while
 // renaming %s in %s !" with the file open under its old name.
 [[nodiscard]] bool RenameBlockFile(BlockFile* file, const char* newName);
+
+}  // namespace twr

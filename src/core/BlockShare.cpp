@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // Use count per shared memory; freed slots are reused.
@@ -115,3 +117,5 @@ std::int32_t ShareSlotsInUse()
 {
     return static_cast<std::int32_t>(g_uses.size() - g_freeSlots.size());
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct BlockEntry;
 struct SampleInfo;
 
@@ -31,3 +33,5 @@ bool MakeBlockPrivate(SampleInfo* track, BlockEntry* block);
 // checks: 0 once every sharing track is freed).
 std::int32_t SharedMemoryCount();
 std::int32_t ShareSlotsInUse();
+
+}  // namespace twr

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 BlockEntry* NewRecord(const char* noEntryText)
@@ -235,3 +237,5 @@ bool ShareSamples(SampleInfo* source, SampleInfo* destination, std::int32_t sour
     JoinBlocksAt(destination, destinationPosition + count);
     return true;
 }
+
+}  // namespace twr

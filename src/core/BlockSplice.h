@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct SampleInfo;
 
 // Editing a RAM track by rearranging its blocks instead of moving its bytes:
@@ -50,3 +52,5 @@ void JoinBlocksAt(SampleInfo* track, std::int32_t index);
 // (nothing changed) when memory runs out; no message, the caller copies.
 bool ShareSamples(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition,
                   std::int32_t destinationPosition, std::int32_t count);
+
+}  // namespace twr

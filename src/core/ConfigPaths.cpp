@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 
+namespace twr {
+
 namespace {
 
 std::filesystem::path AbsoluteFromEnvironment(const char* name)
@@ -66,3 +68,5 @@ std::string MapDefaultDirectory(std::string_view windowsDefault)
     }
     return std::string(windowsDefault);
 }
+
+}  // namespace twr

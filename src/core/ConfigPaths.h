@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace twr {
+
 // Where the settings file lives and what the built-in default directories mean
 // on this system. Reads the environment on every call, so tests can point
 // XDG_CONFIG_HOME and HOME at scratch directories. Any thread.
@@ -27,3 +29,5 @@ std::filesystem::path SettingsFilePath();
 // Only defaults go through here; directories the user or the installer wrote
 // into TWR4.INI are taken as written.
 std::string MapDefaultDirectory(std::string_view windowsDefault);
+
+}  // namespace twr

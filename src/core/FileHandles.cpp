@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 int RequestFileHandles(int wanted)
 {
     rlimit limit{};
@@ -26,3 +28,5 @@ void ReportFileHandles(int available, int wanted)
     if (available != wanted)
         ShowMessageF("Only %d file handles available!", available);
 }
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 // The number of files the program may hold open at once (sample and graphic
 // block files of HD tracks, project files). Any thread, but meant for start-up.
 
@@ -12,3 +14,5 @@ int RequestFileHandles(int wanted = kWantedFileHandles);
 
 // Shows "Only %d file handles available!" when available differs from wanted.
 void ReportFileHandles(int available, int wanted = kWantedFileHandles);
+
+}  // namespace twr

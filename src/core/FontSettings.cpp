@@ -1,4 +1,8 @@
 #include "core/FontSettings.h"
 
+namespace twr {
+
 FontSettings gFont{};
 FontSettings gFontSnapshot{};
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 // The program font as a logical-font description: the GUI creates its display
 // font from it when height is not 0 (else it uses the system font). Only
 // height, weight, italic, underline, pitchAndFamily and faceName are kept in
@@ -29,3 +31,5 @@ struct FontSettings {
 // The font of this run and its state when it was last read or written.
 extern FontSettings gFont;
 extern FontSettings gFontSnapshot;
+
+}  // namespace twr

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace twr {
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\v\f\r";
@@ -393,3 +395,5 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
         return fail(ini.Error());
     return true;
 }
+
+}  // namespace twr

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace twr {
+
 // The private-profile service: an INI file held as its exact lines, read and
 // changed with the semantics of the Windows profile functions that the
 // program's settings rely on.
@@ -106,3 +108,5 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
 // The Windows reading of an integer profile value (see IniFile::GetInt) for a
 // value that is present.
 std::uint16_t ParseProfileInt(std::string_view value);
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 // The marked range of a project: start and end are sample positions, upper and
 // lower amplitude bounds. start == end is a cursor; a negative start means no
 // range exists.
@@ -15,3 +17,5 @@ struct MarkedRange {
     bool IsCursor() const { return start == end; }
     friend bool operator==(const MarkedRange&, const MarkedRange&) = default;
 };
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #include "core/MinList.h"
 
+namespace twr {
+
 void NewList(MinList* list)
 {
     list->head = list->TailSentinel();
@@ -68,3 +70,5 @@ std::int32_t CountNodes(const MinList& list)
         ++n;
     return n;
 }
+
+}  // namespace twr

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <iterator>
 
+namespace twr {
+
 // Node of an intrusive doubly linked list. Every listed record starts with one
 // (records derive from MinNode), so a record pointer and its node pointer are
 // the same address.
@@ -90,3 +92,5 @@ private:
 // Number of real nodes, counted by walking (the stored counts are the
 // authority; this is for checks).
 std::int32_t CountNodes(const MinList& list);
+
+}  // namespace twr

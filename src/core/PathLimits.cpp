@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace twr {
+
 std::optional<std::string> CheckProjectDirectory(std::string_view key, std::string_view directory)
 {
     static constexpr std::array<std::string_view, 4> kProjectDirectoryKeys = {"ImportDirectory", "HDDirectory",
@@ -14,3 +16,5 @@ std::optional<std::string> CheckProjectDirectory(std::string_view key, std::stri
     return std::string(key) + " is longer than " + std::to_string(kProjectDirectoryLimit) +
            " characters: no project could be kept there";
 }
+
+}  // namespace twr

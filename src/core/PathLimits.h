@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace twr {
+
 // The longest directory a project record can hold (its field has room for
 // this many characters and the terminating zero).
 inline constexpr std::size_t kProjectDirectoryLimit = 99;
@@ -13,3 +15,5 @@ inline constexpr std::size_t kProjectDirectoryLimit = 99;
 // directory longer than a project record holds would make every project
 // placed there fail to load or save. The reason, or none when it fits.
 std::optional<std::string> CheckProjectDirectory(std::string_view key, std::string_view directory);
+
+}  // namespace twr

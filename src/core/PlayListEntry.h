@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct SampleInfo;
 struct Project;
 
@@ -40,3 +42,5 @@ inline constexpr std::uint32_t kObjectLocked = 1u << 2;
 inline constexpr std::uint32_t kObjectNew = 1u << 4;
 inline constexpr std::int32_t kVolumeUnity = 65535;
 inline constexpr int kEntryNameSize = 30;
+
+}  // namespace twr

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 struct PoolKind {
@@ -148,3 +150,5 @@ void FreePlayListEntryList(MinList* list)
         FreePlayListEntry(entry);
     }
 }
+
+}  // namespace twr

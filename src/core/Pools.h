@@ -2,6 +2,8 @@
 
 #include "core/MinList.h"
 
+namespace twr {
+
 struct BlockEntry;
 struct PlayListEntry;
 
@@ -29,3 +31,5 @@ void FreeBlockEntryList(MinList* list);
 void FreePlayListEntry(PlayListEntry* entry);
 // Drops the use of each entry's source track, then frees each entry.
 void FreePlayListEntryList(MinList* list);
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 namespace {
 
 // Pointer-driven progress spans 512 columns, the global one 256; both start
@@ -120,3 +122,5 @@ void DrawPointerProgress(VPointer* pointer, std::int32_t blockFirst, std::int32_
         DrawTo((std::int64_t{blockEnd} - pointer->progressFirst) * kPointerColumns / span + kFirstColumn);
     }
 }
+
+}  // namespace twr

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace twr {
+
 struct VPointer;
 
 // The progress bar of long operations. The engine computes which columns to
@@ -27,3 +29,5 @@ void EndProgress();
 // Draws the progress of a pointer entering a block with the given first and
 // end sample (called by NextPage / PrevPage).
 void DrawPointerProgress(VPointer* pointer, std::int32_t blockFirst, std::int32_t blockEnd);
+
+}  // namespace twr

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
+namespace twr {
+
 namespace {
 
 // Block records keep byte positions in 32 bits, so no track may hold more bytes.
@@ -400,3 +402,5 @@ std::string GraphicFileName(const char* directory, const char* projectName, std:
 {
     return BlockFileName(directory, projectName, 'H', track);
 }
+
+}  // namespace twr

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace twr {
+
 // Block file of an HD track: the samples (or, for graphic level 1, the graphic
 // values) live in this file; each block is a region of it.
 struct BlockFile {
@@ -101,3 +103,5 @@ void DropUse(SampleInfo* track);
 // and the same with H for the graphic file.
 std::string SampleFileName(const char* directory, const char* projectName, std::int32_t track);
 std::string GraphicFileName(const char* directory, const char* projectName, std::int32_t track);
+
+}  // namespace twr

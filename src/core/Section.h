@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 // One track's band in one of the up to three sections of a project window:
 // pixel rectangle, amplitude window and sample window, the windows as last
 // drawn, and two flags. All values are signed 32-bit.
@@ -23,3 +25,5 @@ struct Section {
 };
 
 inline constexpr int kMaxSections = 3;
+
+}  // namespace twr

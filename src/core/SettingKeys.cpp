@@ -10,6 +10,8 @@
 #include <limits>
 #include <type_traits>
 
+namespace twr {
+
 namespace {
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
@@ -298,3 +300,4 @@ std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view
     return name + " cannot be set";
 }
 
+}  // namespace twr

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+namespace twr {
+
 // The persistent settings as a table: one entry per key of TWR4.INI, naming
 // its section, how its value is written in the file and which field holds it.
 // ReadSettings and WriteSettings walk this table, and twrtool uses it to show
@@ -74,3 +76,4 @@ bool SettingDiffers(const SettingKey& key, const AppSettings& a, const FontSetti
 [[nodiscard]] std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view text,
                                                        AppSettings& settings, FontSettings& font);
 
+}  // namespace twr

@@ -20,6 +20,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace twr {
+
 namespace {
 
 // The blanks at which a "%s" or "%ld" conversion stops or which it skips.
@@ -311,3 +313,5 @@ void ReleaseGlobals()
     gFont = FontSettings{};
     gFontSnapshot = FontSettings{};
 }
+
+}  // namespace twr

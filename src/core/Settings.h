@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 // Start-up defaults, reading and writing of the settings (gSettings, gFont)
 // and of the system lists record. TWR4.INI is found through
 // SettingsFilePath() (ConfigPaths.h) at each call. User-interface thread only.
@@ -29,3 +31,5 @@ void ReadSettings();
 // the settings records and their snapshots. Used at exit by twrtool and
 // between tests. Every pooled record must have been returned first.
 void ReleaseGlobals();
+
+}  // namespace twr

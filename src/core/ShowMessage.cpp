@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+namespace twr {
+
 namespace {
 
 void WriteToStandardError(std::string_view text)
@@ -63,3 +65,5 @@ MessageCollector::~MessageCollector()
 {
     SetMessageSink(std::move(m_previous));
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace twr {
+
 // The one way failures and diagnostics reach the user. The GUI installs a sink
 // that shows a message box captioned "Tonewright" and returns when the user
 // presses OK; twrtool prints to standard error; tests collect the texts.
@@ -39,3 +41,5 @@ private:
     std::vector<std::string> m_texts;
     MessageSink m_previous;
 };
+
+}  // namespace twr

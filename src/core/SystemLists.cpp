@@ -3,6 +3,8 @@
 #include "core/Alloc.h"
 #include "core/Pools.h"
 
+namespace twr {
+
 SystemLists* gSystemLists = nullptr;
 
 bool CreateSystemLists()
@@ -34,3 +36,5 @@ void DestroySystemLists()
     FreeRecord(gSystemLists);
     gSystemLists = nullptr;
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // The program-wide lists: record pools with their free lists, the physical
@@ -36,3 +38,5 @@ bool CreateSystemLists();
 // Releases the record and the pool memory (at exit and between tests). Every
 // record taken from a pool must have been returned first.
 void DestroySystemLists();
+
+}  // namespace twr

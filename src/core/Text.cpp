@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 char FoldAToZ(char c)
@@ -53,3 +55,5 @@ std::string GroupDigits(std::int64_t value)
         grouped.append(".").append(digits, i, 3);
     return grouped;
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace twr {
+
 // Text helpers shared by the settings, the project records and the files.
 
 // Equal when the texts differ only in the case of the letters A-Z; every
@@ -20,3 +22,5 @@ void CopyToField(std::span<char> field, std::string_view text);
 // The value in groups of three digits separated by '.' ("1.234.567"), with a
 // leading '-' for negative values.
 std::string GroupDigits(std::int64_t value);
+
+}  // namespace twr

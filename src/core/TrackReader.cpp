@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 TrackReader::TrackReader(SampleInfo* track, std::int32_t first)
 {
     if (!track || first < 0 || first >= track->length)
@@ -40,3 +42,5 @@ std::span<const std::uint8_t> TrackReader::Next(std::size_t maxBytes)
     m_left -= static_cast<std::int64_t>(count);
     return out;
 }
+
+}  // namespace twr

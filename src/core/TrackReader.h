@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+namespace twr {
+
 struct SampleInfo;
 struct VPointer;
 
@@ -29,3 +31,5 @@ private:
     std::int64_t m_left = 0;  // bytes not yet handed out
     bool m_ok = true;
 };
+
+}  // namespace twr

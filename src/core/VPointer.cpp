@@ -10,6 +10,8 @@
 
 #include <span>
 
+namespace twr {
+
 // HD blocks are paged through a buffer that all pointers on the block share:
 // block->data points at it while any pointer holds the page and
 // block->reserved counts those pointers. Sharing keeps two pointers on one
@@ -245,3 +247,5 @@ void SkipShorts(VPointer* pointer, std::int32_t count)
     if (pointer)
         Skip(pointer, count);
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace twr {
+
 struct SampleInfo;
 struct BlockEntry;
 
@@ -55,3 +57,5 @@ std::int32_t NextPage(VPointer* pointer);
 std::int32_t PrevPage(VPointer* pointer);
 void SkipBytes(VPointer* pointer, std::int32_t count);
 void SkipShorts(VPointer* pointer, std::int32_t count);
+
+}  // namespace twr

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+using namespace twr;
+
 namespace {
 
 constexpr int kNumeratorId = 102;

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QLineEdit;
-struct Project;
+namespace twr { struct Project; }
 
 // "Bar Definitions": the project's bar measure (numerator 102, denominator
 // 161, tempo 103 in BPM, pulses per quarter 162). Starts from the
@@ -14,12 +14,12 @@ class BarDefinitionsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit BarDefinitionsDialog(Project* project, QWidget* parent = nullptr);
+    explicit BarDefinitionsDialog(twr::Project* project, QWidget* parent = nullptr);
 
     void accept() override;
 
 private:
-    Project* m_project;
+    twr::Project* m_project;
     QLineEdit* m_numerator;
     QLineEdit* m_denominator;
     QLineEdit* m_tempo;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::array<int, 4> kFieldIds{205, 206, 207, 211};

@@ -7,7 +7,7 @@
 #include <array>
 
 class QLineEdit;
-struct Project;
+namespace twr { struct Project; }
 
 // "Crossfade Parameter": the crossfade length in frames, shown in samples
 // (205), milliseconds (206), SMPTE (207) and bars (211) with the project's
@@ -19,9 +19,9 @@ class CrossfadeParameterDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CrossfadeParameterDialog(Project* project, QWidget* parent = nullptr);
+    explicit CrossfadeParameterDialog(twr::Project* project, QWidget* parent = nullptr);
 
-    SampleCount Duration() const { return m_duration; }
+    twr::SampleCount Duration() const { return m_duration; }
 
     enum class Unit { Samples, Milliseconds, Smpte, Bars };
     QLineEdit* Field(Unit unit) const { return m_fields[static_cast<std::size_t>(unit)]; }
@@ -29,10 +29,10 @@ public:
 private:
     void LeaveField(Unit unit);
     void GetRange();
-    void Store(SampleCount duration);
+    void Store(twr::SampleCount duration);
     void WriteFields();
 
-    Project* m_project;
-    SampleCount m_duration = 0;
+    twr::Project* m_project;
+    twr::SampleCount m_duration = 0;
     std::array<QLineEdit*, 4> m_fields{};
 };

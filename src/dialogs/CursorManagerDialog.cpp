@@ -7,6 +7,8 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 
+using namespace twr;
+
 CursorManagerDialog::CursorManagerDialog(Project* project, QWidget* parent)
     : EntryManagerDialog(project, {tr("Cursor Manager"), tr("Clear definition"), tr("New Cursor")}, parent)
 {

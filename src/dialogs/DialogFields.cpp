@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace twr;
+
 std::int64_t ReadDialogInteger(const QString& text)
 {
     qsizetype i = 0;

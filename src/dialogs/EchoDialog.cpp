@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+using namespace twr;
+
 EchoDialog::EchoDialog(Project* /*project*/, QWidget* parent)
     : QDialog(parent),
       m_delay(new ParameterColumn(tr("Echo Delay in ms"), 177, 178, 2000, {"1000", "500", "200"}, this)),

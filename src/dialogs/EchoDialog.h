@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class ParameterColumn;
-struct Project;
+namespace twr { struct Project; }
 
 // "Echo Effect": delay in ms (EchoDelay, 0 ... 10000, bar up to 2000) and
 // decay in per cent (EchoDecay, 0 ... 200). OK stores both settings, then
@@ -14,7 +14,7 @@ class EchoDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit EchoDialog(Project* project, QWidget* parent = nullptr);
+    explicit EchoDialog(twr::Project* project, QWidget* parent = nullptr);
 
     void accept() override;
 

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace twr;
+
 namespace {
 
 constexpr int kListId = 112;

@@ -9,9 +9,9 @@
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-struct MinList;
-struct PlayListEntry;
-struct Project;
+namespace twr { struct MinList; }
+namespace twr { struct PlayListEntry; }
+namespace twr { struct Project; }
 
 // The common part of the Range Manager and the Cursor Manager: a list of the
 // project's stored entries (112), the name of the selected one (101),
@@ -24,7 +24,7 @@ class EntryManagerDialog : public QDialog {
 
 public:
     // Rows of the list, in list order.
-    const std::vector<PlayListEntry*>& Entries() const { return m_entries; }
+    const std::vector<twr::PlayListEntry*>& Entries() const { return m_entries; }
 
     void ClearDefinition();
     void NewEntry();
@@ -35,33 +35,33 @@ protected:
         QString clearButton;
         QString newButton;
     };
-    EntryManagerDialog(Project* project, const Texts& texts, QWidget* parent);
+    EntryManagerDialog(twr::Project* project, const Texts& texts, QWidget* parent);
     // Fills the list and shows the selected entry; called by the subclasses'
     // constructors once they can answer the questions below.
     void Populate();
 
-    Project* GetProject() const { return m_project; }
+    twr::Project* GetProject() const { return m_project; }
 
-    virtual MinList& List() const = 0;
-    virtual PlayListEntry* Selected() const = 0;
-    virtual void Activate(PlayListEntry* entry) = 0;
-    virtual void RemoveEntry(PlayListEntry* entry) = 0;
+    virtual twr::MinList& List() const = 0;
+    virtual twr::PlayListEntry* Selected() const = 0;
+    virtual void Activate(twr::PlayListEntry* entry) = 0;
+    virtual void RemoveEntry(twr::PlayListEntry* entry) = 0;
     virtual std::optional<std::string> AskName() = 0;
     // Stores the current range or position under the name; null when nothing
     // was stored (the message has been shown).
-    virtual PlayListEntry* AddEntry(const std::string& name) = 0;
+    virtual twr::PlayListEntry* AddEntry(const std::string& name) = 0;
     // The list of the project changed (for redrawing the cursor flags).
     virtual void ListChanged() {}
 
 private:
     void Refill();
-    void ShowSelected(PlayListEntry* entry);
+    void ShowSelected(twr::PlayListEntry* entry);
     void OnRowChosen(int row);
     void OnNameEdited(const QString& text);
-    int RowOf(const PlayListEntry* entry) const;
+    int RowOf(const twr::PlayListEntry* entry) const;
 
-    Project* m_project;
-    std::vector<PlayListEntry*> m_entries;
+    twr::Project* m_project;
+    std::vector<twr::PlayListEntry*> m_entries;
     QListWidget* m_list;
     QLineEdit* m_name;
 };

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::int32_t kFrequencyMax = 20000;

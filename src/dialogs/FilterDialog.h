@@ -5,7 +5,7 @@
 class ParameterColumn;
 class QCheckBox;
 class QLineEdit;
-struct Project;
+namespace twr { struct Project; }
 
 // "Filter": the frequencies of the high-pass (HighPassCenter), band-pass
 // (BandPassCenter) and low-pass (LowPassCenter) in Hz with scroll bars up to
@@ -17,7 +17,7 @@ class FilterDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit FilterDialog(Project* project, QWidget* parent = nullptr);
+    explicit FilterDialog(twr::Project* project, QWidget* parent = nullptr);
 
     void accept() override;
 

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+using namespace twr;
+
 namespace {
 
 QLineEdit* NumberField(const char* objectName, std::int32_t value, QWidget* parent)

@@ -21,7 +21,7 @@ public:
     std::int32_t Tracks() const { return m_tracks; }
     std::int32_t Bits() const { return m_bits; }
     std::int32_t Length() const { return m_length; }
-    ProjectKind Kind() const { return m_kind; }
+    twr::ProjectKind Kind() const { return m_kind; }
 
     void accept() override;
 
@@ -34,5 +34,5 @@ private:
     std::int32_t m_tracks = 2;
     std::int32_t m_bits = 8;
     std::int32_t m_length = 100;
-    ProjectKind m_kind = ProjectKind::Physical;
+    twr::ProjectKind m_kind = twr::ProjectKind::Physical;
 };

@@ -15,6 +15,8 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 
+using namespace twr;
+
 namespace {
 
 std::int32_t DefinitionOf(std::int32_t mode, std::int32_t def1, std::int32_t def2)

@@ -27,6 +27,8 @@
 
 #include <limits>
 
+using namespace twr;
+
 namespace {
 
 constexpr int kVolumeId = 193;

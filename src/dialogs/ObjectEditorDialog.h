@@ -11,9 +11,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-struct PlayListEntry;
-struct Project;
-struct SampleInfo;
+namespace twr { struct PlayListEntry; }
+namespace twr { struct Project; }
+namespace twr { struct SampleInfo; }
 
 // "Object Editor": edits the selected objects of a virtual project. The
 // fields show the first selected object (track order, then list order):
@@ -34,7 +34,7 @@ class ObjectEditorDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ObjectEditorDialog(Project* project, QWidget* parent = nullptr);
+    explicit ObjectEditorDialog(twr::Project* project, QWidget* parent = nullptr);
 
     // Number of selected objects the dialog edits (0: it edits nothing).
     int ObjectCount() const { return static_cast<int>(m_objects.size()); }
@@ -43,29 +43,29 @@ public:
     bool ChangedObjects() const { return m_changed; }
 
     // What the colour buttons do after their colour chooser returns.
-    void SetForegroundColour(ColourRef colour);
-    void SetBackgroundColour(ColourRef colour);
+    void SetForegroundColour(twr::ColourRef colour);
+    void SetBackgroundColour(twr::ColourRef colour);
 
     void accept() override;
 
 private:
     struct Target {
-        SampleInfo* track;
-        PlayListEntry* object;
+        twr::SampleInfo* track;
+        twr::PlayListEntry* object;
     };
     // One object's values after the edit.
     struct Edited {
-        SampleIndex start;
-        SampleIndex end;
-        SampleCount fadeIn;
-        SampleCount fadeOut;
+        twr::SampleIndex start;
+        twr::SampleIndex end;
+        twr::SampleCount fadeIn;
+        twr::SampleCount fadeOut;
         std::int32_t volume;
     };
     // The values the fields ask for; unset means "keep each object's own".
     struct Request {
         std::optional<std::int32_t> volume;
-        std::optional<SampleCount> fadeIn;
-        std::optional<SampleCount> fadeOut;
+        std::optional<twr::SampleCount> fadeIn;
+        std::optional<twr::SampleCount> fadeOut;
         std::int64_t startShift = 0;
         std::int64_t endShift = 0;
     };
@@ -73,7 +73,7 @@ private:
     void CollectSelected();
     void BuildFields();
     QString Format(std::int32_t value) const;
-    SampleIndex Parse(const QLineEdit* edit) const;
+    twr::SampleIndex Parse(const QLineEdit* edit) const;
     bool Changed(const QLineEdit* edit) const;
     bool Changed(const QCheckBox* box) const;
     std::optional<Request> ReadRequest();
@@ -82,9 +82,9 @@ private:
     void Apply(const Target& target, const Edited& edited);
     enum class Layer { Foreground, Background };
     void ChooseColour(Layer layer);
-    void ShowColour(QPushButton* button, ColourRef colour);
+    void ShowColour(QPushButton* button, twr::ColourRef colour);
 
-    Project* m_project;
+    twr::Project* m_project;
     std::vector<Target> m_objects;
     QLineEdit* m_volume = nullptr;
     QCheckBox* m_volumeMax = nullptr;
@@ -96,7 +96,7 @@ private:
     QLineEdit* m_end = nullptr;
     QPushButton* m_foregroundButton = nullptr;
     QPushButton* m_backgroundButton = nullptr;
-    std::optional<ColourRef> m_foreground;
-    std::optional<ColourRef> m_background;
+    std::optional<twr::ColourRef> m_foreground;
+    std::optional<twr::ColourRef> m_background;
     bool m_changed = false;
 };

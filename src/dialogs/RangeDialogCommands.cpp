@@ -11,6 +11,8 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 
+using namespace twr;
+
 namespace {
 
 std::optional<std::string> AskName(QWidget* parent, NameDialog::Kind kind)

@@ -4,7 +4,7 @@
 #include <string>
 
 class QWidget;
-struct Project;
+namespace twr { struct Project; }
 
 // The commands that open the range, cursor, raster and bar dialogs. Each
 // takes the project of the active view (null when there is none) and the
@@ -12,15 +12,15 @@ struct Project;
 // it changes. GUI thread only.
 
 // "Range Manager..." (32924); without a project shows "No active project!".
-void RunRangeManager(QWidget* parent, Project* project);
+void RunRangeManager(QWidget* parent, twr::Project* project);
 // "Cursor Manager..." (32923); without a project shows "No active project!".
-void RunCursorManager(QWidget* parent, Project* project);
+void RunCursorManager(QWidget* parent, twr::Project* project);
 // "Range Editor..." (32937).
-void RunRangeEditor(QWidget* parent, Project* project);
+void RunRangeEditor(QWidget* parent, twr::Project* project);
 // "Raster Definition..." (32966).
-void RunRasterDefinition(QWidget* parent, Project* project);
+void RunRasterDefinition(QWidget* parent, twr::Project* project);
 // Bar Definitions (32961).
-void RunBarDefinitions(QWidget* parent, Project* project);
+void RunBarDefinitions(QWidget* parent, twr::Project* project);
 
 // The name dialogs of "Store Range Other" (32830) and "Store Cursor Other"
 // (32842): the typed name cut to what an entry holds, or nothing when the
@@ -32,4 +32,4 @@ std::optional<std::string> AskCursorName(QWidget* parent);
 // the cursor managers and the cursor commands of the view. The media link is
 // not part of the program yet, so there is nothing to move for now; this is
 // the one point where it attaches.
-void PositionMediaAtCursor(Project* project);
+void PositionMediaAtCursor(twr::Project* project);

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 
+using namespace twr;
+
 QString ControlName(int id)
 {
     return QString::number(id);

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::array<int, 4> kStartIds{205, 206, 207, 211};

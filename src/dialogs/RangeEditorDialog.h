@@ -7,7 +7,7 @@
 #include <array>
 
 class QLineEdit;
-struct Project;
+namespace twr { struct Project; }
 
 // "Range Editor": the current range of a project as start, length and end,
 // each shown in samples, milliseconds, SMPTE and bars. Leaving a field reads
@@ -20,11 +20,11 @@ class RangeEditorDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit RangeEditorDialog(Project* project, QWidget* parent = nullptr);
+    explicit RangeEditorDialog(twr::Project* project, QWidget* parent = nullptr);
 
-    SampleIndex Start() const { return m_start; }
-    SampleIndex End() const { return m_end; }
-    SampleCount Length() const { return m_end - m_start; }
+    twr::SampleIndex Start() const { return m_start; }
+    twr::SampleIndex End() const { return m_end; }
+    twr::SampleCount Length() const { return m_end - m_start; }
 
     enum class Group { Start, Length, End };
     enum class Unit { Samples, Milliseconds, Smpte, Bars };
@@ -35,16 +35,16 @@ private:
     using Row = std::array<QLineEdit*, kUnits>;
 
     void LeaveField(Group group, Unit unit);
-    void LeaveStart(SampleIndex value);
-    void LeaveLength(SampleCount value);
-    void LeaveEnd(SampleIndex value);
+    void LeaveStart(twr::SampleIndex value);
+    void LeaveLength(twr::SampleCount value);
+    void LeaveEnd(twr::SampleIndex value);
     void WriteGroup(Group group);
     void StoreRange();
     Row& RowOf(Group group);
 
-    Project* m_project;
-    SampleIndex m_start = 0;
-    SampleIndex m_end = 0;
+    twr::Project* m_project;
+    twr::SampleIndex m_start = 0;
+    twr::SampleIndex m_end = 0;
     Row m_startFields{};
     Row m_lengthFields{};
     Row m_endFields{};

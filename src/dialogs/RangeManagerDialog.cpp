@@ -7,6 +7,8 @@
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
+using namespace twr;
+
 RangeManagerDialog::RangeManagerDialog(Project* project, QWidget* parent)
     : EntryManagerDialog(project, {tr("Range Manager"), tr("Clear Definition"), tr("New Range")}, parent)
 {

@@ -9,13 +9,13 @@ class RangeManagerDialog : public EntryManagerDialog {
     Q_OBJECT
 
 public:
-    explicit RangeManagerDialog(Project* project, QWidget* parent = nullptr);
+    explicit RangeManagerDialog(twr::Project* project, QWidget* parent = nullptr);
 
 protected:
-    MinList& List() const override;
-    PlayListEntry* Selected() const override;
-    void Activate(PlayListEntry* entry) override;
-    void RemoveEntry(PlayListEntry* entry) override;
+    twr::MinList& List() const override;
+    twr::PlayListEntry* Selected() const override;
+    void Activate(twr::PlayListEntry* entry) override;
+    void RemoveEntry(twr::PlayListEntry* entry) override;
     std::optional<std::string> AskName() override;
-    PlayListEntry* AddEntry(const std::string& name) override;
+    twr::PlayListEntry* AddEntry(const std::string& name) override;
 };

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace twr;
+
 namespace {
 
 constexpr int kGetRangeId = 173;

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-enum class RasterSwitch;
+namespace twr { enum class RasterSwitch; }
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-struct Project;
+namespace twr { struct Project; }
 
 // "Raster Definition": chooses the raster kind of a project and sets its step
 // and offset. The choices (choiceObject, choiceRange, choiceFixedBar,
@@ -27,7 +27,7 @@ public:
     // Choices as the dialog numbers them; the project stores choice + 1.
     enum Choice : int { None = -1, Object = 0, Range = 1, FixedBar = 2, FreeBar = 3 };
 
-    explicit RasterDefinitionDialog(Project* project, QWidget* parent = nullptr);
+    explicit RasterDefinitionDialog(twr::Project* project, QWidget* parent = nullptr);
 
     int CurrentChoice() const;
     double Tempo() const { return m_tempo; }
@@ -48,9 +48,9 @@ private:
     void ApplyFixedBarRule();
     void EnableRasterChoices();
     void OpenBarOptions();
-    void Close(RasterSwitch raster);
+    void Close(twr::RasterSwitch raster);
 
-    Project* m_project;
+    twr::Project* m_project;
     double m_tempo;
     QButtonGroup* m_choices;
     QRadioButton* m_choiceObject = nullptr;

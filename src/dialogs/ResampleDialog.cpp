@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace twr;
+
 namespace {
 
 constexpr double kHalftoneUp = 1.0594631;

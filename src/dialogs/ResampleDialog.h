@@ -9,7 +9,7 @@
 
 class QLineEdit;
 class QRadioButton;
-struct Project;
+namespace twr { struct Project; }
 
 // "Resampling/Time-Stretching": the factor (ResaFaktor, 0.125 ... 8.0), its
 // equivalent in halftones, the algorithm (ResaAlgorithmus, stored as soon as
@@ -24,7 +24,7 @@ class ResampleDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ResampleDialog(Project* project, QWidget* parent = nullptr);
+    explicit ResampleDialog(twr::Project* project, QWidget* parent = nullptr);
 
     double Factor() const { return m_factor; }
     void accept() override;
@@ -39,13 +39,13 @@ private:
     void ShowFactor(double factor);
     void ShowRangeLength();
 
-    Project* m_project;
+    twr::Project* m_project;
     std::int64_t m_lengthOld = 0;
     std::int64_t m_rateOld = 0;
     std::int64_t m_durationOld = 0;
     double m_factor = 1.0;
     std::int32_t m_algorithm = 0;
-    SampleCount m_rangeLength = 0;
+    twr::SampleCount m_rangeLength = 0;
 
     QLineEdit* m_factorField;
     QLineEdit* m_halftones;

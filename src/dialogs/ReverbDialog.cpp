@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+using namespace twr;
+
 ReverbDialog::ReverbDialog(Project* /*project*/, QWidget* parent)
     : QDialog(parent),
       m_amount(new ParameterColumn(tr("Reverb Amount in %"), 196, 197, 100, {"100", "80", "50"}, this)),

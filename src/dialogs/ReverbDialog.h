@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class ParameterColumn;
-struct Project;
+namespace twr { struct Project; }
 
 // "Reverb Effect": amount in per cent (HallAnteil, 0 ... 100), room in per
 // cent (HallDecay, 0 ... 300) and early reflections in ms (HallRaum,
@@ -14,7 +14,7 @@ class ReverbDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ReverbDialog(Project* project, QWidget* parent = nullptr);
+    explicit ReverbDialog(twr::Project* project, QWidget* parent = nullptr);
 
     void accept() override;
 

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 namespace {
 
 constexpr std::uint32_t kFullWeight = 0x80000000u; // 2^31
@@ -159,3 +161,5 @@ bool BuildLoop(Project* project, const ClipCopier& copyRangeToClip)
         SetRange(project, before);
     return crossfaded;
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace twr {
+
 struct Project;
 struct SampleInfo;
 
@@ -39,3 +41,5 @@ using ClipCopier = std::function<Project*(Project* project)>;
 // current range again. "No range marked !" for an empty range. True when the
 // crossfade ran.
 bool BuildLoop(Project* project, const ClipCopier& copyRangeToClip);
+
+}  // namespace twr

@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace twr {
+
 namespace {
 
 // The write pointer runs D samples ahead of the read pointer on
@@ -102,3 +104,5 @@ bool Echo(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }
+
+}  // namespace twr

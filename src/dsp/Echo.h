@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct Project;
 
 // "Echo...": adds a decaying repetition of the whole project to itself,
@@ -15,3 +17,5 @@ bool Echo(Project* project);
 
 // The delay in samples for a rate and a delay in milliseconds.
 SampleCount EchoDelaySamples(std::int32_t sampleRate, std::int32_t delayMs);
+
+}  // namespace twr

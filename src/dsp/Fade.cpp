@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace twr {
+
 namespace {
 
 constexpr std::int32_t kQ14 = 16384;
@@ -205,3 +207,5 @@ bool NormalizeRange(Project* project)
     MarkChanged(project);
     return true;
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 struct SampleInfo;
 
@@ -38,3 +40,5 @@ void Norm(SampleInfo* track, SampleIndex start, SampleCount count, std::int32_t 
 // all-zero range changes nothing and takes no undo copy. True when samples
 // were scaled.
 bool NormalizeRange(Project* project);
+
+}  // namespace twr

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace twr {
+
 namespace {
 
 constexpr double kPi = 3.141592654;
@@ -177,3 +179,5 @@ bool Filter(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 struct SampleInfo;
 
@@ -34,3 +36,5 @@ void HighPass(SampleInfo* track, SampleIndex s, SampleIndex e, std::int32_t freq
 // virtual project and an empty range ("No range marked !"). Reads
 // gSettings. True when the project changed. User-interface thread only.
 bool Filter(Project* project);
+
+}  // namespace twr

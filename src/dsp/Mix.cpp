@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 bool MixWithClip(Project* project, Project* clip)
 {
     if (!project)
@@ -44,3 +46,5 @@ bool MixWithClip(Project* project, Project* clip)
     MarkChanged(project);
     return true;
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "edit/SampleMix.h"
 
+namespace twr {
+
 struct Project;
 
 // "Mix with Clip": adds the clip's samples, track k into track k for every
@@ -12,3 +14,5 @@ struct Project;
 // unchanged. Takes the undo copy first and counts the change. Returns true
 // when samples were mixed.
 bool MixWithClip(Project* project, Project* clip);
+
+}  // namespace twr

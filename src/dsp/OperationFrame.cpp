@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 SampleRegion CurrentRegion(const Project* project)
 {
     if (!project)
@@ -35,3 +37,5 @@ void MarkChanged(Project* project)
 {
     CountProjectChange(project, ProjectChangeFlags::Length);
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct Project;
 struct SampleInfo;
 
@@ -26,3 +28,5 @@ bool IsPhysicalWithTracks(const Project* project);
 // Counts a change of the project's data: the change counter goes up and the
 // project is marked as not saved.
 void MarkChanged(Project* project);
+
+}  // namespace twr

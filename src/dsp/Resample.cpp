@@ -23,6 +23,8 @@
 
 #include <unistd.h>
 
+namespace twr {
+
 namespace {
 
 constexpr std::size_t kChunkFrames = 1024;      // Rubber Band's process size
@@ -416,3 +418,5 @@ bool Resample(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }
+
+}  // namespace twr

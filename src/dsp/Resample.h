@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace twr {
+
 struct Project;
 
 // The four algorithms of "Resample..." (ResaAlgorithmus).
@@ -79,3 +81,5 @@ std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
 // and leave the project exactly as it was. Reads gSettings. True when the
 // project changed. User-interface thread only.
 bool Resample(Project* project);
+
+}  // namespace twr

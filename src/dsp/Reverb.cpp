@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace twr {
+
 namespace {
 
 constexpr std::int32_t kTailSamples = 10; // the last samples of a range only feed reflections
@@ -165,3 +167,5 @@ bool Reverb(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }
+
+}  // namespace twr

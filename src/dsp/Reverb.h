@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 struct SampleInfo;
 
@@ -34,3 +36,5 @@ bool ReverbTrack(SampleInfo* track, SampleIndex s, SampleIndex e, const ReverbTa
 // ("No range marked !"). Reads gSettings. True when the project changed.
 // User-interface thread only.
 bool Reverb(Project* project);
+
+}  // namespace twr

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // Runs body(level, position, count) on the track and then on each graphic
@@ -296,3 +298,5 @@ bool DoubleSampleData(Project* project)
     MarkChanged(project);
     return true;
 }
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 
 // The elementary operations on a physical project's samples (8- and 16-bit
@@ -39,3 +41,5 @@ bool HalveSampleData(Project* project);
 // position. When a track cannot grow every track keeps its old length and
 // nothing else changes.
 bool DoubleSampleData(Project* project);
+
+}  // namespace twr

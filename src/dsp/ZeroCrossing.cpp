@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace twr {
+
 namespace {
 
 constexpr SampleIndex kLowestPreviousBorder = 2;
@@ -114,3 +116,5 @@ RangeChange MoveToZeroCrossing(Project* project, ZeroCrossingMove move)
     range.end = std::clamp(right, 0, project->length);
     return SetRange(project, range);
 }
+
+}  // namespace twr

@@ -3,6 +3,8 @@
 #include "core/Types.h"
 #include "project/MarkedRangeOps.h"
 
+namespace twr {
+
 struct Project;
 struct SampleInfo;
 
@@ -26,3 +28,5 @@ SampleIndex NextZeroCrossing(SampleInfo* track, SampleIndex p);
 // q + 1 for the first q from p - 2 down to 2 whose sample has the sign
 // opposite to s[p - 1]; 2 when there is none.
 SampleIndex PreviousZeroCrossing(SampleInfo* track, SampleIndex p);
+
+}  // namespace twr

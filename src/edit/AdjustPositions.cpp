@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace twr {
+
 namespace {
 
 struct Window {
@@ -128,3 +130,5 @@ void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, Sam
         cursor->sourceEnd = Clamp32(r.last);
     }
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct Project;
 
 // What happened to the samples of a project, for AdjustPositions.
@@ -19,3 +21,5 @@ enum class AdjustType {
 // track, every stored range and every stored cursor. The project's length
 // is already the new one; oldLength is the length before the change.
 void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, SampleIndex b, AdjustType type);
+
+}  // namespace twr

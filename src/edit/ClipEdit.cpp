@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 // Counts a change of the project's data or arrangement (the change notice
@@ -348,3 +350,5 @@ bool ClipOverwrite(Project* project)
     MarkChanged(project);
     return true;
 }
+
+}  // namespace twr

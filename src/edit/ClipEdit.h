@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // The clip and the range commands of the Edit menu. The clip of physical
@@ -37,3 +39,5 @@ bool ClipOverwrite(Project* project);
 // "Mix with Clip": adds the clip from the range start, clamped to the
 // tracks' value range (physical projects; a virtual one stays unchanged).
 bool ClipMix(Project* project);
+
+}  // namespace twr

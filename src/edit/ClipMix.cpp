@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 // "Mix with Clip": the clipping sum of the clip into the project from the
 // range start.
 
@@ -114,3 +116,5 @@ bool ClipMix(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }
+
+}  // namespace twr

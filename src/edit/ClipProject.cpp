@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 // Copies text into a fixed field, cut to the field's size.
@@ -129,3 +131,5 @@ void ResetClipView(Project* project)
         }
     }
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct Project;
 
 // The projects the engine makes from another one: the clips ("Clip",
@@ -30,3 +32,5 @@ Project* CreateEmptyClip(Project* source, SampleCount length);
 void CloseClipProject(Project* project);
 // The whole project in every section and an empty current range at 0.
 void ResetClipView(Project* project);
+
+}  // namespace twr

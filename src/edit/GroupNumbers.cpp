@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 using GroupSet = std::bitset<65536>;
@@ -136,3 +138,5 @@ void RenumberClipGroups(Project* clip)
             Replace(clip, Any, group, fresh.Next());
     }
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // Group numbers of objects. A number is in use when an object of any virtual
@@ -23,3 +25,5 @@ void RenumberNewObjects(Project* project);
 // also in use in another virtual project is replaced by a fresh number in
 // every object of the clip; the others stay.
 void RenumberClipGroups(Project* clip);
+
+}  // namespace twr

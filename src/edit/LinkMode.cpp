@@ -4,6 +4,8 @@
 #include "edit/TrackCount.h"
 #include "project/Project.h"
 
+namespace twr {
+
 namespace {
 
 // The armed project by its serial: a project freed after arming is not found
@@ -41,3 +43,5 @@ void DisarmLinkMode()
 {
     gArmedSerial = kNoSerial;
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // "Link Projects" is completed in two steps: the command arms link mode with
@@ -29,3 +31,5 @@ Project* CompleteLinkMode(Project* focused);
 
 // Ends link mode without linking.
 void DisarmLinkMode();
+
+}  // namespace twr

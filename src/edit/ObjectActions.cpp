@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace twr {
+
 namespace {
 
 bool ChangesList(ObjectAction action)
@@ -157,3 +159,5 @@ void SelectObjectWithGroup(Project* project, PlayListEntry* object)
     group.x = object->group;
     ApplyToProjectObjects(project, ObjectAction::SelectGroup, group);
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace twr {
+
 struct PlayListEntry;
 struct Project;
 struct SampleInfo;
@@ -48,3 +50,5 @@ bool ApplyToProjectObjects(Project* project, ObjectAction action, const ObjectAc
 void DeselectAllObjects(Project* project);
 // Selects the object and, when it has a group, every object of that group.
 void SelectObjectWithGroup(Project* project, PlayListEntry* object);
+
+}  // namespace twr

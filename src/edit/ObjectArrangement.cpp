@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace twr {
+
 namespace {
 
 void WidenWholeViews(Project* project, SampleIndex oldLength, SampleIndex newLength)
@@ -84,3 +86,5 @@ SampleInfo* ProjectTrack(Project* project, std::int32_t t)
     }
     return nullptr;
 }
+
+}  // namespace twr

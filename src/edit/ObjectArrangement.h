@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 struct SampleInfo;
 
@@ -23,3 +25,5 @@ std::int32_t SelectedObjectCount(Project* project);
 // Track t of the project (0-based) or null; walks the list, so it also works
 // on projects that were never registered.
 SampleInfo* ProjectTrack(Project* project, std::int32_t t);
+
+}  // namespace twr

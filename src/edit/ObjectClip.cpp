@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 
+namespace twr {
+
 namespace {
 
 struct Span {
@@ -152,3 +154,5 @@ ObjectEdit InsertObjects(Project* project, Project* clip)
     MarkRangeChanged(project, before);
     return ObjectEdit::Changed;
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace twr {
+
 struct Project;
 
 // The object clip commands of a virtual project ("Copy Objects", "Cut
@@ -36,3 +38,5 @@ ObjectEdit CutObjects(Project* project, const VirtualClipFactory& createClip);
 // project grows when pasted objects reach past its end. Refusals: "No Clip !"
 // (clip null), "Cannot insert Clip into Clip", "Clip is empty !".
 ObjectEdit InsertObjects(Project* project, Project* clip);
+
+}  // namespace twr

@@ -6,6 +6,8 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 
+namespace twr {
+
 namespace {
 
 // Selecting, deselecting, locking and unlocking change only the marks drawn
@@ -144,3 +146,5 @@ ObjectEdit SetObjectName(Project* project, std::string_view name)
     args.name = name;
     return Run(project, ObjectAction::Name, args);
 }
+
+}  // namespace twr

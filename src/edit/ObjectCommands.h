@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace twr {
+
 struct Project;
 
 // The commands of the Objects menu on a virtual project. Each shows "This
@@ -33,3 +35,5 @@ ObjectEdit UngroupObjects(Project* project);
 ObjectEdit SetObjectBackgroundColour(Project* project, ColourRef colour);
 ObjectEdit SetObjectColour(Project* project, ColourRef colour);
 ObjectEdit SetObjectName(Project* project, std::string_view name);
+
+}  // namespace twr

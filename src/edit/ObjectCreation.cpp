@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <string>
 
+namespace twr {
+
 namespace {
 
 // What every new object copies from the source project.
@@ -179,3 +181,5 @@ CreatedObjects DropRangeObjects(Project* target, SampleIndex position, std::int3
         target->selectedRange = nullptr;
     return CreateObjects(target, position, firstTrack);
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // Making objects from the marked range of the active (physical) project:
@@ -39,3 +41,5 @@ CreatedObjects NewObject(Project* project);
 // Completes a drop into the target: its selected range is cleared, then
 // CreateObjects. The view records SaveVirtualUndo(target) afterwards.
 CreatedObjects DropRangeObjects(Project* target, SampleIndex position, std::int32_t firstTrack);
+
+}  // namespace twr

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 struct Picked {
@@ -189,3 +191,5 @@ ObjectEdit CrossfadeObjects(Project* project, SampleCount length)
     MarkObjectsChanged(project, kAllTracks);
     return ObjectEdit::Changed;
 }
+
+}  // namespace twr

@@ -3,6 +3,8 @@
 #include "core/Types.h"
 #include "edit/ObjectCommands.h"
 
+namespace twr {
+
 struct Project;
 
 // "Crossfade" between objects of a virtual project: two selected objects on
@@ -12,3 +14,5 @@ struct Project;
 // refusal shows its message and leaves every object unchanged. On success
 // the objects are marked changed and the caller records SaveVirtualUndo. User-interface thread only.
 ObjectEdit CrossfadeObjects(Project* project, SampleCount length);
+
+}  // namespace twr

@@ -15,6 +15,8 @@
 #include <limits>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 bool Movable(const PlayListEntry* object)
@@ -221,3 +223,5 @@ bool FinishObjectMove(Project* project, Project* dragStart, std::uint32_t movedT
     }
     return grew;
 }
+
+}  // namespace twr

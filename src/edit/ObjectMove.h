@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct PlayListEntry;
 struct Project;
 
@@ -67,3 +69,5 @@ std::int32_t MoveSelectedObjects(Project* from, Project* to, const MoveStep& ste
 // movedTracks (the tracks that held the selection before or after the drag)
 // are marked changed, and every track of the project the objects left.
 bool FinishObjectMove(Project* project, Project* dragStart, std::uint32_t movedTracks = kAllTracks);
+
+}  // namespace twr

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 // A record from the pool holding every field of the original; the list links
@@ -201,3 +203,5 @@ PlayListEntry* InsertPlayListEntry(SampleInfo* target, const PlayListEntry* obje
     TakeUse(copy);
     return copy;
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct MinNode;
 struct PlayListEntry;
 struct SampleInfo;
@@ -51,3 +53,5 @@ PlayListEntry* CopyPlayListEntry(SampleInfo* target, const PlayListEntry* object
 // PlaylistEntry in InsertPlayListEntry".
 PlayListEntry* InsertPlayListEntry(SampleInfo* target, const PlayListEntry* object, PlayListEntry* after,
                                    SampleIndex d);
+
+}  // namespace twr

@@ -14,6 +14,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace twr {
+
 namespace {
 
 constexpr std::int32_t kMaxBits = 16;
@@ -131,3 +133,5 @@ Project* ChangeResolution(Project* project, std::int32_t newBits)
         ShiftViewAmplitudes(converted, shift);
     return converted;
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // "Change Resolution...": converts every track of a physical project to
@@ -21,3 +23,5 @@ struct Project;
 // new project could not be made ("Could not open new project").
 // User-interface thread only.
 [[nodiscard]] Project* ChangeResolution(Project* project, std::int32_t newBits);
+
+}  // namespace twr

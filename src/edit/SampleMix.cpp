@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 namespace {
 
 // Pointer texts of one operation, per sample width.
@@ -94,3 +96,5 @@ void MixInto(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosi
         MixInto(source->graphic, destination->graphic, sourcePosition / kGraphicReduction,
                 destinationPosition / kGraphicReduction, count / kGraphicReduction);
 }
+
+}  // namespace twr

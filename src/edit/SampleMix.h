@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct SampleInfo;
 
 // The two ways of adding one track's samples to another's, 8 or 16 bits
@@ -20,3 +22,5 @@ void AddSample(SampleInfo* source, SampleInfo* destination, SampleIndex position
 // minimum and maximum value, for count samples.
 void MixInto(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosition,
              SampleIndex destinationPosition, SampleCount count);
+
+}  // namespace twr

@@ -13,6 +13,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace twr {
+
 // Every walk moves data in runs that end at the nearer page border of its
 // pointers, so the inner work is one memcpy / memmove / memset or one tight
 // loop per run. The results are those of walking sample by sample, including
@@ -426,3 +428,5 @@ void ConvertBitsInPlace(SampleInfo* track, std::int32_t newBits)
         SetFormat(level, newBits, width);
     }
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct SampleInfo;
 struct Project;
 
@@ -27,3 +29,5 @@ void CopyConvertBits(SampleInfo* source, SampleInfo* destination, std::int32_t s
 // Shifts every sample of a track (and its graphic levels) in place from its
 // bits to newBits within the same width, and updates the format.
 void ConvertBitsInPlace(SampleInfo* track, std::int32_t newBits);
+
+}  // namespace twr

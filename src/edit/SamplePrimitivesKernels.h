@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace twr {
+
 // Graphic value of a group whose largest sample is high and smallest low
 // (both taken with 0): the peak magnitude, with -minimum counted as maximum.
 template <class S>
@@ -63,3 +65,5 @@ inline void ShiftSamples(const From* in, To* out, std::int32_t count, std::int32
             out[i] = static_cast<To>(static_cast<std::int32_t>(in[i]) >> right);
     }
 }
+
+}  // namespace twr

@@ -14,6 +14,8 @@
 #include <memory>
 #include <span>
 
+namespace twr {
+
 // A pointer of the track's own width (BytePointer or ShortPointer) at index;
 // null after the pointer's message (wrong width, bad index, no memory).
 inline PointerPtr OpenTrackPointer(SampleInfo* track, std::int32_t index, std::int32_t mode)
@@ -133,3 +135,5 @@ S ClampSample(std::int32_t value, std::int32_t low, std::int32_t high)
 {
     return static_cast<S>(std::clamp(value, low, high));
 }
+
+}  // namespace twr

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 constexpr std::size_t kSplitNameStem = 7;
@@ -338,3 +340,5 @@ bool MakeStereo(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return true;
 }
+
+}  // namespace twr

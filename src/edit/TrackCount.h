@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // Changes of a project's track count: whole tracks move between projects
@@ -46,3 +48,5 @@ bool MakeMono(Project* project);
 // track count is left unchanged without a message. True when the project
 // changed.
 bool MakeStereo(Project* project);
+
+}  // namespace twr

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 constexpr std::int32_t kLevels = 3;
@@ -292,3 +294,5 @@ bool FillFromProject(Project* destination, Project* source, SampleIndex s, Sampl
     destination->length = count;
     return true;
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct Project;
 
 // Removing, keeping and inserting samples on every track of a physical
@@ -24,3 +26,5 @@ bool InsertProjectSamples(Project* project, SampleIndex s, Project* clip, Sample
 // source [s, s + count): RAM tracks share the source's memory, HD tracks copy
 // their block files with the kernel's file copy. False after a message.
 bool FillFromProject(Project* destination, Project* source, SampleIndex s, SampleCount count);
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 #include "core/SampleInfo.h"
 #include "edit/PlayListEntryOps.h"
 
+namespace twr {
+
 namespace {
 
 void Shift(PlayListEntry* object, SampleIndex delta)
@@ -112,3 +114,5 @@ bool PasteAll(SampleInfo* clipTrack, SampleInfo* track, SampleIndex d)
     }
     return true;
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+namespace twr {
+
 struct SampleInfo;
 
 // Range operations on the objects of one track, used by the edit commands of
@@ -29,3 +31,5 @@ bool CopyWindow(SampleInfo* track, SampleInfo* clipTrack, SampleIndex p, SampleI
 // Inserts a copy of every object of the clip track, moved by +d, behind the
 // last object of the track whose start is below the copy's start.
 bool PasteAll(SampleInfo* clipTrack, SampleInfo* track, SampleIndex d);
+
+}  // namespace twr

@@ -19,6 +19,8 @@
 #include <limits>
 #include <string>
 
+namespace twr {
+
 namespace {
 
 constexpr SampleIndex kEverything = std::numeric_limits<SampleIndex>::max();
@@ -175,3 +177,5 @@ bool Redo(Project* project)
         return RedoVirtual(project);
     return ExchangeWithCopy(project);
 }
+
+}  // namespace twr

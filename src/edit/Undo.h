@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 
 // Undo of physical projects: one level, held in the physical project named
@@ -21,3 +23,5 @@ Project* FindUndoCopy();
 // snapshots. True when something changed; false after the refusal message.
 bool Undo(Project* project);
 bool Redo(Project* project);
+
+}  // namespace twr

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <limits>
 
+namespace twr {
+
 namespace {
 
 constexpr SampleIndex kEverything = std::numeric_limits<SampleIndex>::max();
@@ -175,3 +177,5 @@ bool RedoVirtual(Project* project)
     Restore(project, --project->undoPosition);
     return true;
 }
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 
 // Snapshots of a virtual project's arrangement (objects, ranges, cursors,
@@ -10,3 +12,5 @@ void SaveVirtualUndo(Project* project);
 // Steps back / forward through the snapshots; false after the refusal message.
 bool UndoVirtual(Project* project);
 bool RedoVirtual(Project* project);
+
+}  // namespace twr

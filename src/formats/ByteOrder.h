@@ -4,6 +4,8 @@
 #include <cstring>
 #include <span>
 
+namespace twr {
+
 // Explicit byte-order encoding of the numbers in project and sample files.
 // Native files and RIFF are little-endian; IFF is big-endian. Callers pass a
 // span at least as long as the value; offsets are bytes from its start.
@@ -128,3 +130,5 @@ inline void PutFixedText(std::span<std::uint8_t> b, std::size_t at, std::size_t 
     for (; n < width; ++n)
         b[at + n] = 0;
 }
+
+}  // namespace twr

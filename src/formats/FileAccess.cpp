@@ -10,6 +10,8 @@
 
 #include <utility>
 
+namespace twr {
+
 namespace {
 
 // Set while the read-error message is shown, so that a read triggered while
@@ -147,3 +149,5 @@ std::int64_t FileAccess::Remaining() const
     const std::int64_t left = Size() - Position();
     return left > 0 ? left : 0;
 }
+
+}  // namespace twr

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace twr {
+
 // The file access layer every reader of project and sample files uses: open
 // with a message on failure, reads that report short counts, seeks. One open
 // file per object; the file closes when the object dies. User-interface
@@ -61,3 +63,5 @@ int OpenRegularForReading(const char* path);
 
 // True while a read-error message of the file access layer is on screen.
 bool ReadErrorShowing();
+
+}  // namespace twr

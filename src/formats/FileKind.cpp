@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdio>
 
+namespace twr {
+
 namespace {
 
 using Tag = std::array<std::uint8_t, 4>;
@@ -216,3 +218,5 @@ FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& hea
         return CheckMaes(file, path, headers);
     return FileKind::Unknown;
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+namespace twr {
+
 class FileAccess;
 
 // File kind codes of the detector. The values are stored in files and shown
@@ -93,3 +95,5 @@ FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& hea
 // Decodes / encodes the 28-byte header.
 SampleHeader DecodeSampleHeader(std::span<const std::uint8_t, kSampleHeaderSize> bytes);
 void EncodeSampleHeader(const SampleHeader& header, std::span<std::uint8_t, kSampleHeaderSize> bytes);
+
+}  // namespace twr

@@ -26,6 +26,8 @@
 #include <string>
 #include <system_error>
 
+namespace twr {
+
 namespace {
 
 bool SameFile(const std::string& a, const char* b)
@@ -417,3 +419,5 @@ bool WriteHdProjectFile(Project* project, const char* path)
         return false;
     return save.Commit();
 }
+
+}  // namespace twr

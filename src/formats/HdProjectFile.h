@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 struct SampleHeader;
 
@@ -41,3 +43,5 @@ bool RecoverHdProject(const char* path);
 // false.
 enum class HdSaveStep { WriteFile, KeepOld, Replace };
 extern bool (*gHdSaveStepHook)(HdSaveStep step);
+
+}  // namespace twr

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // One block file moved to a new name, remembered so that a later failure can
@@ -157,3 +159,5 @@ bool DeleteHdProjectFiles(const char* path)
     }
     return true;
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // Renaming, moving and deleting projects together with the block files of
@@ -21,3 +23,5 @@ std::int32_t RenameProject(Project* project, const char* newName);
 // file is no HD project; a block file that cannot be deleted is reported
 // and the others still go. False when the project file was not deleted.
 bool DeleteHdProjectFiles(const char* path);
+
+}  // namespace twr

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace twr {
+
 bool CheckNativeHeader(const SampleHeader& header)
 {
     if (header.bits < 1 || header.bits > 16 || header.channels < 1 || header.channels > kMaxTracks ||
@@ -51,3 +53,5 @@ void WriteNativeHeader(AtomicFile& out, const char (&secondTag)[5], const Sample
     EncodeSampleHeader(header, bytes);
     out.Write(bytes);
 }
+
+}  // namespace twr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 class AtomicFile;
 struct Project;
 struct ProjectParams;
@@ -20,3 +22,5 @@ ProjectParams ParamsFromHeader(const SampleHeader& header, std::int32_t storage)
 SampleHeader HeaderOf(Project* project, FileKind kind);
 // Writes tag "VORN", the second tag and the header.
 void WriteNativeHeader(AtomicFile& out, const char (&secondTag)[5], const SampleHeader& header);
+
+}  // namespace twr

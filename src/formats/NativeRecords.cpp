@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 namespace {
 
 constexpr std::size_t kSectionWindowsAt = 88;
@@ -220,3 +222,5 @@ void EncodeObjectRecord(const ObjectRecord& r, std::span<std::uint8_t, kObjectRe
     PutFixedText(b, 52, kObjectNameField, r.name);
     PutFixedText(b, 212, kSourceNameField, r.source);
 }
+
+}  // namespace twr

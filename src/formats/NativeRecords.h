@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+namespace twr {
+
 struct Project;
 struct PlayListEntry;
 
@@ -62,3 +64,5 @@ void EncodeObjectRecord(const ObjectRecord& record, std::span<std::uint8_t, kObj
 
 // Play-once bit of the project's play-mode flags.
 inline constexpr std::uint8_t kPlayOnce = 0x08;
+
+}  // namespace twr

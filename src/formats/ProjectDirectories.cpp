@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace twr {
+
 static_assert(kProjectDirectoryLimit + 1 == kProjectDirectorySize, "the directory limit is the record's field");
 
 namespace {
@@ -130,3 +132,5 @@ bool CheckProjectPath(const char* path, bool hd)
     }
     return true;
 }
+
+}  // namespace twr

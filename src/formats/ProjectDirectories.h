@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace twr {
+
 // The four working directories of the settings (import, HD, RAM and virtual
 // projects) as the file commands use them, and the path helpers of the
 // loaders. User-interface thread only.
@@ -50,3 +52,5 @@ std::string ReplaceExtension(std::string_view name, std::string_view extension);
 // "." or "..". Names read from files must pass this before they are joined
 // to a directory.
 bool IsBareFileName(std::string_view name);
+
+}  // namespace twr

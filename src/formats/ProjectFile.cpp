@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace twr {
+
 namespace {
 
 enum class NativeKind { None, Ram, Hd, Virtual };
@@ -68,3 +70,5 @@ Project* OpenProjectFile(const char* path)
     }
     return ImportSample(path);
 }
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 // The program's open and save entry points for project files. Individual
 // loaders and writers: RamProjectFile.h, HdProjectFile.h,
 // VirtualProjectFile.h, SampleImport.h, WaveExport.h. User-interface thread
@@ -19,3 +21,5 @@ struct Project;
 // project files with their loaders, anything else through the sample
 // import. Null after the messages when nothing could be loaded.
 [[nodiscard]] Project* OpenProjectFile(const char* path);
+
+}  // namespace twr

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // Reads a count and checks that the file still holds count records of
@@ -179,3 +181,5 @@ void ResetLoadedView(Project* project)
         }
     }
 }
+
+}  // namespace twr

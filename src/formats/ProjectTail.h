@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace twr {
+
 class FileAccess;
 class AtomicFile;
 struct Project;
@@ -29,3 +31,5 @@ void ResetLoadedView(Project* project);
 bool AppendRange(Project* project, std::int32_t start, std::int32_t end, std::int32_t lower, std::int32_t upper,
                  const char* name);
 bool InsertCursor(Project* project, std::int32_t position, const char* name);
+
+}  // namespace twr

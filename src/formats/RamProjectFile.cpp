@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+namespace twr {
+
 namespace {
 
 std::optional<ProjectParams> ParamsFor(const SampleHeader& header, const char* path)
@@ -87,3 +89,5 @@ bool WriteRamProjectFile(Project* project, const char* path)
         return ShowWriteFailure(path, out.ErrorText());
     return true;
 }
+
+}  // namespace twr

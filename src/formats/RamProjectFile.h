@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // RAM project files (".rap"): "VORN" "SAMR", the sample header, the samples
@@ -21,3 +23,5 @@ inline constexpr std::int32_t kLoadRam = 1;
 // Writes a physical project (RAM or HD) as a RAM project file at path,
 // atomically (the previous file survives any failure). False after a message.
 [[nodiscard]] bool WriteRamProjectFile(Project* project, const char* path);
+
+}  // namespace twr

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+namespace twr {
+
 namespace {
 
 // How the samples of a detected file land in the tracks.
@@ -239,3 +241,5 @@ Project* ImportSample(const char* path)
     }
     return project.release();
 }
+
+}  // namespace twr

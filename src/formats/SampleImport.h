@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 
 // Turns a sample file into a new project: RIFF WAVE (PCM of any width, IEEE
@@ -16,3 +18,5 @@ struct Project;
 // nothing was created, and for virtual project files, which only the
 // virtual project loader reads. The global progress bar advances per block.
 [[nodiscard]] Project* ImportSample(const char* path);
+
+}  // namespace twr

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 constexpr sf_count_t kFramesPerRead = 32768;
@@ -184,3 +186,5 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     *result = project.release();
     return SndfileResult::Imported;
 }
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 struct ProjectParams;
 
@@ -14,3 +16,5 @@ enum class SndfileResult {
 // storage of the project; length, bits, tracks and rate come from the file.
 // *project receives the new project for Imported.
 SndfileResult ImportWithSndfile(const char* path, const ProjectParams& params, Project** project);
+
+}  // namespace twr

@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // Track samples are kept in host order; the files are little-endian.
@@ -188,3 +190,5 @@ bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCodi
         return FillSequential(file, path, project, coding);
     return FillInterleaved(file, path, project, coding);
 }
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 class FileAccess;
 struct Project;
 
@@ -23,3 +25,5 @@ enum class ChannelLayout {
 // layout. The global progress bar advances one step per block. Reads stop
 // at the first short read (after the read-error message); false then.
 bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout);
+
+}  // namespace twr

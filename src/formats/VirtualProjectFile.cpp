@@ -24,6 +24,8 @@
 #include <string>
 #include <utility>
 
+namespace twr {
+
 namespace {
 
 SourceProjectHook& Hook()
@@ -271,3 +273,4 @@ bool WriteVirtualProjectFile(Project* project, const char* path)
     return true;
 }
 
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace twr {
+
 struct Project;
 
 // Virtual project files (".vip"): "VORN" "PLAY", the track count, the
@@ -29,3 +31,5 @@ SourceProjectHook SetSourceProjectHook(SourceProjectHook hook);
 // Writes a virtual project file at path, atomically. Each object stores its
 // source project's name. False after a message.
 [[nodiscard]] bool WriteVirtualProjectFile(Project* project, const char* path);
+
+}  // namespace twr

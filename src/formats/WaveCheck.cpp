@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 struct Chunk {
@@ -221,3 +223,5 @@ bool CheckWave(FileAccess& file, const char* path, DetectedHeaders& headers, Wav
     file.Seek(data->dataStart, SeekFrom::Start);
     return true;
 }
+
+}  // namespace twr

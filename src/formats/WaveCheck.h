@@ -2,6 +2,8 @@
 
 #include "formats/FileKind.h"
 
+namespace twr {
+
 class FileAccess;
 
 // The RIFF WAVE check of the detector: walks the RIFF chunks, reads the
@@ -10,3 +12,5 @@ class FileAccess;
 // is no usable WAV; a RIFF WAVE file with a defect reports it (shown or held
 // in headers.waveProblem).
 bool CheckWave(FileAccess& file, const char* path, DetectedHeaders& headers, WaveMessages messages);
+
+}  // namespace twr

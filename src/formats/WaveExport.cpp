@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // Marks the files this program wrote (an INFO software entry).
@@ -152,3 +154,5 @@ bool ExportWave(Project* project, const char* path)
         return ShowWriteFailure(path, out.ErrorText());
     return true;
 }
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 
 // Writes the samples of a physical project of 8 or 16 bits with one or two
@@ -8,3 +10,5 @@ struct Project;
 // with "Export only with 8- or 16-bit projects" or "Export only with Mono-
 // or Stereo-projects"; false after a message.
 [[nodiscard]] bool ExportWave(Project* project, const char* path);
+
+}  // namespace twr

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 namespace {
 
 // Links the cursor before the first cursor whose position is not smaller, so
@@ -171,3 +173,5 @@ void CopyCursorsInto(Project* source, Project* destination, SampleIndex from, Sa
     }
     destination->selectedCursor = selected;
 }
+
+}  // namespace twr

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace twr {
+
 struct PlayListEntry;
 struct Project;
 
@@ -56,3 +58,5 @@ PlayListEntry* FindCursorBetween(Project* project, SampleIndex low, SampleIndex 
 // Copies every cursor at from <= position <= to into the destination, moved
 // by -from, at its sorted place.
 void CopyCursorsInto(Project* source, Project* destination, SampleIndex from, SampleIndex to);
+
+}  // namespace twr

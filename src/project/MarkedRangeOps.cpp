@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace twr {
+
 namespace {
 
 SampleIndex ClampToProject(const Project* project, SampleIndex position)
@@ -237,3 +239,5 @@ std::vector<PixelRect> RangeInversionRects(const PixelRect& before, RangeShape b
     }
     return rects;
 }
+
+}  // namespace twr

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace twr {
+
 struct Project;
 struct Section;
 
@@ -96,3 +98,5 @@ enum class RangeShape { Cursor, Area };
 // otherwise both rectangles whole.
 std::vector<PixelRect> RangeInversionRects(const PixelRect& before, RangeShape beforeShape, const PixelRect& after,
                                            RangeShape afterShape);
+
+}  // namespace twr

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+namespace twr {
+
 namespace {
 
 constexpr float kDefaultTempo = 120.0f;
@@ -281,3 +283,5 @@ SampleInfo* GetTrack(Project* project, std::int32_t t)
     }
     return nullptr;
 }
+
+}  // namespace twr

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace twr {
+
 struct SampleInfo;
 struct PlayListEntry;
 enum class BlockFileOpen : std::int32_t;  // core/SampleInfo.h
@@ -134,3 +136,5 @@ std::int32_t RequireVirtual(Project* project);
 std::int32_t RequireWritable(Project* project);
 // Track t of the project (0-based), or null.
 SampleInfo* GetTrack(Project* project, std::int32_t t);
+
+}  // namespace twr

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 struct Listener {
@@ -227,3 +229,5 @@ void CountProjectChange(Project* project, ProjectChangeFlags what)
     project->modified = 1;
     MarkProjectChanged(project, what);
 }
+
+}  // namespace twr

@@ -7,6 +7,8 @@
 #include <functional>
 #include <span>
 
+namespace twr {
+
 struct Project;
 
 // One notification of project changes. An operation marks what it changed
@@ -122,3 +124,5 @@ void ForgetProjectChanges(Project* project);
 
 // Number of deliveries so far (each one call of every listener).
 std::uint64_t ProjectChangeDeliveries();
+
+}  // namespace twr

@@ -2,6 +2,8 @@
 
 #include "project/Project.h"
 
+namespace twr {
+
 namespace {
 
 ProjectHost g_headless;
@@ -33,3 +35,5 @@ ProjectHost* SetProjectHost(ProjectHost* host)
     g_host = host;
     return previous;
 }
+
+}  // namespace twr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace twr {
+
 struct Project;
 struct ProjectParams;
 
@@ -26,3 +28,5 @@ public:
 ProjectHost& CurrentProjectHost();
 // Installs a host (null: the headless one again) and returns the previous one.
 ProjectHost* SetProjectHost(ProjectHost* host);
+
+}  // namespace twr

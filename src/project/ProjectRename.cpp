@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 struct Renamed {
@@ -62,3 +64,5 @@ std::int32_t RenameProjectFiles(Project* project, const char* newName)
     std::snprintf(project->name, sizeof project->name, "%s", newName);
     return 1;
 }
+
+}  // namespace twr

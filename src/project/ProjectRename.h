@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // Gives a project a new name in its directory: the block files of its HD
@@ -10,3 +12,5 @@ struct Project;
 // every file renamed so far gets its old name back, the project keeps its
 // name and 0 is returned. RAM and virtual projects only change the name.
 std::int32_t RenameProjectFiles(Project* project, const char* newName);
+
+}  // namespace twr

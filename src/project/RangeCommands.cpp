@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 MarkedRange RangeAfterCommand(const Project* project, RangeCommand command)
 {
     MarkedRange range = project->currentRange;
@@ -73,3 +75,5 @@ void ToggleVerticalFix(Project* project)
     if (project)
         project->verticalFix = project->verticalFix ? 0 : 1;
 }
+
+}  // namespace twr

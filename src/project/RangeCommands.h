@@ -2,6 +2,8 @@
 
 #include "project/MarkedRangeOps.h"
 
+namespace twr {
+
 struct Project;
 
 // The range commands of the Range menu and the cursor keys. Each is ignored
@@ -28,3 +30,5 @@ MarkedRange RangeAfterCommand(const Project* project, RangeCommand command);
 RangeChange RecallLastRange(Project* project);
 // "Fix vertically": toggles the vertical fix; nothing is redrawn.
 void ToggleVerticalFix(Project* project);
+
+}  // namespace twr

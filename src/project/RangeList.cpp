@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace twr {
+
 namespace {
 
 bool IsKnownKind(const Project* project)
@@ -149,3 +151,5 @@ void CopyRangesInto(Project* source, Project* destination, SampleIndex from, Sam
     }
     destination->selectedRange = selected;
 }
+
+}  // namespace twr

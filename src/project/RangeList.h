@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace twr {
+
 struct PlayListEntry;
 struct Project;
 
@@ -51,3 +53,5 @@ void RemoveRangeEntry(Project* project, PlayListEntry* entry);
 // Copies every stored range lying within [from, to], except "All", into the
 // destination, moved by -from (clip and undo copies).
 void CopyRangesInto(Project* source, Project* destination, SampleIndex from, SampleIndex to);
+
+}  // namespace twr

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace twr {
+
 namespace {
 
 std::int64_t Distance(SampleIndex a, SampleIndex b)
@@ -128,3 +130,5 @@ void CloseRasterDefinition(Project* project, RasterSwitch raster, RasterKind kin
     if (tempo > 0.0)
         project->tempo = static_cast<float>(tempo);
 }
+
+}  // namespace twr

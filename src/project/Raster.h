@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // The raster positions snap to while ranges are marked and objects dragged.
@@ -54,3 +56,5 @@ bool TakeFreeBarRaster(Project* project, std::int32_t beats);
 // tempo shown in the dialog become the project's.
 enum class RasterSwitch { Off, On };
 void CloseRasterDefinition(Project* project, RasterSwitch raster, RasterKind kind, double tempo);
+
+}  // namespace twr

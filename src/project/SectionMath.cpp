@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace twr {
+
 namespace {
 
 // Places a window of l samples at the end of the project. A window longer
@@ -260,3 +262,5 @@ void InitViewWindows(Project* project)
         }
     }
 }
+
+}  // namespace twr

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace twr {
+
 struct Project;
 
 // The ways zoom and scroll change the window of a section: first the sample
@@ -46,3 +48,5 @@ void SetActiveFlags(Project* project);
 // amplitude range; every shown section of every track shows the whole
 // project, also as its last drawn window.
 void InitViewWindows(Project* project);
+
+}  // namespace twr

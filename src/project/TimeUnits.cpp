@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+namespace twr {
+
 namespace {
 
 // The divisions by 60000 of the bar arithmetic are multiplications by this
@@ -295,3 +297,5 @@ UnitChoice CurrentUnitChoice(const Project* project, std::int32_t smpteFrameRate
         return UnitChoice::Smpte24;
     return smpteFrameRate == 30 ? UnitChoice::Smpte30 : UnitChoice::Smpte25;
 }
+
+}  // namespace twr

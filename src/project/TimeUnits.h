@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace twr {
+
 struct Project;
 
 // Positions and lengths written in a project's unit of measurement, the
@@ -68,3 +70,5 @@ void ApplyUnitChoice(Project* project, UnitChoice choice);
 void ApplyUnitChoice(Project* project, UnitChoice choice, std::int32_t& smpteFrameRate);
 // The menu entry that shows as checked for the project's unit and frame rate.
 UnitChoice CurrentUnitChoice(const Project* project, std::int32_t smpteFrameRate = kSettingsFrameRate);
+
+}  // namespace twr

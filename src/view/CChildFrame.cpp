@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+using namespace twr;
+
 CChildFrame::CChildFrame(std::unique_ptr<CTwr4Doc> doc, QWidget* parent)
     : QMdiSubWindow(parent), m_doc(std::move(doc))
 {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 std::string ProjectPath(const Project* project)

@@ -13,15 +13,15 @@ class CTwr4Doc : public CommandTarget {
 public:
     // Builds the project from params; GetProject() is null when it could not
     // be built, and the caller then discards the document.
-    explicit CTwr4Doc(const ProjectParams& params);
+    explicit CTwr4Doc(const twr::ProjectParams& params);
     // Takes over a project built elsewhere (by a file loader); null makes
     // an empty document.
-    explicit CTwr4Doc(Project* project);
+    explicit CTwr4Doc(twr::Project* project);
     // Releases the document: clears the active project reference when it is
     // this project and frees the project.
     ~CTwr4Doc() override;
 
-    Project* GetProject() const { return m_project.get(); }
+    twr::Project* GetProject() const { return m_project.get(); }
 
     bool IsModified() const;
     // Writes the project to its file (directory and name). False when it was
@@ -29,7 +29,7 @@ public:
     bool Save();
 
 private:
-    void AttachProject(Project* project);
+    void AttachProject(twr::Project* project);
 
-    ProjectPtr m_project;
+    twr::ProjectPtr m_project;
 };

@@ -19,6 +19,8 @@
 
 #include <cstring>
 
+using namespace twr;
+
 CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
 {

@@ -12,7 +12,7 @@
 
 class CTwr4Doc;
 class QMouseEvent;
-struct Project;
+namespace twr { struct Project; }
 
 // The window of one project: shows its sections with every track as a band,
 // the position bars, the cursor strips, the marked range and the status line.
@@ -30,7 +30,7 @@ public:
 
     CTwr4Doc* GetDocument() const { return m_doc; }
     // The document's project; null while it has none.
-    Project* GetProject() const;
+    twr::Project* GetProject() const;
 
     // The paint entry: registers the view and its device context as the
     // project's, lays the sections out and redraws the whole project into the
@@ -50,7 +50,7 @@ public:
     // Draws what a delivery of project changes says about this view's
     // project, or a full redraw when a physical project whose samples its
     // objects play changed; at most one drawing per delivery.
-    void OnProjectChanges(std::span<const ProjectChange> changes);
+    void OnProjectChanges(std::span<const twr::ProjectChange> changes);
     // Deliveries this view has drawn something for.
     int ChangesDrawn() const { return m_changesDrawn; }
 
@@ -78,5 +78,5 @@ private:
     DeviceContext m_dc;
     SectionRects m_rects{};
     int m_changesDrawn = 0;
-    ProjectChangeSubscription m_changes; // last: unsubscribes first
+    twr::ProjectChangeSubscription m_changes; // last: unsubscribes first
 };

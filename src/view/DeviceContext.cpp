@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <span>
 
+using namespace twr;
+
 namespace {
 
 // On/off run lengths of the styled pens, in pixels, starting with "on".

@@ -19,8 +19,8 @@ enum class BackgroundMode { Transparent, Opaque };
 // destination ("not" mode; drawing the same line twice restores the pixels).
 enum class DrawMode { CopyPen, Not };
 
-inline constexpr ColourRef kColourBlack = 0x000000;
-inline constexpr ColourRef kColourWhite = 0xFFFFFF;
+inline constexpr twr::ColourRef kColourBlack = 0x000000;
+inline constexpr twr::ColourRef kColourWhite = 0xFFFFFF;
 
 // Rows first .. last (inclusive) of one column; first > last is empty.
 struct ColumnSpan {
@@ -62,26 +62,26 @@ public:
     // opaque background mode, copy-pen mode, the default font.
     void SelectDefaults();
 
-    void SelectPen(ColourRef colour, PenStyle style = PenStyle::Solid);
+    void SelectPen(twr::ColourRef colour, PenStyle style = PenStyle::Solid);
     void SelectNullPen() { m_penStyle = PenStyle::Null; }
-    void SelectBrush(ColourRef colour);
+    void SelectBrush(twr::ColourRef colour);
     void SelectNullBrush() { m_brushNull = true; }
     void SelectDefaultBrush() { SelectBrush(kColourWhite); }
     void SetDrawMode(DrawMode mode) { m_drawMode = mode; }
     void SetBackgroundMode(BackgroundMode mode) { m_backgroundMode = mode; }
-    void SetBackgroundColour(ColourRef colour) { m_backgroundColour = colour; }
-    void SetTextColour(ColourRef colour) { m_textColour = colour; }
+    void SetBackgroundColour(twr::ColourRef colour) { m_backgroundColour = colour; }
+    void SetTextColour(twr::ColourRef colour) { m_textColour = colour; }
     void SelectFont(const QFont& font) { m_font = font; }
     void SelectDefaultFont();
 
-    ColourRef PenColour() const { return m_penColour; }
+    twr::ColourRef PenColour() const { return m_penColour; }
     PenStyle Pen() const { return m_penStyle; }
-    ColourRef BrushColour() const { return m_brushColour; }
+    twr::ColourRef BrushColour() const { return m_brushColour; }
     bool BrushIsNull() const { return m_brushNull; }
     DrawMode Mode() const { return m_drawMode; }
     BackgroundMode Background() const { return m_backgroundMode; }
-    ColourRef BackgroundColour() const { return m_backgroundColour; }
-    ColourRef TextColour() const { return m_textColour; }
+    twr::ColourRef BackgroundColour() const { return m_backgroundColour; }
+    twr::ColourRef TextColour() const { return m_textColour; }
     const QFont& Font() const { return m_font; }
 
     void MoveTo(int x, int y);
@@ -100,11 +100,11 @@ public:
     // Outline in the current pen, inside filled with the current brush.
     void Rectangle(int left, int top, int right, int bottom);
     // Fills left .. right - 1, top .. bottom - 1 with a colour.
-    void FillRect(int left, int top, int right, int bottom, ColourRef colour);
+    void FillRect(int left, int top, int right, int bottom, twr::ColourRef colour);
     // XORs every pixel of left .. right - 1, top .. bottom - 1 with white.
     void InvertRect(int left, int top, int right, int bottom);
     // Fills the whole image.
-    void Clear(ColourRef colour);
+    void Clear(twr::ColourRef colour);
 
     // Text with its cell's top left corner at (x, y), in the selected font and
     // text colour; in opaque mode the cell is filled with the background colour.
@@ -112,18 +112,18 @@ public:
     TextExtent GetTextExtent(std::string_view text) const;
 
     // The pixel at (x, y) as a ColourRef; 0 outside the image.
-    ColourRef GetPixel(int x, int y) const;
+    twr::ColourRef GetPixel(int x, int y) const;
 
     // Selected objects as a whole, for saving and restoring around a drawing step.
     struct State {
-        ColourRef penColour;
+        twr::ColourRef penColour;
         PenStyle penStyle;
-        ColourRef brushColour;
+        twr::ColourRef brushColour;
         bool brushNull;
         DrawMode drawMode;
         BackgroundMode backgroundMode;
-        ColourRef backgroundColour;
-        ColourRef textColour;
+        twr::ColourRef backgroundColour;
+        twr::ColourRef textColour;
         QFont font;
     };
     State SaveState() const;
@@ -131,20 +131,20 @@ public:
 
 private:
     void PlotPen(int x, int y, int patternIndex);
-    void HorizontalSpan(int y, int x1, int x2, ColourRef colour);
+    void HorizontalSpan(int y, int x1, int x2, twr::ColourRef colour);
     bool PatternOn(int index) const;
 
     QImage m_image;
     int m_x = 0;
     int m_y = 0;
-    ColourRef m_penColour = kColourBlack;
+    twr::ColourRef m_penColour = kColourBlack;
     PenStyle m_penStyle = PenStyle::Solid;
-    ColourRef m_brushColour = kColourWhite;
+    twr::ColourRef m_brushColour = kColourWhite;
     bool m_brushNull = false;
     DrawMode m_drawMode = DrawMode::CopyPen;
     BackgroundMode m_backgroundMode = BackgroundMode::Opaque;
-    ColourRef m_backgroundColour = kColourWhite;
-    ColourRef m_textColour = kColourBlack;
+    twr::ColourRef m_backgroundColour = kColourWhite;
+    twr::ColourRef m_textColour = kColourBlack;
     QFont m_font;
     std::function<void()> m_onRelease;
 };
@@ -154,5 +154,5 @@ private:
 QFont DefaultDeviceFont();
 
 // Converts between ColourRef (0x00BBGGRR) and Qt's 0xAARRGGBB.
-QRgb ToQRgb(ColourRef colour);
-ColourRef FromQRgb(QRgb rgb);
+QRgb ToQRgb(twr::ColourRef colour);
+twr::ColourRef FromQRgb(QRgb rgb);

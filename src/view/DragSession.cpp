@@ -3,6 +3,8 @@
 #include "core/MinList.h"
 #include "project/Project.h"
 
+using namespace twr;
+
 ProjectRef::ProjectRef(const Project* project) : m_serial(project ? project->serial : kNoSerial) {}
 
 Project* ProjectRef::Get() const

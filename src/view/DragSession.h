@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-struct Project;
+namespace twr { struct Project; }
 
 // The state of the one mouse drag in the project windows, kept from a
 // button press to its release. Projects and entries are remembered by their
@@ -21,28 +21,28 @@ struct Project;
 class ProjectRef {
 public:
     ProjectRef() = default;
-    explicit ProjectRef(const Project* project);
+    explicit ProjectRef(const twr::Project* project);
 
     // The project while it is open; null once it is closed (or for none).
-    Project* Get() const;
+    twr::Project* Get() const;
     // True when this refers to that (live) project.
-    bool Is(const Project* project) const;
-    bool Empty() const { return m_serial == kNoSerial; }
+    bool Is(const twr::Project* project) const;
+    bool Empty() const { return m_serial == twr::kNoSerial; }
 
 private:
-    std::uint64_t m_serial = kNoSerial;
+    std::uint64_t m_serial = twr::kNoSerial;
 };
 
 // A stored cursor grabbed by its flag.
 struct CursorGrab {
     ProjectRef project;
-    std::uint64_t cursor = kNoSerial;
+    std::uint64_t cursor = twr::kNoSerial;
     int section = -1;
     bool shiftExtend = false;
 
     // The grabbed cursor when the drag belongs to the project and the cursor
     // is still one of its stored cursors; null otherwise.
-    PlayListEntry* Resolve(const Project* project) const;
+    twr::PlayListEntry* Resolve(const twr::Project* project) const;
 };
 
 // Dragging a physical project's range into a virtual project.
@@ -52,7 +52,7 @@ struct DropDrag {
     std::int32_t section = -1;
     std::int32_t track = -1;
     std::int32_t sourceTracks = 0;
-    PlayListEntry preview{};  // the object a drop would create (a value, on no list)
+    twr::PlayListEntry preview{};  // the object a drop would create (a value, on no list)
 };
 
 inline constexpr int kMaxDragTracks = 16;
@@ -61,8 +61,8 @@ inline constexpr int kMaxDragTracks = 16;
 struct ObjectDrag {
     bool active = false;
     bool moved = false;
-    DragMode mode = DragMode::Move;
-    std::uint64_t grabbed = kNoSerial;  // the object under the pointer at the press
+    twr::DragMode mode = twr::DragMode::Move;
+    std::uint64_t grabbed = twr::kNoSerial;  // the object under the pointer at the press
     std::int32_t grabbedTrack = -1;
     std::int32_t anchor = 0;
     std::int32_t lastPointer = 0;
@@ -76,7 +76,7 @@ struct ObjectDrag {
 
 struct DragSession {
     // Left button: range marking in one project.
-    RangeMarking marking;
+    twr::RangeMarking marking;
     ProjectRef markingProject;
     bool leftDrag = false;
     CursorGrab cursor;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-struct PlayListEntry;
-struct Project;
+namespace twr { struct PlayListEntry; }
+namespace twr { struct Project; }
 
 // Dragging the marked range of a physical project into a virtual project:
 // while the pointer moves over the virtual project an outline shows the
@@ -13,18 +13,18 @@ struct Project;
 // in a physical project to the next release. GUI thread only.
 
 // A button press in a physical project makes it the drag source.
-void SetDragSource(Project* project);
+void SetDragSource(twr::Project* project);
 // The drag source, or null (also when it has been closed since).
-Project* DragSource();
+twr::Project* DragSource();
 
 // The pointer is over the virtual project at (x, y) of its view: the
 // outline of the previous preview goes, the new one is drawn at the track
 // and position under the pointer, one track per source track as far as the
 // target has tracks.
-void PreviewDrop(Project* source, Project* target, std::int32_t x, std::int32_t y);
+void PreviewDrop(twr::Project* source, twr::Project* target, std::int32_t x, std::int32_t y);
 // Inverts the entry's outline in every section of the tracks firstTrack ..
 // firstTrack + trackCount - 1 that exist.
-void DrawDropOutline(Project* target, const PlayListEntry& entry, std::int32_t firstTrack, std::int32_t trackCount);
+void DrawDropOutline(twr::Project* target, const twr::PlayListEntry& entry, std::int32_t firstTrack, std::int32_t trackCount);
 // On a button release: a previewed drop creates the objects in its target
 // (which records an undo state and is redrawn); the drag source is cleared
 // in any case.
@@ -33,7 +33,7 @@ void CompleteDrop();
 // The object a drop would create now, and where; target null when no
 // preview is shown.
 struct DropPreviewState {
-    Project* target = nullptr;
+    twr::Project* target = nullptr;
     std::int32_t section = -1;
     std::int32_t track = -1;
     std::int32_t sourceTracks = 0;

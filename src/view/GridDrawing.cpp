@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace twr;
+
 namespace {
 
 // Time labels of one Section never start left of this column: the end of the

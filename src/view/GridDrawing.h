@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-struct Project;
-struct Section;
+namespace twr { struct Project; }
+namespace twr { struct Section; }
 
 enum class GridLines { No, Yes };
 enum class TimeLabels { No, Yes };
@@ -16,4 +16,4 @@ std::int32_t NiceStep(std::int32_t value);
 // with lines and the raster off, amplitude lines with their values; time
 // labels only when asked for. Reports "No pi_TwrView in invertra" or
 // "No pDc in DrawGrid" when the project is not shown. GUI thread only.
-void DrawGrid(Project* project, const Section& section, GridLines lines, TimeLabels timeLabels);
+void DrawGrid(twr::Project* project, const twr::Section& section, GridLines lines, TimeLabels timeLabels);

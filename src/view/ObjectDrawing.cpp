@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::int32_t kLowestAmplitude = -32768;

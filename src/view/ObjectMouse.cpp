@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 // Handle zones reach this many pixels into the object.

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-struct PlayListEntry;
-struct Project;
+namespace twr { struct PlayListEntry; }
+namespace twr { struct Project; }
 
 // The right button on the objects of a virtual project: a press selects the
 // object under the pointer (with its group; with Shift adding to the
@@ -22,22 +22,22 @@ enum class ControlKey { Up, Down };
 // What lies under the pointer: the object (last in its list wins), its
 // track and the handle zone hit.
 struct ObjectHit {
-    PlayListEntry* object = nullptr;
+    twr::PlayListEntry* object = nullptr;
     std::int32_t track = -1;
-    DragMode mode = DragMode::Move;
+    twr::DragMode mode = twr::DragMode::Move;
 };
-ObjectHit HitTestObject(Project* project, std::int32_t x, std::int32_t y);
+ObjectHit HitTestObject(twr::Project* project, std::int32_t x, std::int32_t y);
 
-void PressObjectMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey shift, ControlKey control);
+void PressObjectMouse(twr::Project* project, std::int32_t x, std::int32_t y, twr::ShiftKey shift, ControlKey control);
 // The pointer moved over the project (the one under the pointer, which may
 // be another virtual project than the one the drag began in).
-void MoveObjectMouse(Project* project, std::int32_t x, std::int32_t y);
+void MoveObjectMouse(twr::Project* project, std::int32_t x, std::int32_t y);
 void ReleaseObjectMouse();
 // Right double click: the source window of the object under the pointer is
 // shown in its source project, whose window comes to the front.
-void ShowObjectSource(Project* project, std::int32_t x, std::int32_t y);
+void ShowObjectSource(twr::Project* project, std::int32_t x, std::int32_t y);
 
 // Inverts the fade outline of every selected unlocked object of the project
 // in every section showing it (drawing it twice removes it) and notes the
 // lowest and highest track holding one.
-void DrawMoveOutline(Project* project);
+void DrawMoveOutline(twr::Project* project);

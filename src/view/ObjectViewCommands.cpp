@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 // The operation has marked what it changed; the arrangement is recorded.

@@ -3,7 +3,7 @@
 #include "edit/ObjectCommands.h"
 
 class QWidget;
-struct Project;
+namespace twr { struct Project; }
 
 // The object commands of a project window (Objects menu, object clip, draw
 // modes): each runs the arrangement operation, which marks what it changed
@@ -13,25 +13,25 @@ struct Project;
 
 // Runs one of the plain object commands (delete, extract, select, switch
 // selection, lock, unlock, duplicate, split, hotspot, group, ungroup).
-void RunObjectCommand(Project* project, ObjectEdit (*command)(Project*));
+void RunObjectCommand(twr::Project* project, twr::ObjectEdit (*command)(twr::Project*));
 
 // "New Object": objects from the active project's range at the current
 // range's start, from track 0. Records no undo state.
-void NewObjectCommand(Project* project);
+void NewObjectCommand(twr::Project* project);
 // "Copy Objects", "Cut Objects", "Insert Objects" with the virtual clip.
-void CopyObjectsCommand(Project* project);
-void CutObjectsCommand(Project* project);
-void InsertObjectsCommand(Project* project);
+void CopyObjectsCommand(twr::Project* project);
+void CutObjectsCommand(twr::Project* project);
+void InsertObjectsCommand(twr::Project* project);
 
 // "Object Foreground Colour..." and "Object Background Colour...": a colour
 // chooser starting from the first selected object's colour.
 enum class ObjectColour { Foreground, Background };
-void ObjectColourCommand(QWidget* parent, Project* project, ObjectColour which);
+void ObjectColourCommand(QWidget* parent, twr::Project* project, ObjectColour which);
 // "Objectname...": the Object Name dialog, then every selected object takes
 // the name.
-void ObjectNameCommand(QWidget* parent, Project* project);
+void ObjectNameCommand(QWidget* parent, twr::Project* project);
 
 // "Mode 1", "Mode 2" and "Switch Mode": the project's object draw mode
 // changes and the project is drawn anew. Any project kind.
 enum class DrawModeChoice { Mode1, Mode2, Switch };
-void DrawModeCommand(Project* project, DrawModeChoice choice);
+void DrawModeCommand(twr::Project* project, DrawModeChoice choice);

@@ -6,6 +6,8 @@
 #include "core/SystemLists.h"
 #include "project/Project.h"
 
+using namespace twr;
+
 namespace {
 
 bool OnList(MinList& list, const Project* project)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-struct Project;
+namespace twr { struct Project; }
 
 // Mouse handling of the position bars: a click beside the visible part of a
 // bar scrolls by one section, a press on it (or within 2 pixels of the
@@ -12,12 +12,12 @@ struct Project;
 
 // j (0..2) when (x, y) lies on the vertical bar of section j, j + 3 on its
 // horizontal bar, -1 on none. Virtual projects have no vertical bars.
-int HitTestBars(Project* project, std::int32_t x, std::int32_t y);
+int HitTestBars(twr::Project* project, std::int32_t x, std::int32_t y);
 
 // Left button pressed: true when a bar was hit (the press is handled).
-bool PressBar(Project* project, std::int32_t x, std::int32_t y);
+bool PressBar(twr::Project* project, std::int32_t x, std::int32_t y);
 // Mouse moved: drags the window while a drag runs.
-void DragBar(Project* project, std::int32_t x, std::int32_t y);
+void DragBar(twr::Project* project, std::int32_t x, std::int32_t y);
 // Left button released: ends any drag.
 void ReleaseBar();
 

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 constexpr std::int32_t kBarAmplitude = 16000;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-struct Project;
-struct Section;
-struct SampleInfo;
+namespace twr { struct Project; }
+namespace twr { struct Section; }
+namespace twr { struct SampleInfo; }
 class DeviceContext;
 
 // Drawing of a project window: the full and partial redraws, the marked
@@ -22,27 +22,27 @@ enum class BarOrientation { Horizontal, Vertical };
 
 // The device context of the project's view, or null when the project is not
 // shown (no view or no device context).
-DeviceContext* ProjectDc(Project* project);
+DeviceContext* ProjectDc(twr::Project* project);
 
 // Full redraw: every track in every section with the range, then the status
 // line, cursor strips, position bars and the title.
-void RedrawProject(Project* project);
+void RedrawProject(twr::Project* project);
 // Redraws the Sections whose windows changed since they were last drawn
 // (and, with bars, the position bars of the changed windows).
-void RedrawChangedSections(Project* project, WithBars withBars);
+void RedrawChangedSections(twr::Project* project, WithBars withBars);
 
 // Inverts a range inside one Section; a cursor is a one-pixel column. Drawing
 // the same range twice restores the picture.
-void InvertRange(Project* project, const Section& section, const MarkedRange& range);
+void InvertRange(twr::Project* project, const twr::Section& section, const twr::MarkedRange& range);
 // One position bar of a section, drawn against the first track's Section.
-void DrawPositionBar(Project* project, SampleInfo* firstTrack, const Section& section, Section& bar,
+void DrawPositionBar(twr::Project* project, twr::SampleInfo* firstTrack, const twr::Section& section, twr::Section& bar,
                      BarOrientation orientation);
 // The strip of stored-cursor flags above a section's first band.
-void DrawCursorStrip(Project* project, const Section& section);
+void DrawCursorStrip(twr::Project* project, const twr::Section& section);
 // "P: <position>" or "S: <start>  L: <length>" at the top left.
-void DrawStatusLine(Project* project);
+void DrawStatusLine(twr::Project* project);
 // Builds the title in project->title and shows it as the window caption.
-void UpdateProjectTitle(Project* project);
+void UpdateProjectTitle(twr::Project* project);
 // Draws text transparently in the program font and colour, shortened from
 // the end until it is narrower than maxWidth. Returns the drawn width.
-int DrawClippedText(Project* project, int x, int y, std::string_view text, int maxWidth, ColourRef colour);
+int DrawClippedText(twr::Project* project, int x, int y, std::string_view text, int maxWidth, twr::ColourRef colour);

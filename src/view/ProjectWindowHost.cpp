@@ -4,6 +4,8 @@
 #include "view/CChildFrame.h"
 #include "view/CTwr4Doc.h"
 
+using namespace twr;
+
 namespace {
 
 ProjectWindowHost* gHost = nullptr;

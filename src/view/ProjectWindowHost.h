@@ -5,8 +5,8 @@
 class CChildFrame;
 class CTwr4Doc;
 class QMdiArea;
-struct Project;
-struct ProjectParams;
+namespace twr { struct Project; }
+namespace twr { struct ProjectParams; }
 
 // What the project windows need of the main window, which registers itself
 // at start-up (and unregisters when it goes). Without one (the headless
@@ -29,8 +29,8 @@ ProjectWindowHost* CurrentProjectWindowHost();
 // params and gets a window. Returns the project, or null when it could not
 // be built or no main window exists (the caller shows "Could not open new
 // project").
-Project* NewProjectDocument(const ProjectParams& params);
+twr::Project* NewProjectDocument(const twr::ProjectParams& params);
 
 // Gives a project built elsewhere (by a file loader) a document and a
 // window. The project is freed when that fails (false).
-bool AdoptProjectDocument(Project* project);
+bool AdoptProjectDocument(twr::Project* project);

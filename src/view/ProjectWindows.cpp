@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+using namespace twr;
+
 namespace {
 
 struct Windows {

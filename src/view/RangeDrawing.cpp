@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace twr;
+
 namespace {
 
 // The pixels InvertRange covers for an area range; none when they are empty.

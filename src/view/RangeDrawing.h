@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-struct Project;
-struct RangeChange;
+namespace twr { struct Project; }
+namespace twr { struct RangeChange; }
 
 // Showing changes of a project's marked range and stored cursors without
 // redrawing the waveform: the range is inverted, so only the difference
@@ -15,10 +15,10 @@ struct RangeChange;
 // and one horizontal edge), only the strips between the moved edges are
 // inverted; otherwise the old range is inverted away and the new one
 // inverted whole. Then the status line is rewritten.
-void DrawRangeChange(Project* project, const RangeChange& change);
+void DrawRangeChange(twr::Project* project, const twr::RangeChange& change);
 
 // Inverts the flag of a stored cursor at the position in the cursor strip of
 // every shown section.
-void InvertCursorFlag(Project* project, std::int32_t position);
+void InvertCursorFlag(twr::Project* project, std::int32_t position);
 // Draws the cursor strips of every shown section and the status line anew.
-void RedrawCursorStrips(Project* project);
+void RedrawCursorStrips(twr::Project* project);

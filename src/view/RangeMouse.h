@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-struct Project;
-struct Section;
+namespace twr { struct Project; }
+namespace twr { struct Section; }
 
 // Marking ranges and cursors with the left button, dragging stored cursors
 // by their flags, and the left double click. The view passes the pointer in
@@ -15,24 +15,24 @@ struct Section;
 
 // The pointer over a Section in model terms (with the Section's scale, for
 // snapping to object borders).
-PointerPosition PointerAt(const Section& section, std::int32_t x, std::int32_t y);
+twr::PointerPosition PointerAt(const twr::Section& section, std::int32_t x, std::int32_t y);
 
 // Left press: a press on a cursor flag grabs that cursor (with Shift the
 // range is extended to it instead); a press in a band begins a new range,
 // or, inside the current range, prepares moving or resizing it. A physical
 // project becomes the active project and the source of a drag into a
 // virtual project.
-void PressRangeMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey shift);
+void PressRangeMouse(twr::Project* project, std::int32_t x, std::int32_t y, twr::ShiftKey shift);
 // Mouse move with the left button: drags a grabbed cursor flag, or extends,
 // moves (Shift) or resizes the range being marked.
-void MoveRangeMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey shift);
+void MoveRangeMouse(twr::Project* project, std::int32_t x, std::int32_t y, twr::ShiftKey shift);
 // Left release: a dragged cursor takes its sorted place; the range is
 // normalised and the marking ends.
-void ReleaseRangeMouse(Project* project);
+void ReleaseRangeMouse(twr::Project* project);
 // Left double click in a band: inside the range the section zooms to the
 // range and the range becomes a cursor at its start; elsewhere the section
 // zooms out.
-void DoubleClickRangeMouse(Project* project, std::int32_t x, std::int32_t y);
+void DoubleClickRangeMouse(twr::Project* project, std::int32_t x, std::int32_t y);
 
 // The left-drag flag: set by a left press, cleared by a right press in a
 // virtual project. Mouse moves belong to range marking (and the drop
@@ -40,4 +40,4 @@ void DoubleClickRangeMouse(Project* project, std::int32_t x, std::int32_t y);
 bool LeftDragActive();
 void ClearLeftDrag();
 // The marking state (range commands are ignored while a marking runs).
-const RangeMarking& CurrentRangeMarking();
+const twr::RangeMarking& CurrentRangeMarking();

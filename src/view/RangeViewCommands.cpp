@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 void MarkRange(Project* project, const RangeChange& change)

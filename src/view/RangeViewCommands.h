@@ -4,7 +4,7 @@
 #include "project/TimeUnits.h"
 
 class QWidget;
-struct Project;
+namespace twr { struct Project; }
 
 // The range, cursor, raster and unit commands of a project window: each
 // changes the project through the range functions and marks what changed,
@@ -14,29 +14,29 @@ struct Project;
 // The range commands (all, cursor to beginning or end, range to beginning
 // or end, flip, one sample left or right); ignored while a mouse marking
 // runs.
-void RunRangeCommand(Project* project, RangeCommand command);
+void RunRangeCommand(twr::Project* project, twr::RangeCommand command);
 // "Get last Range".
-void GetLastRange(Project* project);
+void GetLastRange(twr::Project* project);
 // "Fix vertically": toggles the vertical fix; nothing is redrawn.
-void FixVertically(Project* project);
+void FixVertically(twr::Project* project);
 
 // Slot 0 is "Other", which asks for the name; slots 1 ... 10 are the
 // function keys F1 ... F10 (ranges) or the digits 1 ... 0 (cursors).
 inline constexpr int kOtherSlot = 0;
 // "Store Range": "No range marked !" for a cursor; a virtual project
 // records an undo state.
-void StoreRangeCommand(QWidget* parent, Project* project, int slot);
+void StoreRangeCommand(QWidget* parent, twr::Project* project, int slot);
 // "Get Range" n: activates the stored range "F<n>" when it exists.
-void GetRangeCommand(Project* project, int slot);
+void GetRangeCommand(twr::Project* project, int slot);
 // "Store Cursor": stores the range start as the cursor (the cursor strips
 // show it); a virtual project records an undo state.
-void StoreCursorCommand(QWidget* parent, Project* project, int slot);
+void StoreCursorCommand(QWidget* parent, twr::Project* project, int slot);
 // "Get Cursor" n: activates the stored cursor "<n>" when it exists.
-void GetCursorCommand(Project* project, int slot);
+void GetCursorCommand(twr::Project* project, int slot);
 
 // The units of measurement: the status line and position bars show the new
 // unit, and a shown grid its new labels.
-void UnitCommand(Project* project, UnitChoice choice);
+void UnitCommand(twr::Project* project, twr::UnitChoice choice);
 // "Raster on" / "Raster off"; a shown grid follows the raster.
 enum class RasterChoice { Off, On };
-void RasterCommand(Project* project, RasterChoice choice);
+void RasterCommand(twr::Project* project, RasterChoice choice);

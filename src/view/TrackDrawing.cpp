@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 // In draw mode 1 a compressed column looks at no more than this many samples.

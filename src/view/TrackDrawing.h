@@ -2,12 +2,12 @@
 
 #include "core/Types.h"
 
-struct Project;
-struct Section;
-struct SampleInfo;
+namespace twr { struct Project; }
+namespace twr { struct Section; }
+namespace twr { struct SampleInfo; }
 
 // Colour value meaning "this layer is not drawn".
-inline constexpr ColourRef kNoColour = 0xFFFFFFFF;
+inline constexpr twr::ColourRef kNoColour = 0xFFFFFFFF;
 
 // The first track carries the time labels of the grid.
 enum class TrackRole { First, Other };
@@ -17,5 +17,5 @@ enum class TrackRole { First, Other };
 // from the graphic data; empty tracks show "EMPTY". Records the drawn window
 // in the Section and clears its play mark. Bands lower than 1 pixel, and
 // projects without a view or device context, draw nothing. GUI thread only.
-void DrawTrackSection(Project* project, SampleInfo* track, Section& section, TrackRole role,
-                      ColourRef waveColour, ColourRef backColour);
+void DrawTrackSection(twr::Project* project, twr::SampleInfo* track, twr::Section& section, TrackRole role,
+                      twr::ColourRef waveColour, twr::ColourRef backColour);

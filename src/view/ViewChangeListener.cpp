@@ -14,6 +14,8 @@
 #include "view/RangeDrawing.h"
 #include "view/ViewGeometry.h"
 
+using namespace twr;
+
 namespace {
 
 constexpr ProjectChangeFlags kRedrawsWhole =

@@ -15,6 +15,8 @@
 #include <tuple>
 #include <utility>
 
+using namespace twr;
+
 namespace {
 
 using namespace CommandId;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace twr;
+
 namespace {
 
 // Truncation toward zero of a floating-point result, saturated to 32 bits so

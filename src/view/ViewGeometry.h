@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-struct Project;
-struct SampleInfo;
+namespace twr { struct Project; }
+namespace twr { struct SampleInfo; }
 
 // One section's rectangle in the view's client area (16-bit like the
 // coordinates of the window system the layout was made for).
@@ -20,7 +20,7 @@ struct SectionRect {
     friend bool operator==(const SectionRect&, const SectionRect&) = default;
 };
 
-using SectionRects = std::array<SectionRect, kMaxSections>;
+using SectionRects = std::array<SectionRect, twr::kMaxSections>;
 
 // Rows of the status line at the top of the client area.
 inline constexpr int kStatusLineHeight = 17;
@@ -29,28 +29,28 @@ inline constexpr int kStatusLineHeight = 17;
 // unless the project has no tracks, the pixel rectangle of every track's
 // Section and of the position bars. Rectangles of sections not shown keep the
 // base rectangle. Windows (upper, lower, first, last) are not touched.
-SectionRects LayoutSections(Project* project, int clientWidth, int clientHeight);
+SectionRects LayoutSections(twr::Project* project, int clientWidth, int clientHeight);
 
 // Sample <-> column and amplitude <-> row mappings of a Section. The forward
 // mappings clamp to the Section; the inverse ones do not. A Section with an
 // empty window (last == first, upper == lower) or zero size maps to its
 // left / top edge instead of dividing by zero.
-std::int32_t SampleToX(const Section& section, std::int32_t sample);
-std::int32_t AmplitudeToY(const Section& section, std::int32_t value);
-std::int32_t XToSample(const Section& section, std::int32_t column);
-std::int32_t YToAmplitude(const Section& section, std::int32_t row);
+std::int32_t SampleToX(const twr::Section& section, std::int32_t sample);
+std::int32_t AmplitudeToY(const twr::Section& section, std::int32_t value);
+std::int32_t XToSample(const twr::Section& section, std::int32_t column);
+std::int32_t YToAmplitude(const twr::Section& section, std::int32_t row);
 
 // True when (x, y) lies in the Section's rectangle, borders included.
-bool SectionContains(const Section& section, std::int32_t x, std::int32_t y);
+bool SectionContains(const twr::Section& section, std::int32_t x, std::int32_t y);
 // The first Section, in track order and then section order, containing the
 // point; null when none does. Only the shown sections are considered.
-Section* FindSectionAt(Project* project, std::int32_t x, std::int32_t y);
+twr::Section* FindSectionAt(twr::Project* project, std::int32_t x, std::int32_t y);
 // Index of the track of that Section, -1 for none.
-std::int32_t FindTrackAt(Project* project, std::int32_t x, std::int32_t y);
+std::int32_t FindTrackAt(twr::Project* project, std::int32_t x, std::int32_t y);
 // Index (0..2) of the section of that Section, -1 for none.
-std::int32_t FindSectionIndexAt(Project* project, std::int32_t x, std::int32_t y);
+std::int32_t FindSectionIndexAt(twr::Project* project, std::int32_t x, std::int32_t y);
 
 // The first track's Section of the active section, or null without tracks.
-Section* ActiveSection(Project* project);
+twr::Section* ActiveSection(twr::Project* project);
 // The first track of the project, or null.
-SampleInfo* FirstTrack(Project* project);
+twr::SampleInfo* FirstTrack(twr::Project* project);

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 
+using namespace twr;
+
 namespace {
 
 ShiftKey ShiftOf(const QMouseEvent* event)

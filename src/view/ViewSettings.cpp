@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace twr;
+
 namespace {
 
 ColourRef ToColour(std::int32_t value)

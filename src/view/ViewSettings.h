@@ -9,9 +9,9 @@
 // at each use: waveform, background and grid colours, the grid pen style and
 // the program font of labels. GUI thread only.
 struct ViewColours {
-    ColourRef foreground;
-    ColourRef background;
-    ColourRef grid;
+    twr::ColourRef foreground;
+    twr::ColourRef background;
+    twr::ColourRef grid;
     PenStyle gridStyle;
 };
 

@@ -15,6 +15,8 @@
 #include <QMdiArea>
 #include <QPointer>
 
+using namespace twr;
+
 namespace {
 
 ProjectParams ClipParams(const Project* source, SampleCount length)

@@ -2,7 +2,7 @@
 
 #include "core/Types.h"
 
-struct Project;
+namespace twr { struct Project; }
 
 // The clip of virtual projects: the virtual project named "VirtClip". At
 // most one exists; making a new one closes the old one. In the program it
@@ -11,11 +11,11 @@ struct Project;
 // only.
 
 // The virtual clip, or null.
-Project* FindVirtualClip();
+twr::Project* FindVirtualClip();
 // Makes a new virtual clip for the source: its track count and sample rate,
 // the given length, the source's sections, grid and draw mode. Null when it
 // cannot be made.
-Project* CreateVirtualClip(Project* source, SampleCount length);
+twr::Project* CreateVirtualClip(twr::Project* source, twr::SampleCount length);
 // Closes the virtual clip (its window, or the project itself when it has
 // none) without asking to save it.
 void CloseVirtualClip();

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace twr;
+
 namespace {
 
 using namespace CommandId;

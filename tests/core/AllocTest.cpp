@@ -9,6 +9,8 @@
 #include <cstring>
 #include <span>
 
+using namespace twr;
+
 namespace {
 
 using testing::ElementsAre;

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 bool AllZero(const void* block, std::size_t bytes)

@@ -4,6 +4,8 @@
 #include "core/BlockShare.h"
 #include "core/BlockSplice.h"
 
+using namespace twr;
+
 using namespace twrtest;
 
 namespace {

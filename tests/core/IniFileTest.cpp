@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 using coretest::ReadFileBytes;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 struct Item : MinNode {

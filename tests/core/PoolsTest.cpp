@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 using testing::ElementsAre;

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <tuple>
 
+using namespace twr;
+
 using namespace twrtest;
 using testing::ElementsAre;
 using testing::HasSubstr;

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 using coretest::EnvironmentOverride;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace twr;
+
 namespace {
 
 using testing::ElementsAre;

@@ -2,6 +2,8 @@
 
 #include "edit/SamplePrimitives.h"
 
+using namespace twr;
+
 namespace twrtest {
 
 void StorageTest::BuildGraphic(Project* project)

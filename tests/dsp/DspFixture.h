@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace twr;
+
 namespace twrtest {
 
 class StorageTest : public EngineTest, public ::testing::WithParamInterface<std::int32_t> {

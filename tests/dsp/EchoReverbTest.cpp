@@ -3,6 +3,8 @@
 #include "dsp/Echo.h"
 #include "dsp/Reverb.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

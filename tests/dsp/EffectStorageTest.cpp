@@ -5,6 +5,8 @@
 #include "dsp/Resample.h"
 #include "dsp/Reverb.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

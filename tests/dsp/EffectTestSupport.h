@@ -12,6 +12,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace twr;
+
 namespace twrtest {
 
 class EffectTest : public EngineTest {

@@ -8,6 +8,8 @@
 #include "project/CursorList.h"
 #include "project/RangeList.h"
 
+using namespace twr;
+
 using namespace twrtest;
 using testing::ElementsAre;
 using testing::IsEmpty;

@@ -2,6 +2,8 @@
 
 #include "dsp/Filters.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -4,6 +4,8 @@
 #include "dsp/Resample.h"
 #include "project/RangeList.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace twr;
+
 using namespace twrtest;
 using testing::ElementsAre;
 using testing::IsEmpty;

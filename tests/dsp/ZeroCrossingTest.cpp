@@ -2,6 +2,8 @@
 
 #include "dsp/ZeroCrossing.h"
 
+using namespace twr;
+
 using namespace twrtest;
 using testing::IsEmpty;
 

@@ -6,6 +6,8 @@
 #include "project/CursorList.h"
 #include "project/RangeList.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <string>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "edit/ObjectActions.h"
 #include "project/RangeList.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -4,6 +4,8 @@
 #include "project/CursorList.h"
 #include "project/RangeList.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

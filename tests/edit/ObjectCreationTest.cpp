@@ -3,6 +3,8 @@
 #include "edit/ObjectCreation.h"
 #include "project/RangeList.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "edit/ObjectCrossfade.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+using namespace twr;
+
 namespace twrtest {
 
 struct ObjectShape {

@@ -3,6 +3,8 @@
 #include "edit/GroupNumbers.h"
 #include "edit/ObjectActions.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "edit/ObjectMove.h"
 #include "project/Raster.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

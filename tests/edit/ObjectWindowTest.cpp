@@ -2,6 +2,8 @@
 
 #include "edit/TrackWindowOps.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

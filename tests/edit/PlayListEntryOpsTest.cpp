@@ -2,6 +2,8 @@
 
 #include "edit/PlayListEntryOps.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

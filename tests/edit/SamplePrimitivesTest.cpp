@@ -4,6 +4,8 @@
 
 #include <numeric>
 
+using namespace twr;
+
 using namespace twrtest;
 using testing::ElementsAre;
 using testing::IsEmpty;

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+using namespace twr;
+
 using namespace twrtest;
 using testing::ElementsAre;
 using testing::IsEmpty;

@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

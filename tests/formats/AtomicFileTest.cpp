@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+using namespace twr;
+
 namespace {
 
 using fmttest::FormatTest;

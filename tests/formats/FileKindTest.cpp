@@ -6,6 +6,8 @@
 
 #include <array>
 
+using namespace twr;
+
 namespace {
 
 using fmttest::Bytes;

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+using namespace twr;
+
 namespace {
 
 using fmttest::FormatTest;

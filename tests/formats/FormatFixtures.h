@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace twr;
+
 namespace fmttest {
 
 using twrtest::Samples;

@@ -11,6 +11,8 @@
 
 #include <map>
 
+using namespace twr;
+
 namespace {
 
 using fmttest::FormatTest;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <thread>
 
+using namespace twr;
+
 namespace {
 
 using fmttest::Bytes;

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <sstream>
 
+using namespace twr;
+
 namespace {
 
 using fmttest::Bytes;

@@ -2,6 +2,8 @@
 
 #include "formats/SampleImport.h"
 
+using namespace twr;
+
 namespace {
 
 using fmttest::Bytes;

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+using namespace twr;
+
 namespace {
 
 using fmttest::Bytes;

@@ -6,6 +6,8 @@
 #include "formats/RamProjectFile.h"
 #include "formats/VirtualProjectFile.h"
 
+using namespace twr;
+
 namespace {
 
 using fmttest::Bytes;

@@ -4,6 +4,8 @@
 #include "view/DropPreview.h"
 #include "view/RangeMouse.h"
 
+using namespace twr;
+
 using namespace twrtest;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

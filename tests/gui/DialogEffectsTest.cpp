@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

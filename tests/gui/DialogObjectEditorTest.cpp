@@ -16,6 +16,8 @@
 
 #include <cstring>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

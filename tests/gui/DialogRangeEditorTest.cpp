@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

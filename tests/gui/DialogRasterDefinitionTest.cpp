@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

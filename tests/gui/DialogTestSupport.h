@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+using namespace twr;
+
 namespace twrtest {
 
 // Runs answer on the next modal dialog that opens (from the event loop

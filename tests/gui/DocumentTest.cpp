@@ -21,6 +21,8 @@
 
 #include <filesystem>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -24,6 +24,8 @@
 #include <set>
 #include <sstream>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+using namespace twr;
+
 namespace twrtest {
 
 // Runs `drive` on the first modal dialog that opens while `action` runs

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+using namespace twr;
+
 namespace twrtest {
 
 class MouseTest : public ViewTest {

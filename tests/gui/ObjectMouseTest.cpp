@@ -5,6 +5,8 @@
 #include "view/DropPreview.h"
 #include "view/ObjectMouse.h"
 
+using namespace twr;
+
 using namespace twrtest;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "view/CommandIds.h"
 #include "view/ObjectMouse.h"
 
+using namespace twr;
+
 using namespace twrtest;
 
 using namespace CommandId;

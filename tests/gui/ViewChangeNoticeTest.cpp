@@ -9,6 +9,8 @@
 
 #include <QListWidget>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "view/ProjectWindows.h"
 #include "view/VirtualClipWindow.h"
 
+using namespace twr;
+
 using namespace twrtest;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "view/CommandIds.h"
 #include "view/CommandTable.h"
 
+using namespace twr;
+
 using namespace twrtest;
 
 using namespace CommandId;

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+using namespace twr;
+
 using namespace twrtest;
 
 namespace {

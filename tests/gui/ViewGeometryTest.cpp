@@ -2,6 +2,8 @@
 
 #include "view/ViewGeometry.h"
 
+using namespace twr;
+
 using namespace twrtest;
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace twr;
+
 namespace twrtest {
 
 inline constexpr ColourRef kTestBackground = 0xC0C0C0;

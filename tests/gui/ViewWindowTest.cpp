@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+using namespace twr;
+
 using namespace twrtest;
 namespace vc = CommandId;
 

@@ -5,6 +5,8 @@
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"
 
+using namespace twr;
+
 using namespace twrtest;
 namespace vc = CommandId;
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

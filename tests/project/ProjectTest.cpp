@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 
+using namespace twr;
+
 using namespace twrtest;
 using testing::ElementsAre;
 using testing::HasSubstr;

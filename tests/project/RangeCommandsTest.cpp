@@ -2,6 +2,8 @@
 
 #include "project/RangeCommands.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

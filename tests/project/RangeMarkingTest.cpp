@@ -4,6 +4,8 @@
 #include "project/MarkedRangeOps.h"
 #include "project/Raster.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

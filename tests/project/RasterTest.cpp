@@ -4,6 +4,8 @@
 #include "core/Pools.h"
 #include "project/Raster.h"
 
+using namespace twr;
+
 namespace twrtest {
 namespace {
 

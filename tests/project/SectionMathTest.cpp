@@ -5,6 +5,8 @@
 
 #include <ostream>
 
+using namespace twr;
+
 namespace {
 
 using M = SectionMove;

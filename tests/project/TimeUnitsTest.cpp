@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace twr;
+
 namespace {
 
 TimeFormat Format(std::int32_t unit, std::int32_t rate)

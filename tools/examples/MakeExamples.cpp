@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace twr;
+
 namespace {
 
 constexpr int kRate = 22050;
