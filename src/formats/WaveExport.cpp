@@ -20,33 +20,6 @@ constexpr char kSoftwareText[] = "made by Tonewright ";
 constexpr std::size_t kInfoChunkSize = 4 + 8 + sizeof kSoftwareText;  // "INFO" + ISFT chunk
 constexpr std::size_t kFramesPerPiece = 16384;
 
-void WriteHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate, std::uint32_t dataBytes)
-{
-    const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
-    const std::uint32_t riffSize = 4 + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes + (dataBytes & 1);
-    std::array<std::uint8_t, 12 + 24 + 8 + kInfoChunkSize + 8> h{};
-    std::memcpy(h.data(), "RIFF", 4);
-    PutU32LE(h, 4, riffSize);
-    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    PutU32LE(h, 16, 16);
-    PutU16LE(h, 20, 1);
-    PutU16LE(h, 22, static_cast<std::uint16_t>(channels));
-    PutU32LE(h, 24, static_cast<std::uint32_t>(rate));
-    PutU32LE(h, 28, static_cast<std::uint32_t>(rate) * blockAlign);
-    PutU16LE(h, 32, static_cast<std::uint16_t>(blockAlign));
-    PutU16LE(h, 34, static_cast<std::uint16_t>(bits));
-    std::size_t at = 36;
-    std::memcpy(h.data() + at, "LIST", 4);
-    PutU32LE(h, at + 4, kInfoChunkSize);
-    std::memcpy(h.data() + at + 8, "INFOISFT", 8);
-    PutU32LE(h, at + 16, sizeof kSoftwareText);
-    std::memcpy(h.data() + at + 20, kSoftwareText, sizeof kSoftwareText);
-    at += 8 + kInfoChunkSize;
-    std::memcpy(h.data() + at, "data", 4);
-    PutU32LE(h, at + 4, dataBytes);
-    out.Write(h);
-}
-
 // Interleaves the tracks' samples frame by frame into the file.
 bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
 {
@@ -94,6 +67,33 @@ bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
 
 } // namespace
 
+void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate, std::uint32_t dataBytes)
+{
+    const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
+    const std::uint32_t riffSize = 4 + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes + (dataBytes & 1);
+    std::array<std::uint8_t, 12 + 24 + 8 + kInfoChunkSize + 8> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    PutU32LE(h, 4, riffSize);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    PutU32LE(h, 16, 16);
+    PutU16LE(h, 20, 1);
+    PutU16LE(h, 22, static_cast<std::uint16_t>(channels));
+    PutU32LE(h, 24, static_cast<std::uint32_t>(rate));
+    PutU32LE(h, 28, static_cast<std::uint32_t>(rate) * blockAlign);
+    PutU16LE(h, 32, static_cast<std::uint16_t>(blockAlign));
+    PutU16LE(h, 34, static_cast<std::uint16_t>(bits));
+    std::size_t at = 36;
+    std::memcpy(h.data() + at, "LIST", 4);
+    PutU32LE(h, at + 4, kInfoChunkSize);
+    std::memcpy(h.data() + at + 8, "INFOISFT", 8);
+    PutU32LE(h, at + 16, sizeof kSoftwareText);
+    std::memcpy(h.data() + at + 20, kSoftwareText, sizeof kSoftwareText);
+    at += 8 + kInfoChunkSize;
+    std::memcpy(h.data() + at, "data", 4);
+    PutU32LE(h, at + 4, dataBytes);
+    out.Write(h);
+}
+
 bool ExportWave(Project* project, const char* path)
 {
     if (!RequirePhysical(project))
@@ -114,7 +114,7 @@ bool ExportWave(Project* project, const char* path)
         return false;
     }
     AtomicFile out(path);
-    WriteHeader(out, project->trackCount, first->bits, project->sampleRate, static_cast<std::uint32_t>(dataBytes));
+    WriteWaveHeader(out, project->trackCount, first->bits, project->sampleRate, static_cast<std::uint32_t>(dataBytes));
     if (!WriteFrames(out, project, width))
         return ShowWriteFailure(path, "cannot read the samples");
     if (dataBytes & 1)

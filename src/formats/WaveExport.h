@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+class AtomicFile;
 struct Project;
 
 // Writes the samples of a physical project of 8 or 16 bits with one or two
@@ -8,3 +11,9 @@ struct Project;
 // with "Export only with 8- or 16-bit projects" or "Export only with Mono-
 // or Stereo-projects"; false after a message.
 [[nodiscard]] bool ExportWave(Project* project, const char* path);
+
+// Writes the header of a RIFF WAVE PCM file (format, the program's INFO
+// entry and the data chunk header for dataBytes) at the start of out; the
+// caller writes exactly dataBytes of frames behind it.
+void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate,
+                     std::uint32_t dataBytes);
