@@ -236,7 +236,9 @@ void PlaybackEngine::WriteBlock()
     slot.header.user = &slot;
     const WaveResult result = m_device->Queue(&slot.header);
     if (result != WaveResult::Ok) {
-        ShowMessage("Failed to write block to device");
+        // A lost device is reported once, by ProcessNotices.
+        if (result != WaveResult::DeviceLost)
+            ShowMessage("Failed to write block to device");
         m_stopRequest = true;
         return;
     }
@@ -275,7 +277,7 @@ void PlaybackEngine::ProcessNotices()
         return;
     while (WaveHeader* header = m_device ? m_device->TakeDone() : nullptr)
         OnBlockDone(header);
-    if (m_device && m_device->Failed() && m_playing)
+    if (m_device && m_device->Failed())
         ReportLostDevice();
 }
 
@@ -286,12 +288,13 @@ void PlaybackEngine::ReportLostDevice()
     m_device->Reset();
     while (WaveHeader* header = m_device->TakeDone())
         OnBlockDone(header);
+    const bool wasPlaying = m_playing;
     m_playing = false;
     m_outstanding = 0;
     m_runState = RunState::Idle;
     m_device.reset();
     Notify(-1);
-    if (m_listener)
+    if (wasPlaying && m_listener)
         m_listener->PlaybackEnded();
 }
 
