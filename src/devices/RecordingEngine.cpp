@@ -120,7 +120,10 @@ bool RecordingEngine::Submit(std::int32_t index, std::uint32_t bytes, BlockMode 
     block.header.length = bytes;
     block.header.user = &block;
     block.mode = mode;
-    if (m_device->Queue(&block.header) != WaveResult::Ok) {
+    const WaveResult result = m_device->Queue(&block.header);
+    if (result == WaveResult::DeviceLost)
+        return false;  // reported once, by ReportLostDevice
+    if (result != WaveResult::Ok) {
         ShowMessage("Failed to read block from device");
         return false;
     }
@@ -321,7 +324,10 @@ void RecordingEngine::OnInputBlock(WaveHeader* header)
     }
     if (block->mode == BlockMode::Record && m_recording) {
         if (!Submit(index, header->length, BlockMode::Record)) {
-            StopRecording();
+            if (m_device->Failed())
+                ReportLostDevice();
+            else
+                StopRecording();
             return;
         }
         if (m_listener)

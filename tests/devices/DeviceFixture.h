@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <deque>
+#include <thread>
 
 namespace devicetest {
 
