@@ -180,14 +180,30 @@ TEST_F(RecordingEngineTest, MarkCursorNumbersTheMarksFromOne)
 
 TEST_F(RecordingEngineTest, MonitorDrivesTheMetersAndGivesWayToRecord)
 {
+    struct FirstLevels : RecordingListener {
+        std::vector<std::int32_t> left, right;
+        void LevelsChanged(const LevelMeter& l, const LevelMeter& r) override
+        {
+            left.push_back(l.Position());
+            right.push_back(r.Position());
+        }
+        void RecordedLengthChanged(SampleCount) override {}
+        void RecordingStopped(Project*) override {}
+    } levels;
+    recorder.SetListener(&levels);
     SetVirtualInputSource({.kind = VirtualInputSource::Kind::Constant, .left = 12800, .right = 256});
     recorder.ToggleMonitor(22050);
     ASSERT_TRUE(recorder.Monitoring());
     const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (recorder.Meter(0).Position() == 0 && std::chrono::steady_clock::now() < due)
+    while (levels.left.size() < 2 && std::chrono::steady_clock::now() < due)
         recorder.WaitForNotices(std::chrono::milliseconds(20));
-    EXPECT_EQ(recorder.Meter(0).Position(), 50);
-    EXPECT_EQ(recorder.Meter(1).Position(), 1);
+    // The largest value shifted right by 8, then a decay of 2 per block.
+    ASSERT_GE(levels.left.size(), 2u);
+    EXPECT_EQ(levels.left[0], 50);
+    EXPECT_EQ(levels.left[1], 48);
+    EXPECT_EQ(levels.right[0], 1);
+    EXPECT_EQ(levels.right[1], 0);
+    recorder.SetListener(nullptr);
 
     ASSERT_TRUE(Start(Settings(1, 16)));  // Record while monitoring switches
     EXPECT_FALSE(recorder.Monitoring());
