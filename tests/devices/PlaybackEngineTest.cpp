@@ -3,6 +3,9 @@
 #include "DeviceFixture.h"
 
 #include "devices/BlockRenderer.h"
+#include "devices/NoticeFd.h"
+
+#include <poll.h>
 
 namespace devicetest {
 namespace {
@@ -157,6 +160,31 @@ TEST_F(PlaybackEngineTest, BuffersFollowTheSettings)
     EXPECT_EQ(engine.BufferFrames(), 65536);
     EXPECT_EQ(engine.BufferCount(), 6);
     EXPECT_EQ(gSettings.allocatedBufferCount, 6);
+}
+
+} // namespace
+} // namespace devicetest
+
+namespace devicetest {
+namespace {
+
+// The notices as an event loop sees them: a descriptor that becomes readable.
+TEST_F(PlaybackEngineTest, NoticesCanArriveThroughADescriptorForAnEventLoop)
+{
+    NoticeFd notices;
+    ASSERT_GE(notices.Fd(), 0);
+    engine.SetNoticeFunction(&NoticeFd::Raise, &notices);
+    ProjectPtr project = Physical(10000, 1);
+    ASSERT_TRUE(engine.PlayOnce(project.get()));
+    const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine.Playing() && std::chrono::steady_clock::now() < due) {
+        pollfd watch{notices.Fd(), POLLIN, 0};
+        if (poll(&watch, 1, 50) > 0 && notices.Drain())
+            engine.ProcessNotices();
+    }
+    EXPECT_FALSE(engine.Playing());
+    EXPECT_EQ(listener.ended, 1);
+    engine.SetNoticeFunction(nullptr, nullptr);
 }
 
 } // namespace
