@@ -7,6 +7,13 @@
 
 namespace {
 
+// The audio system's own words, when it gave any.
+std::string WithHostText(std::string text)
+{
+    const std::string host = PortAudioLastError();
+    return host.empty() ? text : text + " (" + host + ")";
+}
+
 // Real devices first, as many as leave room for the virtual one.
 std::vector<std::string> RealNames(WaveDirection direction)
 {
@@ -26,7 +33,7 @@ std::string WaveErrorText(WaveResult result)
     case WaveResult::BadDevice:
         return "The specified device is out of range.";
     case WaveResult::BadFormat:
-        return "The device does not support this format. (" + PortAudioLastError() + ")";
+        return WithHostText("The device does not support this format.");
     case WaveResult::Allocated:
         return "The specified device is already in use.";
     case WaveResult::NotOpen:
@@ -36,7 +43,7 @@ std::string WaveErrorText(WaveResult result)
     case WaveResult::DeviceLost:
         return "The device has been removed or stopped working.";
     case WaveResult::HostError:
-        return "The audio system refused the request. (" + PortAudioLastError() + ")";
+        return WithHostText("The audio system refused the request.");
     }
     return "Unknown error.";
 }
