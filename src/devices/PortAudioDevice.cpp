@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,10 +55,9 @@ bool StartPortAudio()
     static const bool started = [] {
         snd_lib_error_set_handler(QuietAlsa);
         SilencedStandardError quiet;
-        if (Pa_Initialize() != paNoError)
-            return false;
-        std::atexit([] { Pa_Terminate(); });
-        return true;
+        // PortAudio stays up until the process ends: terminating it would
+        // unload ALSA's plug-ins while their memory is still in use.
+        return Pa_Initialize() == paNoError;
     }();
     return started;
 }
