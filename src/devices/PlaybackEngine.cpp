@@ -39,7 +39,7 @@ void PlaybackEngine::FreeBuffers()
     gSettings.allocatedBufferCount = 0;
 }
 
-bool PlaybackEngine::AllocateBuffers(std::int32_t frames)
+bool PlaybackEngine::TryAllocateBuffers(std::int32_t frames)
 {
     FreeBuffers();
     const std::int32_t count = std::clamp(gSettings.bufferNumber, 2, 9);
@@ -49,12 +49,19 @@ bool PlaybackEngine::AllocateBuffers(std::int32_t frames)
             m_outputs.emplace_back(static_cast<std::size_t>(frames + kOutputSpare) * 2, std::int16_t{0});
     } catch (const std::bad_alloc&) {
         FreeBuffers();
-        ShowMessage("Global memory full !\n Please choose smaller buffer sizes");
         return false;
     }
     m_bufferFrames = frames;
     gSettings.allocatedBufferCount = count;
     return true;
+}
+
+bool PlaybackEngine::AllocateBuffers(std::int32_t frames)
+{
+    if (TryAllocateBuffers(frames))
+        return true;
+    ShowMessage("Global memory full !\n Please choose smaller buffer sizes");
+    return false;
 }
 
 void PlaybackEngine::ReallocateBuffers()
@@ -66,12 +73,15 @@ void PlaybackEngine::ReallocateBuffers()
         Stop();
     CloseDevice();
     const std::int32_t previous = m_bufferFrames;
-    if (AllocateBuffers(wanted))
+    if (TryAllocateBuffers(wanted))
         return;
+    // One message, then the previous size or 8192 frames; with neither the
+    // play commands find no buffers.
+    ShowMessage("Global memory full !\n Please choose smaller buffer sizes");
     std::int32_t inForce = 0;
-    if (previous > 0 && AllocateBuffers(previous))
+    if (previous > 0 && TryAllocateBuffers(previous))
         inForce = previous;
-    else if (AllocateBuffers(kFallbackBufferFrames))
+    else if (TryAllocateBuffers(kFallbackBufferFrames))
         inForce = kFallbackBufferFrames;
     if (inForce == 0)
         return;  // no buffers: the play commands find none

@@ -134,6 +134,7 @@ private:
     void OnBlockDone(WaveHeader* header);
     void PollKeys();
     void ReportLostDevice();
+    [[nodiscard]] bool TryAllocateBuffers(std::int32_t frames);
     void FreeBuffers();
     void Notify(SampleIndex position);
 
