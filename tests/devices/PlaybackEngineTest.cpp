@@ -44,6 +44,7 @@ TEST_F(PlaybackEngineTest, PlayOnceSendsTheRenderedBlocksToTheDeviceAndEnds)
     ProjectPtr project = Physical(20000, 2);
     SetRange(project.get(), 1000, 15000);
     SetVirtualOutputCapture(1 << 20);
+    SetVirtualDevicePace(5);  // the ring holds 70 ms: no underrun on a busy machine
     ASSERT_TRUE(engine.PlayOnce(project.get()));
     EXPECT_TRUE(engine.Playing());
     EXPECT_EQ(engine.DeviceChannels(), 2);
