@@ -10,6 +10,8 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+# ALSA itself only to silence its start-up messages under PortAudio.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
 find_package(FluidSynth QUIET)
 if(NOT FluidSynth_FOUND)

@@ -28,10 +28,11 @@ function(twr_engine_library name folder)
   endif()
 endfunction()
 
-# twr_test(name folder LINKS ...): one GoogleTest runner from the .cpp files of
-# tests/<folder>, registered with CTest.
+# twr_test(name folder LINKS ... [ENV ...] [PROPERTIES ...]): one GoogleTest
+# runner from the .cpp files of tests/<folder>, registered with CTest; the
+# PROPERTIES go to every test of the runner.
 function(twr_test name folder)
-  cmake_parse_arguments(ARG "" "" "LINKS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;ENV;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -43,5 +44,9 @@ function(twr_test name folder)
   # `cmake -E env` as the runner's launcher.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;TWR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

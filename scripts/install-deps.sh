@@ -12,6 +12,7 @@ packages=(
   librubberband-dev libsoxr-dev libsamplerate0-dev libsndfile1-dev sox
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
   clang libclang-rt-14-dev ccache
+  pulseaudio libasound2-plugins
 )
 
 missing=()

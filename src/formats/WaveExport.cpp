@@ -32,51 +32,6 @@ bool NeedsRf64(std::int64_t dataBytes)
     return 4 + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes + (dataBytes & 1) > 0xFFFFFFFFLL;
 }
 
-void WriteHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate, std::int64_t dataBytes,
-                 std::int64_t frames)
-{
-    const bool rf64 = NeedsRf64(dataBytes);
-    const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
-    const std::int64_t riffSize = 4 + (rf64 ? 8 + kDs64ChunkSize : 0) + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes +
-                                  (dataBytes & 1);
-    std::array<std::uint8_t, 12 + 8 + kDs64ChunkSize + 24 + 8 + kInfoChunkSize + 8> h{};
-    std::memcpy(h.data(), rf64 ? "RF64" : "RIFF", 4);
-    PutU32LE(h, 4, rf64 ? kSizeInDs64 : static_cast<std::uint32_t>(riffSize));
-    std::memcpy(h.data() + 8, "WAVE", 4);
-    std::size_t at = 12;
-    if (rf64) {
-        const auto Put64 = [&](std::size_t where, std::int64_t value) {
-            PutU32LE(h, where, static_cast<std::uint32_t>(value));
-            PutU32LE(h, where + 4, static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) >> 32));
-        };
-        std::memcpy(h.data() + at, "ds64", 4);
-        PutU32LE(h, at + 4, kDs64ChunkSize);
-        Put64(at + 8, riffSize);
-        Put64(at + 16, dataBytes);
-        Put64(at + 24, frames);
-        PutU32LE(h, at + 32, 0);
-        at += 8 + kDs64ChunkSize;
-    }
-    std::memcpy(h.data() + at, "fmt ", 4);
-    PutU32LE(h, at + 4, 16);
-    PutU16LE(h, at + 8, 1);
-    PutU16LE(h, at + 10, static_cast<std::uint16_t>(channels));
-    PutU32LE(h, at + 12, static_cast<std::uint32_t>(rate));
-    PutU32LE(h, at + 16, static_cast<std::uint32_t>(rate) * blockAlign);
-    PutU16LE(h, at + 20, static_cast<std::uint16_t>(blockAlign));
-    PutU16LE(h, at + 22, static_cast<std::uint16_t>(bits));
-    at += 24;
-    std::memcpy(h.data() + at, "LIST", 4);
-    PutU32LE(h, at + 4, kInfoChunkSize);
-    std::memcpy(h.data() + at + 8, "INFOISFT", 8);
-    PutU32LE(h, at + 16, sizeof kSoftwareText);
-    std::memcpy(h.data() + at + 20, kSoftwareText, sizeof kSoftwareText);
-    at += 8 + kInfoChunkSize;
-    std::memcpy(h.data() + at, "data", 4);
-    PutU32LE(h, at + 4, rf64 ? kSizeInDs64 : static_cast<std::uint32_t>(dataBytes));
-    at += 8;
-    out.Write(std::span<const std::uint8_t>(h.data(), at));
-}
 
 // Interleaves the tracks' samples frame by frame into the file.
 bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
@@ -125,6 +80,52 @@ bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
 
 } // namespace
 
+void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate, std::int64_t dataBytes,
+                 std::int64_t frames)
+{
+    const bool rf64 = NeedsRf64(dataBytes);
+    const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
+    const std::int64_t riffSize = 4 + (rf64 ? 8 + kDs64ChunkSize : 0) + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes +
+                                  (dataBytes & 1);
+    std::array<std::uint8_t, 12 + 8 + kDs64ChunkSize + 24 + 8 + kInfoChunkSize + 8> h{};
+    std::memcpy(h.data(), rf64 ? "RF64" : "RIFF", 4);
+    PutU32LE(h, 4, rf64 ? kSizeInDs64 : static_cast<std::uint32_t>(riffSize));
+    std::memcpy(h.data() + 8, "WAVE", 4);
+    std::size_t at = 12;
+    if (rf64) {
+        const auto Put64 = [&](std::size_t where, std::int64_t value) {
+            PutU32LE(h, where, static_cast<std::uint32_t>(value));
+            PutU32LE(h, where + 4, static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) >> 32));
+        };
+        std::memcpy(h.data() + at, "ds64", 4);
+        PutU32LE(h, at + 4, kDs64ChunkSize);
+        Put64(at + 8, riffSize);
+        Put64(at + 16, dataBytes);
+        Put64(at + 24, frames);
+        PutU32LE(h, at + 32, 0);
+        at += 8 + kDs64ChunkSize;
+    }
+    std::memcpy(h.data() + at, "fmt ", 4);
+    PutU32LE(h, at + 4, 16);
+    PutU16LE(h, at + 8, 1);
+    PutU16LE(h, at + 10, static_cast<std::uint16_t>(channels));
+    PutU32LE(h, at + 12, static_cast<std::uint32_t>(rate));
+    PutU32LE(h, at + 16, static_cast<std::uint32_t>(rate) * blockAlign);
+    PutU16LE(h, at + 20, static_cast<std::uint16_t>(blockAlign));
+    PutU16LE(h, at + 22, static_cast<std::uint16_t>(bits));
+    at += 24;
+    std::memcpy(h.data() + at, "LIST", 4);
+    PutU32LE(h, at + 4, kInfoChunkSize);
+    std::memcpy(h.data() + at + 8, "INFOISFT", 8);
+    PutU32LE(h, at + 16, sizeof kSoftwareText);
+    std::memcpy(h.data() + at + 20, kSoftwareText, sizeof kSoftwareText);
+    at += 8 + kInfoChunkSize;
+    std::memcpy(h.data() + at, "data", 4);
+    PutU32LE(h, at + 4, rf64 ? kSizeInDs64 : static_cast<std::uint32_t>(dataBytes));
+    at += 8;
+    out.Write(std::span<const std::uint8_t>(h.data(), at));
+}
+
 bool ExportWave(Project* project, const char* path)
 {
     if (!RequirePhysical(project))
@@ -145,7 +146,7 @@ bool ExportWave(Project* project, const char* path)
     }
     const std::int64_t dataBytes = static_cast<std::int64_t>(project->length) * project->trackCount * width;
     AtomicFile out(path);
-    WriteHeader(out, project->trackCount, first->bits, project->sampleRate, dataBytes, project->length);
+    WriteWaveHeader(out, project->trackCount, first->bits, project->sampleRate, dataBytes, project->length);
     if (!WriteFrames(out, project, width))
         return ShowWriteFailure(path, "cannot read the samples");
     if (dataBytes & 1)

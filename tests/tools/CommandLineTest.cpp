@@ -21,7 +21,11 @@ constexpr const char* kCommandList =
     "\n"
     "commands:\n"
     "  convert IN OUT  load or import IN and write OUT as .rap, .hdp, .vip or .wav\n"
+    "  devices  list the wave output and input devices as JSON\n"
     "  info FILE  load or import FILE and describe the project as JSON\n"
+    "  play IN [--device N]  play IN through an output device until its end or Ctrl+C\n"
+    "  render IN OUT.wav [--range S:E] [--set KEY=VALUE]...  render IN into a 16-bit WAV file as \"Play once\" "
+    "plays it\n"
     "  samples FILE --track T [--start S] [--count N]  print samples of track T (0 = first), one per line\n"
     "  settings [--set KEY=VALUE...]  show the settings of TWR4.INI as JSON; --set changes keys first\n";
 
