@@ -232,4 +232,35 @@ TEST_F(EditCommandsFrameTest, LinkModeIsCompletedOnceByTheNextWindowFocused)
     EXPECT_EQ(third->trackCount, 1);
 }
 
+TEST_F(EditCommandsFrameTest, ProjectsMadeBySplitAndResolutionGetNormalWindows)
+{
+    Project* project = NewProject("PAIR.RAP", ProjectKind::Physical, 2, 500);
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(m_frame->RouteCommand(CommandId::kSplitProject));
+    Flush();
+    EXPECT_EQ(project->trackCount, 1);
+    ASSERT_EQ(Named("PAIR2.RAP").size(), 1u);
+    Project* second = Named("PAIR2.RAP")[0];
+    ASSERT_TRUE(ProjectFrame(second));
+    EXPECT_FALSE(ProjectFrame(second)->isMinimized());
+    EXPECT_EQ(m_frame->ActiveChild(), ProjectFrame(second));
+
+    // 16 to 8 bits makes a new project; Cancel first changes nothing.
+    EXPECT_TRUE(WithModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); },
+                          [&] { m_frame->RouteCommand(CommandId::kChangeResolution); }));
+    EXPECT_TRUE(Named("Temp").empty());
+    EXPECT_TRUE(WithModal(
+        [](QWidget* modal) {
+            modal->findChild<QAbstractButton*>("106")->click();
+            qobject_cast<QDialog*>(modal)->accept();
+        },
+        [&] { m_frame->RouteCommand(CommandId::kChangeResolution); }));
+    Flush();
+    ASSERT_EQ(Named("Temp").size(), 1u);
+    Project* converted = Named("Temp")[0];
+    EXPECT_EQ(GetTrack(converted, 0)->bits, 8);
+    ASSERT_TRUE(ProjectFrame(converted));
+    EXPECT_FALSE(ProjectFrame(converted)->isMinimized());
+}
+
 } // namespace
