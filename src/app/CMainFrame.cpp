@@ -206,6 +206,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
     CreateMenus();
     InstallHandlers();
     SetProjectWindowHost(this);
+    m_previousProjectHost = SetProjectHost(&m_projectHost);
     InstallFrameworkHandlers();
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         UpdateMenuBar();
@@ -229,6 +230,8 @@ CMainFrame::~CMainFrame()
     m_closing = true;
     if (CurrentProjectWindowHost() == this)
         SetProjectWindowHost(nullptr);
+    if (&CurrentProjectHost() == &m_projectHost)
+        SetProjectHost(m_previousProjectHost);
     // Project windows go before the frame's own parts, virtual projects
     // first: their objects refer to the tracks of physical projects.
     CloseAllProjectWindows();

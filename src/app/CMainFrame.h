@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/CommandTarget.h"
+#include "view/GuiProjectHost.h"
 #include "view/ProjectWindowHost.h"
 
 #include <QMainWindow>
@@ -122,5 +123,7 @@ private:
     std::vector<QMenu*> m_noProjectMenus;
     QMenu* m_windowMenu = nullptr;
     bool m_showsProjectMenu = false;
+    GuiProjectHost m_projectHost;
+    twr::ProjectHost* m_previousProjectHost = nullptr;
     bool m_closing = false;
 };

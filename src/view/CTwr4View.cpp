@@ -7,10 +7,12 @@
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
+#include "view/EditViewCommands.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewMouse.h"
 #include "view/ZoomCommands.h"
 
+#include <QFocusEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +30,8 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     m_dc.SetReleaseHandler([this] { update(); });
     InstallHandlers();
     InstallRangeAndObjectCommands(this);
+    InstallEditCommands(this);
+    setFocusPolicy(Qt::StrongFocus);
     m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
 
@@ -189,4 +193,13 @@ void CTwr4View::OnRangeMouseRelease(QMouseEvent* event)
 void CTwr4View::OnRangeMouseDoubleClick(QMouseEvent* event)
 {
     ViewMouseDoubleClick(this, event);
+}
+
+void CTwr4View::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A menu closing gives the focus back to the window it came from; only
+    // a window the user turns to completes "Link Projects".
+    if (event->reason() != Qt::PopupFocusReason)
+        CompleteLinkOnFocus(GetProject());
 }

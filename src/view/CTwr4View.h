@@ -11,6 +11,7 @@
 #include <span>
 
 class CTwr4Doc;
+class QFocusEvent;
 class QMouseEvent;
 namespace twr { struct Project; }
 
@@ -61,6 +62,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void InstallHandlers();

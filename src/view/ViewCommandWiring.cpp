@@ -11,7 +11,6 @@
 #include "view/ObjectViewCommands.h"
 #include "view/RangeViewCommands.h"
 
-#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -23,45 +22,7 @@ using namespace CommandId;
 
 constexpr int kSlots = 10;
 
-// Installs on the class the command table names; commands without a row
-// (reached from dialogs only) belong to the view.
-class Installer {
-public:
-    explicit Installer(CTwr4View* view) : m_view(view), m_doc(view->GetDocument()) {}
-
-    // The handler gets the project of the document at the time it runs; the
-    // views show what the command changed once, when it has finished.
-    void Add(int command, std::function<void(Project*)> run)
-    {
-        AddLive(command, [run = std::move(run)](Project* project) {
-            const ProjectChangeScope scope;
-            run(project);
-        });
-    }
-
-    // For dialogs whose every action shows in the view while they are open.
-    void AddLive(int command, std::function<void(Project*)> run)
-    {
-        const CommandInfo* info = FindCommand(command);
-        if (info && info->handler == HandlerClass::Document) {
-            // A view without a document (only made in tests) has no
-            // document commands.
-            if (!m_doc)
-                return;
-            CTwr4Doc* doc = m_doc;
-            m_doc->SetHandler(command, [doc, run = std::move(run)] { run(doc->GetProject()); });
-            return;
-        }
-        CTwr4View* view = m_view;
-        m_view->SetHandler(command, [view, run = std::move(run)] { run(view->GetProject()); });
-    }
-
-    CTwr4View* View() const { return m_view; }
-
-private:
-    CTwr4View* m_view;
-    CTwr4Doc* m_doc;
-};
+using Installer = CommandInstaller;
 
 void InstallRangeCommands(Installer& in)
 {
@@ -142,9 +103,6 @@ void InstallObjectCommands(Installer& in)
            [view](Project* project) { ObjectColourCommand(view, project, ObjectColour::Background); });
     in.Add(kObjectName, [view](Project* project) { ObjectNameCommand(view, project); });
     in.Add(kObjectEditor, [view](Project* project) { RunObjectEditor(view, project); });
-    // On a physical project "Crossfade" mixes the range with the clip; that
-    // belongs to the sample effects and is not reached here.
-    in.Add(kCrossfade, [view](Project* project) { RunObjectCrossfade(view, project); });
 }
 
 void InstallDrawModes(Installer& in)

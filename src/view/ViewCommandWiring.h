@@ -1,6 +1,57 @@
 #pragma once
 
+#include "project/ProjectChanges.h"
+#include "view/CTwr4Doc.h"
+#include "view/CTwr4View.h"
+#include "view/CommandTable.h"
+
+#include <functional>
+#include <utility>
+
 class CTwr4View;
+namespace twr { struct Project; }
+
+// Installs command handlers of a project window on the class the command
+// table names; commands without a row (reached from dialogs only) belong to
+// the view.
+class CommandInstaller {
+public:
+    explicit CommandInstaller(CTwr4View* view) : m_view(view), m_doc(view->GetDocument()) {}
+
+    // The handler gets the project of the document at the time it runs; the
+    // views show what the command changed once, when it has finished.
+    void Add(int command, std::function<void(twr::Project*)> run)
+    {
+        AddLive(command, [run = std::move(run)](twr::Project* project) {
+            const twr::ProjectChangeScope scope;
+            run(project);
+        });
+    }
+
+    // For dialogs whose every action shows in the view while they are open.
+    void AddLive(int command, std::function<void(twr::Project*)> run)
+    {
+        const CommandInfo* info = FindCommand(command);
+        if (info && info->handler == HandlerClass::Document) {
+            // A view without a document (only made in tests) has no
+            // document commands.
+            if (!m_doc)
+                return;
+            CTwr4Doc* doc = m_doc;
+            m_doc->SetHandler(command, [doc, run = std::move(run)] { run(doc->GetProject()); });
+            return;
+        }
+        CTwr4View* view = m_view;
+        m_view->SetHandler(command, [view, run = std::move(run)] { run(view->GetProject()); });
+    }
+
+    CTwr4View* View() const { return m_view; }
+
+private:
+    CTwr4View* m_view;
+    CTwr4Doc* m_doc;
+};
+
 
 // Installs the handlers of the range, cursor, raster, unit and object
 // commands of a project window, each on the class the command table

@@ -7,13 +7,8 @@
 #include "core/Text.h"
 #include "edit/ObjectClip.h"
 #include "project/Project.h"
-#include "view/CChildFrame.h"
-#include "view/ProjectWindowHost.h"
-#include "view/ProjectWindows.h"
+#include "view/GuiProjectHost.h"
 #include "view/ViewGeometry.h"
-
-#include <QMdiArea>
-#include <QPointer>
 
 using namespace twr;
 
@@ -62,15 +57,10 @@ void CloseVirtualClip()
     Project* clip = FindVirtualClip();
     if (!clip)
         return;
-    if (QPointer<CChildFrame> frame = ProjectFrame(clip)) {
-        // The old clip is renamed at once, so that a new clip made before
-        // the window is gone is the only one of that name.
-        clip->name[0] = '\0';
-        clip->modified = 0;
-        frame->close();
-        return;
-    }
-    FreeProject(clip);
+    // The old clip is renamed at once, so that a new clip made before the
+    // window is gone is the only one of that name.
+    clip->name[0] = '\0';
+    CloseProjectWindow(clip);
 }
 
 Project* CreateVirtualClip(Project* source, SampleCount length)
@@ -78,16 +68,9 @@ Project* CreateVirtualClip(Project* source, SampleCount length)
     if (!source)
         return nullptr;
     CloseVirtualClip();
-    const ProjectParams params = ClipParams(source, length);
-    ProjectWindowHost* host = CurrentProjectWindowHost();
-    Project* clip = host ? NewProjectDocument(params) : CreateProject(params);
+    Project* clip = NewMinimisedProject(ClipParams(source, length));
     if (!clip)
         return nullptr;
     TakeViewSettings(clip, source);
-    if (CChildFrame* child = ProjectFrame(clip))
-        child->showMinimized();
-    // The window the command came from stays the active one.
-    if (CChildFrame* sourceFrame = ProjectFrame(source); sourceFrame && host && host->ProjectArea())
-        host->ProjectArea()->setActiveSubWindow(sourceFrame);
     return clip;
 }

@@ -258,9 +258,9 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     // With one: menu 3, both toolbars and the keys.
     ASSERT_NE(NewProjectWindow(), nullptr);
     ExpectStatesFollowBehaviour();
-    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp})
+    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
-    for (const int id : {kUndo, kPlayOnce, kEcho, kMidiSampleDump, kMediaLink})
+    for (const int id : {kGrid, kPlayOnce, kMidiSampleDump, kMediaLink})
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // Escape does nothing by itself, as it is meant to, and keeps its key.
     EXPECT_TRUE(m_frame->CommandAction(kPause)->isEnabled());
@@ -276,12 +276,12 @@ TEST_F(CommandStateTest, ACommandGivenBehaviourBecomesEnabledAndItsKeyRunsIt)
 {
     ASSERT_NE(NewProjectWindow(), nullptr);
     CTwr4View* view = m_frame->ActiveView();
-    ASSERT_FALSE(m_frame->CommandAction(kUndo)->isEnabled());
+    ASSERT_FALSE(m_frame->CommandAction(kGrid)->isEnabled());
     int runs = 0;
-    view->SetHandler(kUndo, [&runs] { ++runs; });
+    view->SetHandler(kGrid, [&runs] { ++runs; });
     m_frame->UpdateCommandStates();
-    EXPECT_TRUE(m_frame->CommandAction(kUndo)->isEnabled());
-    Press(QKeySequence("Ctrl+Z"));
+    EXPECT_TRUE(m_frame->CommandAction(kGrid)->isEnabled());
+    Press(QKeySequence("#"));
     EXPECT_EQ(runs, 1);
 }
 
