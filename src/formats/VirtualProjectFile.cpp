@@ -7,6 +7,7 @@
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
+#include "edit/VirtualUndo.h"
 #include "formats/ByteOrder.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
@@ -244,6 +245,8 @@ Project* LoadVirtualProjectFile(const char* path)
     // would lose them, so it is marked.
     project->loadErrors = (!complete || reader.errors) ? 1 : 0;
     project->modified = 0;
+    // The state as loaded is the first step Undo can return to.
+    SaveVirtualUndo(project.get());
     return project.release();
 }
 
