@@ -15,6 +15,7 @@
 #include "edit/VirtualUndo.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
+#include "project/SectionMath.h"
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
@@ -84,7 +85,7 @@ void CopyStoredPositions(Project* project, Project* clip, Span span)
 {
     CopyRangesInto(project, clip, span.s, span.e);
     CopyCursorsInto(project, clip, span.s, span.e);
-    ResetClipView(clip);
+    InitViewWindows(clip);
     ++clip->changeCounter;
 }
 

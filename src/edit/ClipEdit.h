@@ -39,5 +39,13 @@ bool ClipOverwrite(Project* project);
 // "Mix with Clip": adds the clip from the range start, clamped to the
 // tracks' value range (physical projects; a virtual one stays unchanged).
 bool ClipMix(Project* project);
+// The same with the clip given (null: "No Clip !"): the clipping sum of the
+// clip, track k into track k for every track both have, into the project
+// from the start of its current range. Refusals, each with its message and
+// nothing changed: no clip, the project is the clip, an empty clip,
+// different bits of the first tracks; a virtual project is left unchanged.
+// Takes the undo copy first and counts the change. True when samples were
+// mixed.
+bool MixWithClip(Project* project, Project* clip);
 
 }  // namespace twr

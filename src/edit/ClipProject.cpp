@@ -6,6 +6,7 @@
 #include "edit/ClipEdit.h"
 #include "edit/ObjectClip.h"
 #include "project/Project.h"
+#include "project/SectionMath.h"
 #include "project/ProjectHost.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void TakeViewSettings(Project* copy, const Project* source)
     copy->objectDrawMode = source->objectDrawMode;
     copy->activeSection = 0;
     copy->sampleRate = source->sampleRate;
-    ResetClipView(copy);
+    InitViewWindows(copy);
 }
 
 } // namespace
@@ -113,23 +114,6 @@ void CloseClipProject(Project* project)
     project->name[0] = '\0';
     project->modified = 0;
     CurrentProjectHost().Close(project);
-}
-
-void ResetClipView(Project* project)
-{
-    SampleInfo* first = GetTrack(project, 0);
-    if (!first)
-        return;
-    project->currentRange = {0, 0, first->maxValue / 2, first->minValue / 2};
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s) {
-            Section& section = track->sections[s];
-            section.upper = section.drawnUpper = track->maxValue;
-            section.lower = section.drawnLower = track->minValue;
-            section.first = section.drawnFirst = 0;
-            section.last = section.drawnLast = project->length;
-        }
-    }
 }
 
 }  // namespace twr

@@ -30,7 +30,5 @@ Project* CreateEmptyClip(Project* source, SampleCount length);
 // Retires a clip or undo copy through its window; its name is cleared at
 // once so that it is no longer found while the window closes.
 void CloseClipProject(Project* project);
-// The whole project in every section and an empty current range at 0.
-void ResetClipView(Project* project);
 
 }  // namespace twr
