@@ -530,5 +530,24 @@ TEST_F(UndoTest, AnHdUndoCopyThatCannotBeWrittenLeavesNothingBehind)
     EXPECT_EQ(Track(project.get()), original);
 }
 
+TEST_F(UndoTest, AnHdInsertOnAFullDiskLeavesTheProjectAsItWas)
+{
+    ProjectPtr source = MakeFilledProject({.name = "S.RAP"}, Pattern(50000, 16, 5));
+    Mark(source.get(), 0, 50000);
+    ASSERT_TRUE(ClipCopy(source.get()));
+    const Samples original = Pattern(100000);
+    ProjectPtr project = MakeFilledProject({.storage = kStorageHd, .name = "FULLEDIT.HDP"}, original);
+    Mark(project.get(), 1000, 1000);
+    ClearMessages();
+    {
+        // The samples file (200,000 bytes) cannot grow by the clip's 100,000.
+        FileSizeLimit limit(250000);
+        EXPECT_FALSE(ClipInsert(project.get()));
+    }
+    EXPECT_FALSE(Messages().empty()) << "a full disk is reported";
+    EXPECT_EQ(project->length, 100000);
+    EXPECT_EQ(Track(project.get()), original) << "read back from the block files";
+}
+
 } // namespace
 } // namespace twrtest
