@@ -1,0 +1,103 @@
+#include "dsp/Echo.h"
+
+#include "core/AppSettings.h"
+#include "core/Progress.h"
+#include "core/SampleInfo.h"
+#include "core/ShowMessage.h"
+#include "core/VPointer.h"
+#include "dsp/SampleRuns.h"
+#include "edit/SamplePrimitives.h"
+#include "edit/Undo.h"
+#include "project/Project.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// The write pointer runs D samples ahead of the read pointer on
+// the same track; what it writes is read again D samples later, which makes
+// the echo recursive. Both pointers walk the same memory, so each stretch is
+// limited by the nearer page border of the two.
+template <class S>
+void EchoRuns(VPointer* reader, VPointer* writer, std::int32_t count, std::int32_t decay, std::int32_t low,
+              std::int32_t high)
+{
+    while (count > 0) {
+        if (reader->current >= reader->pageEnd && !NextPage(reader))
+            return;
+        if (writer->current >= writer->pageEnd && !NextPage(writer))
+            return;
+        const auto left = std::min(reader->pageEnd - reader->current, writer->pageEnd - writer->current) /
+                          static_cast<std::ptrdiff_t>(sizeof(S));
+        const std::int32_t n = std::min(static_cast<std::int32_t>(left), count);
+        const S* in = reinterpret_cast<const S*>(reader->current);
+        S* out = reinterpret_cast<S*>(writer->current);
+        // in and out may overlap (delay shorter than the stretch): the loop
+        // must run in order so that echoes written here are read again.
+        for (std::int32_t i = 0; i < n; ++i) {
+            // 64-bit, so that a decay far beyond the dialog's range cannot overflow.
+            const std::int64_t y = out[i] + std::int64_t{in[i]} * decay / 100;
+            out[i] = static_cast<S>(std::clamp<std::int64_t>(y, low, high));
+        }
+        reader->current += static_cast<std::size_t>(n) * sizeof(S);
+        writer->current += static_cast<std::size_t>(n) * sizeof(S);
+        count -= n;
+    }
+}
+
+void EchoTrack(SampleInfo* track, SampleCount delay, std::int32_t decay)
+{
+    const std::int32_t width = track->bytesPerSample;
+    if (width != 1 && width != 2)
+        return;
+    VPointer* reader = CreateVPointer(track, 0, kAccessRead, width);
+    if (!reader) {
+        ShowMessage("No Source Pointer in Copy");
+        return;
+    }
+    VPointer* writer = CreateVPointer(track, delay, kAccessWrite, width);
+    if (!writer) {
+        FreeVPointer(reader);
+        ShowMessage("No Dest Pointer in Echoe");
+        return;
+    }
+    StartProgress(writer, delay, track->length);
+    const std::int32_t count = track->length - delay;
+    if (width == 1)
+        EchoRuns<std::int8_t>(reader, writer, count, decay, track->minValue, track->maxValue);
+    else
+        EchoRuns<std::int16_t>(reader, writer, count, decay, track->minValue, track->maxValue);
+    FreeVPointer(writer);
+    FreeVPointer(reader);
+}
+
+} // namespace
+
+SampleCount EchoDelaySamples(std::int32_t sampleRate, std::int32_t delayMs)
+{
+    const std::int64_t d = std::int64_t{sampleRate} * delayMs / 1000;
+    return static_cast<SampleCount>(std::clamp<std::int64_t>(d, 0, INT32_MAX));
+}
+
+bool Echo(Project* project)
+{
+    if (!RequirePhysical(project))
+        return false;
+    SampleInfo* first = GetTrack(project, 0);
+    const SampleCount delay = EchoDelaySamples(project->sampleRate, gSettings.echoDelay);
+    if (!first || delay >= first->length) {
+        ShowMessage("Project is shorter than the delay");
+        return false;
+    }
+    SaveUndo(project);
+    for (std::int32_t t = 0; t < project->trackCount; ++t) {
+        SampleInfo* track = GetTrack(project, t);
+        if (track && delay < track->length)
+            EchoTrack(track, delay, gSettings.echoDecay);
+    }
+    BuildProjectGraphic(project, delay, project->length - delay);
+    MarkSamplesChanged(project);
+    return true;
+}

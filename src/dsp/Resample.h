@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <utility>
+#include <vector>
+
+struct Project;
+
+// The four algorithms of "Resample..." (ResaAlgorithmus).
+enum class ResampleAlgorithm : std::int32_t {
+    Resampling1 = 0,     // rate x f, same duration (resampled)
+    Resampling2 = 1,     // same rate, duration x f, pitch moves with it
+    TimeStretching1 = 2, // rate x f, same duration, pitch x f (stretched, pitch kept, then played faster)
+    TimeStretching2 = 3, // same rate, duration x f, pitch kept
+};
+
+inline constexpr double kMinResampleFactor = 0.125;
+inline constexpr double kMaxResampleFactor = 8.0;
+
+// An allocator that leaves new elements of a vector uninitialised: the
+// sample copies of a resampling are written in full right after they are
+// made, and clearing hundreds of megabytes first would cost as much as the
+// resampling itself.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// One track's samples as 16-bit values (8-bit tracks keep their values).
+using TrackSamples = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
+
+// New length and rate of a project of length L at rate R for factor f.
+struct ResampleShape {
+    std::int64_t length;
+    std::int64_t sampleRate;
+};
+ResampleShape ResampleFigures(SampleCount length, std::int32_t sampleRate, double factor, ResampleAlgorithm algorithm);
+
+// The new samples of every track (tracks[k] holds the old samples of track
+// k, all of equal length, scaled to the track's range by fullScale = 2^(bits-1))
+// for newLength samples. Resampling runs libsoxr at its very high quality;
+// time-stretching runs Rubber Band's finer engine, or, with a segment length
+// above 0, repeats or drops whole segments of that many samples joined by
+// short crossfades. All tracks are processed together with the same
+// settings. Throws std::bad_alloc when memory runs out.
+std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
+                                           std::span<const std::int32_t> fullScale, SampleCount newLength,
+                                           double factor, ResampleAlgorithm algorithm, SampleCount segment,
+                                           std::int32_t sampleRate);
+
+// "Resample...": changes every track of a physical project by ResaFaktor
+// with ResaAlgorithmus (and ResaDelta for the segment stretch), sets the new
+// length and rate, scales every stored position and the current range by
+// the factor, rebuilds the graphic data and counts the change, after taking
+// the undo copy. A factor of 1.0 changes nothing. A factor outside 0.125 ...
+// 8.0, a result too long for a project, or memory running out show a message
+// and leave the project exactly as it was. Reads gSettings. True when the
+// project changed. User-interface thread only.
+bool Resample(Project* project);
