@@ -2,6 +2,7 @@
 // start-up, and changes them the way the program stores them at exit.
 #include "Command.h"
 #include "JsonPrinter.h"
+#include "SettingAssignments.h"
 
 #include "core/AppSettings.h"
 #include "core/FontSettings.h"
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-struct Assignment {
-    std::string_view key;
-    std::string_view value;
-};
 
 // Releases the globals on every way out, so sanitizer builds see no leak.
 struct Globals {
@@ -41,56 +37,22 @@ void PrintSettings()
     PrintJson(json);
 }
 
-// Every assignment is checked before anything is written: one bad key or
-// value leaves TWR4.INI untouched.
-bool Assign(const std::vector<Assignment>& assignments)
-{
-    bool ok = true;
-    for (const Assignment& assignment : assignments) {
-        const SettingKey* key = FindSettingKey(assignment.key);
-        if (!key) {
-            ShowMessage("Unknown setting \"" + std::string(assignment.key) + "\"");
-            ok = false;
-            continue;
-        }
-        if (auto refusal = AssignSetting(*key, assignment.value, gSettings, gFont)) {
-            ShowMessage(*refusal);
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 int RunSettings(const std::vector<std::string>& texts)
 {
-    std::vector<Assignment> assignments;
-    for (const std::string& text : texts) {
-        const std::size_t equals = text.find('=');
-        assignments.push_back({std::string_view(text).substr(0, equals), std::string_view(text).substr(equals + 1)});
-    }
-
     Globals globals;
     if (!globals.ok)
         return kExitFailure;
     ReadSettings();
-    if (!assignments.empty()) {
-        if (!Assign(assignments))
+    // Every assignment is checked before anything is written: one bad key
+    // or value leaves TWR4.INI untouched.
+    if (!texts.empty()) {
+        if (!AssignSettings(texts))
             return kExitFailure;
         if (!WriteSettings())
             return kExitFailure;
     }
     PrintSettings();
     return kExitSuccess;
-}
-
-// KEY=VALUE with a key before the equals sign. An empty text is the mark of
-// a --set without any value and is refused after the parse.
-std::string CheckAssignment(std::string& text)
-{
-    const std::size_t equals = text.find('=');
-    if (text.empty() || (equals != std::string::npos && equals > 0))
-        return {};
-    return "\"" + text + "\" is not KEY=VALUE";
 }
 
 CommandAction DeclareSettings(CLI::App& app)
@@ -101,10 +63,7 @@ CommandAction DeclareSettings(CLI::App& app)
         ->type_name("KEY=VALUE")
         ->expected(0, CLI::detail::expected_max_vector_size)
         ->check(CLI::Validator(CheckAssignment, ""));
-    app.parse_complete_callback([assignments] {
-        if (std::ranges::any_of(*assignments, [](const std::string& text) { return text.empty(); }))
-            throw CLI::ValidationError("--set needs KEY=VALUE");
-    });
+    app.parse_complete_callback([assignments] { RefuseEmptyAssignments(*assignments); });
     return [assignments] { return RunSettings(*assignments); };
 }
 
