@@ -128,7 +128,8 @@ CommandAction DeclareApply(CLI::App& app)
     auto arguments = std::make_shared<ApplyArguments>();
     app.add_option("IN", arguments->in, "the file to load (.rap, .hdp, .vip) or import")->required();
     app.add_option("STEP", arguments->words, "the commands to run in order: " + StepNames())->required();
-    app.add_option("--out", arguments->out, "write the resulting project; its extension names the format");
+    app.add_option("--out", arguments->out, "write the resulting project; its extension names the format")
+        ->type_name("OUT");
     app.add_option("--clip", arguments->clip, "load FILE as the clip before the first step")->type_name("FILE");
     app.add_option("--clip-out", arguments->clipOut, "write the clip after the last step")->type_name("FILE");
     app.add_option("--set", arguments->settings, "assign settings of TWR4.INI for this run only")
@@ -140,8 +141,7 @@ CommandAction DeclareApply(CLI::App& app)
 }
 
 const CommandRegistration
-    kRegistration({"apply", "IN STEP... [--out OUT] [--clip FILE] [--clip-out FILE] [--set KEY=VALUE]...",
-                   "load or import IN, run editing and effect STEPs in order and describe the result as JSON",
-                   DeclareApply});
+    kRegistration({"apply", "IN STEP... [--out OUT] [--clip FILE] [--clip-out FILE] [--set KEY=VALUE...]",
+                   "run editing and effect STEPs on IN in order and describe the result as JSON", DeclareApply});
 
 } // namespace
