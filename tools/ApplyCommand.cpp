@@ -40,6 +40,10 @@ bool LoadClip(Project* project, const std::string& path)
     Project* clip = OpenProjectFile(path.c_str());
     if (!clip)
         return false;
+    if (clip == project) {
+        ShowMessage("Cannot use the project as its own clip");
+        return false;
+    }
     if (clip->IsVirtual() != project->IsVirtual()) {
         ShowMessage("Wrong project type!");
         return false;

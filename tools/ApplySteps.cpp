@@ -24,8 +24,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <limits>
-#include <utility>
 
 namespace {
 
