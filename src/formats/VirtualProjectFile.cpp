@@ -7,6 +7,7 @@
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
+#include "edit/VirtualUndo.h"
 #include "formats/ByteOrder.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
@@ -242,6 +243,8 @@ Project* LoadVirtualProjectFile(const char* path)
     // would lose them, so it is marked.
     project->loadErrors = (!complete || reader.errors) ? 1 : 0;
     project->modified = 0;
+    // The arrangement as loaded is the first state Undo can return to.
+    SaveVirtualUndo(project.get());
     return project.release();
 }
 

@@ -158,6 +158,28 @@ TEST_F(ApplyCommandTest, LoadsAndWritesTheClip)
     EXPECT_EQ(Samples(Path("same.wav")), (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(ApplyCommandTest, VirtualProjectsTakeTheirOwnCommands)
+{
+    ASSERT_EQ(Run({"convert", Write("src.wav", WaveBytes(1, 22050, std::vector<std::int16_t>(500, 9))),
+                   Dir("ram") + "/LOOP.RAP"}).exitCode, 0);
+    const std::string vip = Write("song.vip", filetest::OneObjectVipBytes());
+
+    tooltest::ToolResult r = Apply(vip, {"range=0:1000", "echo"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.out,
+                HasSubstr("\"messages\": [\n    \"This operation is only available with physical projects(RAM und HD)!\""));
+
+    // Deleting the object's stretch empties the track; undo brings the
+    // object back from the snapshot taken when the project loaded.
+    r = Apply(vip, {"range=500:900", "delete", "--set", "UndoFlags=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, Not(HasSubstr("\"name\": \"Hook\"")));
+    r = Apply(vip, {"range=500:900", "delete", "undo", "--set", "UndoFlags=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\"name\": \"Hook\""));
+    EXPECT_THAT(r.out, HasSubstr("\"virtual\": true,"));
+}
+
 TEST_F(ApplyCommandTest, SetHoldsForTheRunOnly)
 {
     const std::string ini = Path("config/TWR4.INI");
