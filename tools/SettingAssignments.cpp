@@ -31,10 +31,13 @@ void DeclareSettingAssignments(CLI::App& app, std::vector<std::string>& assignme
         ->type_name("KEY=VALUE")
         ->expected(0, CLI::detail::expected_max_vector_size)
         ->check(CLI::Validator(CheckAssignment, ""));
-    app.parse_complete_callback([&assignments] {
-        if (std::ranges::any_of(assignments, [](const std::string& text) { return text.empty(); }))
-            throw CLI::ValidationError("--set needs KEY=VALUE");
-    });
+    app.parse_complete_callback([&assignments] { RefuseEmptyAssignments(assignments); });
+}
+
+void RefuseEmptyAssignments(const std::vector<std::string>& assignments)
+{
+    if (std::ranges::any_of(assignments, [](const std::string& text) { return text.empty(); }))
+        throw CLI::ValidationError("--set needs KEY=VALUE");
 }
 
 bool AssignSettingsForRun(const std::vector<std::string>& assignments)

@@ -12,6 +12,11 @@ void DeclareSettingAssignments(CLI::App& app, std::vector<std::string>& assignme
                                const std::string& help = "use this setting for this run only (key names ignore "
                                                          "case); TWR4.INI is not changed");
 
+// Throws CLI::ValidationError when a --set came without any value. A command
+// that installs a parse-complete callback of its own (which replaces the one
+// DeclareSettingAssignments installs) calls this from it.
+void RefuseEmptyAssignments(const std::vector<std::string>& assignments);
+
 // Assigns each KEY=VALUE to the settings of this run (after ReadSettings).
 // Every assignment is checked; false after a message for each unknown key or
 // refused value.

@@ -20,6 +20,8 @@ constexpr const char* kCommandList =
     "usage: twrtool COMMAND [ARGS...]\n"
     "\n"
     "commands:\n"
+    "  apply IN STEP... [--out OUT] [--clip FILE] [--clip-out FILE] [--set KEY=VALUE...]  run editing and effect "
+    "STEPs on IN in order and describe the result as JSON\n"
     "  convert IN OUT  load or import IN and write OUT as .rap, .hdp, .vip or .wav\n"
     "  devices  list the wave output and input devices as JSON\n"
     "  info FILE  load or import FILE and describe the project as JSON\n"

@@ -39,6 +39,26 @@ inline std::string WaveBytes(std::int32_t channels, std::int32_t rate, const std
     return b;
 }
 
+// A virtual project file of one track, length 1000 and 44100 Hz with one
+// object "Hook" at 600 ... 800 that plays samples 100 ... 300 of track 0 of
+// loop.rap (found in the RAM directory).
+inline std::string OneObjectVipBytes()
+{
+    std::string vip = "VORNPLAY";
+    auto i32 = [&](std::int64_t v) { for (int i = 0; i < 4; ++i) vip.push_back(static_cast<char>(v >> (8 * i))); };
+    auto i16 = [&](std::int32_t v) { for (int i = 0; i < 2; ++i) vip.push_back(static_cast<char>(v >> (8 * i))); };
+    auto text = [&](const std::string& s, std::size_t width) { std::string f = s; f.resize(width, '\0'); vip += f; };
+    i32(1);
+    i32(1000);
+    i32(1);
+    i32(100); i32(300); i32(600); i32(800); i16(0); i32(5); i32(1); i32(0x0000FF); i16(2); i16(1);
+    i32(0xFFFFFF); i32(10); i32(20); i32(40000); i16(0); text("Hook", 160); text("loop.rap", 130);
+    i32(44100);
+    i32(0); i32(0); i32(0);
+    vip += std::string(348, '\0');
+    return vip;
+}
+
 class FileCommandTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -44,18 +44,7 @@ TEST_F(InfoCommandTest, VirtualProjectFindsItsSourcesInTheRamDirectoryOfTheSetti
     // The source, converted into the RAM directory named by TWR4.INI.
     ASSERT_EQ(Run({"convert", Write("src.wav", WaveBytes(1, 22050, std::vector<std::int16_t>(500, 9))),
                    Dir("ram") + "/LOOP.RAP"}).exitCode, 0);
-    std::string vip = "VORNPLAY";
-    auto i32 = [&](std::int64_t v) { for (int i = 0; i < 4; ++i) vip.push_back(static_cast<char>(v >> (8 * i))); };
-    auto i16 = [&](std::int32_t v) { for (int i = 0; i < 2; ++i) vip.push_back(static_cast<char>(v >> (8 * i))); };
-    auto text = [&](const std::string& s, std::size_t width) { std::string f = s; f.resize(width, '\0'); vip += f; };
-    i32(1);
-    i32(1000);
-    i32(1);
-    i32(100); i32(300); i32(600); i32(800); i16(0); i32(5); i32(1); i32(0x0000FF); i16(2); i16(1);
-    i32(0xFFFFFF); i32(10); i32(20); i32(40000); i16(0); text("Hook", 160); text("loop.rap", 130);
-    i32(44100);
-    i32(0); i32(0); i32(0);
-    vip += std::string(348, '\0');
+    const std::string vip = filetest::OneObjectVipBytes();
     const tooltest::ToolResult r = Run({"info", Write("song.vip", vip)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* member : {"\"kind\": 34,", "\"virtual\": true,", "\"objects\": [", "\"name\": \"Hook\",",

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace twr { struct Project; }
+
+// Writing a project in the format its output path's extension names, as
+// twrtool convert does: .rap, .hdp, .vip natively, .wav exported.
+
+// True for an extension (any case) that names an output format.
+bool IsOutputPath(std::string_view path);
+// Shows "Unknown output format ..." for a path IsOutputPath refuses.
+void ShowUnknownOutput(const std::string& path);
+// Writes the project to path; false after the writer's message.
+bool WriteProjectAs(twr::Project* project, const std::string& path);
