@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include <unistd.h>
 
@@ -31,10 +32,16 @@ constexpr std::size_t kChunkFrames = 1024;      // Rubber Band's process size
 constexpr std::size_t kSoxrChunkFrames = 65536; // few calls into soxr, each with plenty of work
 constexpr SampleCount kCrossfadeLimit = 256;
 
+// Rounds to the nearest sample value, ties to even as std::nearbyint does,
+// and clamps to the track's range. Adding and subtracting 1.5 x 2^52 rounds
+// in the FPU's default mode without a library call, so the loops over
+// whole tracks stay fast.
 std::int16_t FromFloat(float value, std::int32_t fullScale)
 {
-    const double y = std::nearbyint(static_cast<double>(value) * fullScale);
-    return static_cast<std::int16_t>(std::clamp(y, -static_cast<double>(fullScale), fullScale - 1.0));
+    constexpr double kRounder = 6755399441055744.0;
+    const double y = std::clamp(static_cast<double>(value) * fullScale, -static_cast<double>(fullScale),
+                                fullScale - 1.0);
+    return static_cast<std::int16_t>((y + kRounder) - kRounder);
 }
 
 // Collects the frames a library produces into the output tracks, up to
@@ -86,8 +93,13 @@ void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int
     const auto channels = static_cast<unsigned>(in.size());
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    // The channels are independent, so soxr filters them on threads of
+    // their own (the output is the same as with one thread).
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, std::max(channels, 1u));
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(threads);
     soxr_error_t error = nullptr;
-    std::unique_ptr<soxr, SoxrDeleter> resampler(soxr_create(1.0, factor, channels, &error, &io, &quality, nullptr));
+    std::unique_ptr<soxr, SoxrDeleter> resampler(
+        soxr_create(1.0, factor, channels, &error, &io, &quality, &runtime));
     if (!resampler || error)
         throw std::bad_alloc();
     const std::size_t length = in[0].size();
@@ -96,9 +108,13 @@ void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int
     std::vector<float> outFrames(outCapacity * channels);
     for (std::size_t start = 0; start < length; start += kSoxrChunkFrames) {
         const std::size_t n = std::min(kSoxrChunkFrames, length - start);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t c = 0; c < channels; ++c)
-                inFrames[i * channels + c] = static_cast<float>(in[c][start + i]) / static_cast<float>(scale[c]);
+        for (std::size_t c = 0; c < channels; ++c) {
+            // The full scale is a power of two, so its inverse is exact.
+            const float inverse = 1.0f / static_cast<float>(scale[c]);
+            const std::int16_t* source = in[c].data() + start;
+            for (std::size_t i = 0; i < n; ++i)
+                inFrames[i * channels + c] = static_cast<float>(source[i]) * inverse;
+        }
         std::size_t offset = 0;
         while (offset < n) {
             std::size_t used = 0;
@@ -147,9 +163,11 @@ void StretchWithRubberBand(std::span<const TrackSamples> in, std::span<const std
         outPointers[c] = out[c].data();
 
     const auto fill = [&](std::size_t start, std::size_t n) {
-        for (std::size_t c = 0; c < channels; ++c)
+        for (std::size_t c = 0; c < channels; ++c) {
+            const float inverse = 1.0f / static_cast<float>(scale[c]);
             for (std::size_t i = 0; i < n; ++i)
-                chunk[c][i] = static_cast<float>(in[c][start + i]) / static_cast<float>(scale[c]);
+                chunk[c][i] = static_cast<float>(in[c][start + i]) * inverse;
+        }
     };
     const auto drain = [&]() {
         int available = 0;

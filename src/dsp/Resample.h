@@ -1,12 +1,10 @@
 #pragma once
 
+#include "core/SampleBufferAllocator.h"
 #include "core/Types.h"
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace twr {
@@ -24,34 +22,8 @@ enum class ResampleAlgorithm : std::int32_t {
 inline constexpr double kMinResampleFactor = 0.125;
 inline constexpr double kMaxResampleFactor = 8.0;
 
-// An allocator that leaves new elements of a vector uninitialised: the
-// sample copies of a resampling are written in full right after they are
-// made, and clearing hundreds of megabytes first would cost as much as the
-// resampling itself.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
-    {}
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
 // One track's samples as 16-bit values (8-bit tracks keep their values).
-using TrackSamples = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
+using TrackSamples = std::vector<std::int16_t, SampleBufferAllocator<std::int16_t>>;
 
 // New length and rate of a project of length L at rate R for factor f.
 struct ResampleShape {
