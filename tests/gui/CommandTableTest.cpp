@@ -4,6 +4,7 @@
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -23,6 +24,18 @@ namespace twrtest {
 namespace {
 
 using namespace CommandId;
+
+// Commands that do nothing by design: no menu text (32865, 32905, 32906,
+// 32932), the four-track conversion (32917) and Escape (32959), whose pause
+// the playback and recording poll as a key state.
+const std::set<int> kDoesNothing = {32865, 32905, 32906, 32917, 32932, kPause};
+
+// Commands whose behaviour is still being built on other branches: playback
+// (Play once, Play loop, Play in Range, Stop, Play Parameter), Record, Save
+// as HD-Project, MIDI Sample Dump and Media Link. Emptied when that work
+// comes in; from then on every one of them must have behaviour.
+const std::set<int> kBuiltElsewhere = {kPlayOnce, kRecord,          kPlayParameter,  kPlayLoop, kPlayInRange,
+                                       kStop,     kSaveAsHdProject, kMidiSampleDump, kMediaLink};
 
 QString Text(std::string_view text)
 {
@@ -258,9 +271,9 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     // With one: menu 3, both toolbars and the keys.
     ASSERT_NE(NewProjectWindow(), nullptr);
     ExpectStatesFollowBehaviour();
-    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho})
+    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kGrid})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
-    for (const int id : {kGrid, kPlayOnce, kMidiSampleDump, kMediaLink})
+    for (const int id : kBuiltElsewhere)
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // Escape does nothing by itself, as it is meant to, and keeps its key.
     EXPECT_TRUE(m_frame->CommandAction(kPause)->isEnabled());
@@ -272,17 +285,51 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     ExpectStatesFollowBehaviour();
 }
 
-TEST_F(CommandStateTest, ACommandGivenBehaviourBecomesEnabledAndItsKeyRunsIt)
+TEST_F(CommandStateTest, AViewCommandIsEnabledWithAProjectWindowAndItsKeyRunsIt)
 {
+    // Without a project window nothing receives "Grid": the key does nothing.
+    EXPECT_FALSE(m_frame->CommandAction(kGrid)->isEnabled());
+    Press(QKeySequence("#"));
     ASSERT_NE(NewProjectWindow(), nullptr);
-    CTwr4View* view = m_frame->ActiveView();
-    ASSERT_FALSE(m_frame->CommandAction(kGrid)->isEnabled());
-    int runs = 0;
-    view->SetHandler(kGrid, [&runs] { ++runs; });
-    m_frame->UpdateCommandStates();
+    Project* project = m_frame->ActiveView()->GetProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->gridShown, 0);
     EXPECT_TRUE(m_frame->CommandAction(kGrid)->isEnabled());
     Press(QKeySequence("#"));
-    EXPECT_EQ(runs, 1);
+    EXPECT_NE(project->gridShown, 0);
+}
+
+// Every row of the table reaches a handler of its own (not the do-nothing
+// one every target starts with) along the routing, with a RAM project
+// window and with a virtual one active; without a project window, every
+// command of menu 2 does.
+TEST_F(CommandStateTest, EveryCommandOfTheTableHasBehaviour)
+{
+    std::set<int> exempt = kDoesNothing;
+    exempt.insert(kBuiltElsewhere.begin(), kBuiltElsewhere.end());
+    for (const CommandInfo& info : CommandTable()) {
+        if ((info.menus & kMenuNoProject) && !exempt.contains(info.id)) {
+            EXPECT_TRUE(m_frame->CommandHasBehaviour(info.id)) << "no project window: " << info.id;
+        }
+    }
+    const ProjectKind kinds[] = {ProjectKind::Physical, ProjectKind::Virtual};
+    for (const ProjectKind kind : kinds) {
+        ASSERT_NE(NewProjectWindow([kind](QDialog* dialog) {
+                      auto* button = dialog->findChild<QAbstractButton*>(kind == ProjectKind::Virtual ? "108" : "107");
+                      if (button)
+                          button->click();
+                  }),
+                  nullptr);
+        Project* project = m_frame->ActiveView()->GetProject();
+        ASSERT_NE(project, nullptr);
+        ASSERT_EQ(project->IsVirtual(), kind == ProjectKind::Virtual);
+        for (const CommandInfo& info : CommandTable()) {
+            if (!exempt.contains(info.id)) {
+                EXPECT_TRUE(m_frame->CommandHasBehaviour(info.id))
+                    << info.id << (project->IsVirtual() ? " (virtual)" : "");
+            }
+        }
+    }
 }
 
 } // namespace
