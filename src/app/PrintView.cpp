@@ -78,14 +78,14 @@ int PrintPageCount(CTwr4View* view)
     return std::clamp(static_cast<int>(project->sectionCount), 1, kMaxSections);
 }
 
-void DrawPrintPage(QPainter& painter, const QRect& area, CTwr4View* view, int page)
+QRect DrawPrintPage(QPainter& painter, const QRect& area, CTwr4View* view, int page)
 {
     Project* project = view ? view->GetProject() : nullptr;
     if (!project || page < 0 || page >= PrintPageCount(view) || area.isEmpty())
-        return;
+        return {};
     SampleInfo* first = FirstTrack(project);
     if (!first)
-        return;
+        return {};
     painter.save();
     QFont font = ProgramFont();
     font.setPixelSize(std::max(kMinTextPixels, area.height() / kTitleLinesPerPage));
@@ -99,14 +99,16 @@ void DrawPrintPage(QPainter& painter, const QRect& area, CTwr4View* view, int pa
     const int axisHeight = metrics.height() * 2;
     const QRect band(area.left(), area.top() + titleHeight, area.width(), area.height() - titleHeight - axisHeight);
     const QRect source = SectionSource(view, page);
+    QRect picture;
     if (band.height() > 0 && !source.isEmpty()) {
         QSize size = source.size();
         size.scale(band.size(), Qt::KeepAspectRatio);
-        const QRect picture(band.topLeft(), size);
+        picture = QRect(band.topLeft(), size);
         painter.drawImage(picture, view->Image(), source);
         DrawTimeAxis(painter, picture, source, *project, first->sections[static_cast<std::size_t>(page)]);
     }
     painter.restore();
+    return picture;
 }
 
 bool PrintPages(CTwr4View* view, QPrinter& printer)

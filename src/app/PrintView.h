@@ -15,7 +15,9 @@ class QWidget;
 // The number of pages the view prints (0 without a project).
 int PrintPageCount(CTwr4View* view);
 // Draws page `page` (0-based) of the view into `area` of the painter.
-void DrawPrintPage(QPainter& painter, const QRect& area, CTwr4View* view, int page);
+// Returns where the window's picture of the section went (empty when
+// nothing was drawn).
+QRect DrawPrintPage(QPainter& painter, const QRect& area, CTwr4View* view, int page);
 // Prints every page on the printer. False after a message when the printer
 // could not be started or refused a page (the printout is then abandoned).
 bool PrintPages(CTwr4View* view, QPrinter& printer);
