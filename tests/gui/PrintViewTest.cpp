@@ -4,6 +4,7 @@
 #include "core/SampleInfo.h"
 #include "core/Text.h"
 #include "view/CTwr4View.h"
+#include "view/CommandIds.h"
 #include "view/GridDrawing.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include <filesystem>
@@ -185,6 +188,24 @@ TEST_F(PrintViewTest, APrinterThatCannotStartIsReportedAndLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(project->length, length);
     EXPECT_EQ(project->sectionCount, 3);
+}
+
+TEST_F(PrintViewTest, PrintPreviewShowsThePagesOfTheActiveWindow)
+{
+    Project* project = SquareWaves();
+    ASSERT_NE(project, nullptr);
+    int pages = -1;
+    EXPECT_TRUE(WithModal(
+        [&](QWidget* modal) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+            ASSERT_NE(preview, nullptr);
+            if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
+                pages = widget->pageCount();
+            preview->reject();
+        },
+        [&] { m_frame->RouteCommand(CommandId::kFilePrintPreview); }));
+    EXPECT_EQ(pages, 3);
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace
