@@ -4,8 +4,11 @@
 #include "view/CommandIds.h"
 #include "app/CStatusProgress.h"
 #include "app/CTwr4App.h"
+#include "app/FileDrop.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
+#include "app/PrintView.h"
+#include "app/RecentFiles.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
@@ -27,9 +30,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -171,25 +171,6 @@ QList<QKeySequence> KeysOf(const CommandInfo& info)
     return keys;
 }
 
-void PrintView(CTwr4View* view, QWidget* parent)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // The page shows the window as it is on the screen, as large as fits.
-    const QImage image = view->Image();
-    if (image.isNull())
-        return;
-    QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawImage(0, 0, image);
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(HandlerClass::MainFrame)
@@ -208,6 +189,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
     SetProjectWindowHost(this);
     m_previousProjectHost = SetProjectHost(&m_projectHost);
     InstallFrameworkHandlers();
+    new FileDropFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         UpdateMenuBar();
         if (auto* child = qobject_cast<CChildFrame*>(window); child && child->Document())
@@ -391,6 +373,10 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
         if (viewRef)
             PrintView(viewRef, this);
     });
+    install(kFilePrintPreview, [this, viewRef] {
+        if (viewRef)
+            PrintPreview(viewRef, this);
+    });
     m_mdiArea->addSubWindow(child);
     child->resize(m_mdiArea->width() * 3 / 4, m_mdiArea->height() * 2 / 3);
     child->show();
@@ -543,7 +529,17 @@ void CMainFrame::CreateMenus()
     auto* project = new QMenu("&Project", this);
     AddPopup(project, "Open Project...", {kOpenRam, kOpenHd, kOpenVirtual});
     AddItems(project, {kNewVirtual, 0, kFileSave, kFileSaveAs, kSaveAsHdProject, kRenameProject, 0, kImportSample,
-                       kExportSample, 0, kRecord, kDeleteHdProject, 0, kExit});
+                       kExportSample, kFilePrintPreview, 0, kRecord, kDeleteHdProject, 0, kExit});
+
+    // The recent files stand above Exit in both Project menus.
+    for (QMenu* menu : {project2, project}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            FillRecentFileItems(menu, m_actions.at(kExit), [](const QString& file) {
+                if (!OpenFileAsProject(file))
+                    RemoveRecentFile(file);
+            });
+        });
+    }
 
     auto* object = new QMenu("&Object", this);
     AddItems(object, {kNewObject,

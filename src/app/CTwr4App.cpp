@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
+#include "app/RecentFiles.h"
 #include "core/FileHandles.h"
 #include "core/Settings.h"
 #include "core/ShowMessage.h"
@@ -98,6 +99,7 @@ bool CTwr4App::InitInstance(StartOptions options)
         return false;
     m_globalsReady = true;
     ReadSettings();
+    ReadRecentFiles();
     LoadHelpText();
     InstallSourceProjectWindows();
     // The program font is made from gFont where text is drawn; the playback
@@ -123,8 +125,18 @@ void CTwr4App::LoadHelpText()
 
 void CTwr4App::WriteChangedSettings()
 {
-    if (m_globalsReady)
-        (void)WriteSettings();
+    if (!m_globalsReady)
+        return;
+    (void)WriteSettings();
+    (void)WriteRecentFiles();
+}
+
+int CTwr4App::OpenCommandLineFiles(const QStringList& arguments)
+{
+    QStringList files = arguments.mid(1);
+    // "--" only separates the files from the toolkit's own options.
+    files.removeAll(QStringLiteral("--"));
+    return OpenFilesAsProjects(files);
 }
 
 bool CTwr4App::notify(QObject* receiver, QEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,8 +45,14 @@ public:
     // Reads twrhelp.txt from the program's directory, else the current one;
     // shows "Cannot open Helpfile (twrhelp.txt)" when neither has it.
     void LoadHelpText();
-    // Writes the settings that changed during the run (at exit).
+    // Writes the settings and the recent files that changed during the run
+    // (at exit).
     void WriteChangedSettings();
+    // `twr4 FILE...`: opens each file named after the program in the
+    // arguments (the toolkit's own options already taken out) as the open
+    // commands would; one that fails shows the loader's message and the
+    // others still open. Returns how many opened.
+    int OpenCommandLineFiles(const QStringList& arguments);
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "app/ProjectFiles.h"
 
 #include "app/ProjectDocument.h"
+#include "app/RecentFiles.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
@@ -56,10 +57,25 @@ const char* TitleOf(ProjectFileKind kind)
 constexpr const char* kWaveFilter = "Wave files (*.wav);;All Files (*)";
 
 // A loaded project gets its window; without one it is freed again.
-void ShowLoadedProject(Project* project)
+bool ShowLoadedProject(Project* project)
 {
-    if (project && !AdoptProjectDocument(project))
+    if (!project)
+        return false;
+    if (!AdoptProjectDocument(project)) {
         ShowMessage("Could not open new project");
+        return false;
+    }
+    return true;
+}
+
+// The file went through the loaders into a window of its own: it heads the
+// recent files.
+bool OpenAndRemember(const QString& path, Project* (*load)(const char*))
+{
+    if (path.isEmpty() || !ShowLoadedProject(load(path.toUtf8().constData())))
+        return false;
+    AddRecentFile(path);
+    return true;
 }
 
 } // namespace
@@ -109,7 +125,7 @@ void OpenProjectCommand(ProjectFileKind kind, QWidget* parent)
     if (path.isEmpty())
         return;
     RememberDialogDirectory(kind, path);
-    ShowLoadedProject(OpenProjectFile(path.toUtf8().constData()));
+    (void)OpenFileAsProject(path);
 }
 
 void ImportSampleCommand(QWidget* parent)
@@ -119,7 +135,20 @@ void ImportSampleCommand(QWidget* parent)
     if (path.isEmpty())
         return;
     RememberDirectory(DirectoryKind::Import, path.toUtf8().constData());
-    ShowLoadedProject(ImportSample(path.toUtf8().constData()));
+    (void)OpenAndRemember(path, ImportSample);
+}
+
+bool OpenFileAsProject(const QString& path)
+{
+    return OpenAndRemember(path, OpenProjectFile);
+}
+
+int OpenFilesAsProjects(const QStringList& paths)
+{
+    int opened = 0;
+    for (const QString& path : paths)
+        opened += OpenFileAsProject(path) ? 1 : 0;
+    return opened;
 }
 
 void ExportSampleCommand(Project* project, QWidget* parent)

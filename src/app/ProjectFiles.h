@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CTwr4Doc;
 class QWidget;
@@ -30,6 +31,14 @@ void OpenProjectCommand(ProjectFileKind kind, QWidget* parent);
 // "Import sample..." in the import directory; the chosen file becomes a new
 // project.
 void ImportSampleCommand(QWidget* parent);
+// Opens a file as "Import Sample..." or the matching project loader would
+// (RAM, HD and virtual project files with their loaders, anything else
+// through the sample import) in a window of its own, and puts it first in
+// the recent files. False after the loader's message when nothing opened.
+bool OpenFileAsProject(const QString& path);
+// Opens each file in turn; a file that fails leaves the others to open.
+// Returns how many opened.
+int OpenFilesAsProjects(const QStringList& paths);
 // "Export sample..." for the project: writes it as a wave file.
 void ExportSampleCommand(twr::Project* project, QWidget* parent);
 

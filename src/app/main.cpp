@@ -5,5 +5,6 @@ int main(int argc, char* argv[])
     CTwr4App app(argc, argv);
     if (!app.InitInstance())
         return 1;
+    (void)app.OpenCommandLineFiles(app.arguments());
     return app.exec();
 }

@@ -8,11 +8,14 @@
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
 #include "view/EditViewCommands.h"
+#include "view/PlaybackFocus.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewMouse.h"
+#include "view/ViewOptionCommands.h"
 #include "view/ZoomCommands.h"
 
 #include <QFocusEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +34,7 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     InstallHandlers();
     InstallRangeAndObjectCommands(this);
     InstallEditCommands(this);
+    InstallViewOptionCommands(this);
     setFocusPolicy(Qt::StrongFocus);
     m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
@@ -199,7 +203,15 @@ void CTwr4View::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     // A menu closing gives the focus back to the window it came from; only
-    // a window the user turns to completes "Link Projects".
-    if (event->reason() != Qt::PopupFocusReason)
-        CompleteLinkOnFocus(GetProject());
+    // a window the user turns to counts as focused.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    Project* project = GetProject();
+    TakeFocusForPlayback(project);
+    CompleteLinkOnFocus(project);
+    // Linking may have closed windows; the focused one becomes the active
+    // project window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea() &&
+                                                                     frame->mdiArea()->activeSubWindow() != frame)
+        frame->mdiArea()->setActiveSubWindow(frame);
 }

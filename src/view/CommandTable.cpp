@@ -208,6 +208,7 @@ constexpr std::array kCommands = std::to_array<CommandInfo>({
     {kFileSave, "Save Project\ts", M3, "Ctrl+S", D, "Save active Project"},
     {kFileSaveAs, "Save Project as...\tShft+s", M3, "Shift+S", D, "Save active Project with new name"},
     {kFilePrint, "", 0, "Ctrl+P", V, "Print the active document"},
+    {kFilePrintPreview, "Print Pre&view", M3, "", V, "Display full pages"},
     {kCopy, "Copy\tc", M3, "C;Ctrl+C;Ctrl+Ins", D, "Copy range into Clip"},
     {kCut, "Cut\tx", M3, "Shift+Del;X;Ctrl+X", D, "Cut Range into Clip"},
     {kInsert, "Insert\tv", M3, "V;Ctrl+V;Shift+Ins", D, "Insert Clip into project"},

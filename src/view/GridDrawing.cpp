@@ -154,3 +154,16 @@ void DrawGrid(Project* project, const Section& section, GridLines lines, TimeLab
         DrawAmplitudeLines(project, *dc, section, colours.grid);
     dc->RestoreState(saved);
 }
+
+std::vector<std::int32_t> TimeGridPositions(const Project& project, const Section& section)
+{
+    std::vector<std::int32_t> positions;
+    if (section.width <= 0)
+        return positions;
+    const TimeSteps steps = ComputeTimeSteps(project, section);
+    for (std::int64_t p = steps.firstLine; p < section.last; p += steps.step) {
+        if (p >= section.first)
+            positions.push_back(static_cast<std::int32_t>(p));
+    }
+    return positions;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace twr { struct Project; }
 namespace twr { struct Section; }
@@ -17,3 +18,7 @@ std::int32_t NiceStep(std::int32_t value);
 // labels only when asked for. Reports "No pi_TwrView in invertra" or
 // "No pDc in DrawGrid" when the project is not shown. GUI thread only.
 void DrawGrid(twr::Project* project, const twr::Section& section, GridLines lines, TimeLabels timeLabels);
+
+// The sample positions of the time lines the grid draws in the Section (on
+// the raster when it is on), in ascending order.
+std::vector<std::int32_t> TimeGridPositions(const twr::Project& project, const twr::Section& section);

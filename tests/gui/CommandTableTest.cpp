@@ -1,19 +1,34 @@
 #include "FrameTestSupport.h"
 
+#include "core/AppSettings.h"
+#include "core/FontSettings.h"
+#include "core/SampleInfo.h"
+#include "core/SystemLists.h"
+#include "edit/LinkMode.h"
+#include "project/ProjectChanges.h"
+#include "core/PlayListEntry.h"
 #include "view/CommandTable.h"
+#include "view/ProjectWindows.h"
+#include "view/ProjectWindowHost.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
+#include <QStatusBar>
 #include <QString>
 #include <QStringList>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -23,6 +38,18 @@ namespace twrtest {
 namespace {
 
 using namespace CommandId;
+
+// Commands that do nothing by design: no menu text (32865, 32905, 32906,
+// 32932), the four-track conversion (32917) and Escape (32959), whose pause
+// the playback and recording poll as a key state.
+const std::set<int> kDoesNothing = {32865, 32905, 32906, 32917, 32932, kPause};
+
+// Commands whose behaviour is still being built on other branches: playback
+// (Play once, Play loop, Play in Range, Stop, Play Parameter), Record, Save
+// as HD-Project, MIDI Sample Dump and Media Link. Emptied when that work
+// comes in; from then on every one of them must have behaviour.
+const std::set<int> kBuiltElsewhere = {kPlayOnce, kRecord,          kPlayParameter,  kPlayLoop, kPlayInRange,
+                                       kStop,     kSaveAsHdProject, kMidiSampleDump, kMediaLink};
 
 QString Text(std::string_view text)
 {
@@ -258,9 +285,9 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     // With one: menu 3, both toolbars and the keys.
     ASSERT_NE(NewProjectWindow(), nullptr);
     ExpectStatesFollowBehaviour();
-    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho})
+    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kGrid})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
-    for (const int id : {kGrid, kPlayOnce, kMidiSampleDump, kMediaLink})
+    for (const int id : kBuiltElsewhere)
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // Escape does nothing by itself, as it is meant to, and keeps its key.
     EXPECT_TRUE(m_frame->CommandAction(kPause)->isEnabled());
@@ -272,17 +299,165 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     ExpectStatesFollowBehaviour();
 }
 
-TEST_F(CommandStateTest, ACommandGivenBehaviourBecomesEnabledAndItsKeyRunsIt)
+TEST_F(CommandStateTest, AViewCommandIsEnabledWithAProjectWindowAndItsKeyRunsIt)
 {
+    // Without a project window nothing receives "Grid": the key does nothing.
+    EXPECT_FALSE(m_frame->CommandAction(kGrid)->isEnabled());
+    Press(QKeySequence("#"));
     ASSERT_NE(NewProjectWindow(), nullptr);
-    CTwr4View* view = m_frame->ActiveView();
-    ASSERT_FALSE(m_frame->CommandAction(kGrid)->isEnabled());
-    int runs = 0;
-    view->SetHandler(kGrid, [&runs] { ++runs; });
-    m_frame->UpdateCommandStates();
+    Project* project = m_frame->ActiveView()->GetProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->gridShown, 0);
     EXPECT_TRUE(m_frame->CommandAction(kGrid)->isEnabled());
     Press(QKeySequence("#"));
-    EXPECT_EQ(runs, 1);
+    EXPECT_NE(project->gridShown, 0);
+}
+
+// Every row of the table reaches a handler of its own (not the do-nothing
+// one every target starts with) along the routing, with a RAM project
+// window and with a virtual one active; without a project window, every
+// command of menu 2 does.
+TEST_F(CommandStateTest, EveryCommandOfTheTableHasBehaviour)
+{
+    std::set<int> exempt = kDoesNothing;
+    exempt.insert(kBuiltElsewhere.begin(), kBuiltElsewhere.end());
+    for (const CommandInfo& info : CommandTable()) {
+        if ((info.menus & kMenuNoProject) && !exempt.contains(info.id)) {
+            EXPECT_TRUE(m_frame->CommandHasBehaviour(info.id)) << "no project window: " << info.id;
+        }
+    }
+    const ProjectKind kinds[] = {ProjectKind::Physical, ProjectKind::Virtual};
+    for (const ProjectKind kind : kinds) {
+        ASSERT_NE(NewProjectWindow([kind](QDialog* dialog) {
+                      auto* button = dialog->findChild<QAbstractButton*>(kind == ProjectKind::Virtual ? "108" : "107");
+                      if (button)
+                          button->click();
+                  }),
+                  nullptr);
+        Project* project = m_frame->ActiveView()->GetProject();
+        ASSERT_NE(project, nullptr);
+        ASSERT_EQ(project->IsVirtual(), kind == ProjectKind::Virtual);
+        for (const CommandInfo& info : CommandTable()) {
+            if (!exempt.contains(info.id)) {
+                EXPECT_TRUE(m_frame->CommandHasBehaviour(info.id))
+                    << info.id << (project->IsVirtual() ? " (virtual)" : "");
+            }
+        }
+    }
+}
+
+
+// Everything a command can change that shows: windows, settings, the open
+// projects and their views, link mode, messages and change notices.
+std::string StateDigest(CMainFrame* frame, std::size_t messages)
+{
+    std::ostringstream out;
+    out << frame->isVisible() << ' ' << frame->TopToolBar()->isVisible() << frame->statusBar()->isVisible() << ' '
+        << static_cast<const void*>(frame->ActiveChild()) << ' ' << QApplication::topLevelWidgets().size() << '\n';
+    for (CChildFrame* child : frame->ChildFrames()) {
+        const QRect g = child->geometry();
+        out << g.x() << ',' << g.y() << ',' << g.width() << ',' << g.height() << ' ' << child->isMinimized()
+            << child->isMaximized() << child->windowTitle().toStdString() << '\n';
+    }
+    const auto bytes = [&out](const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            out << static_cast<int>(p[i]) << '.';
+        out << '\n';
+    };
+    bytes(&gSettings, sizeof gSettings);
+    bytes(&gFont, sizeof gFont);
+    for (MinList* list : {&gSystemLists->physicalProjects, &gSystemLists->virtualProjects}) {
+        for (Project* p : Nodes<Project>(*list)) {
+            out << p->name << ' ' << p->trackCount << ' ' << p->length << ' ' << p->sectionCount << p->activeSection
+                << p->objectDrawMode << p->gridShown << p->verticalFix << p->rasterOn << p->rasterKind << p->timeUnit
+                << ' ' << p->rangeCount << ' ' << p->cursorCount << ' ' << p->changeCounter << p->modified << ' '
+                << p->undoCount << p->undoPosition << ' ' << p->playModeFlags << ' ';
+            bytes(&p->currentRange, sizeof p->currentRange);
+            bytes(&p->lastRange, sizeof p->lastRange);
+            for (SampleInfo* track : Nodes<SampleInfo>(p->tracks)) {
+                for (const Section& section : track->sections)
+                    out << section.first << ',' << section.last << ',' << section.upper << ',' << section.lower << ' ';
+                int objects = 0;
+                for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects))
+                    objects += 1 + static_cast<int>(object->flags);
+                out << objects << '\n';
+            }
+        }
+    }
+    out << CurrentLinkMode().armed << ' ' << (gSystemLists->activeProject ? gSystemLists->activeProject->serial : 0)
+        << ' ' << ProjectChangeDeliveries() << ' ' << messages;
+    return out.str();
+}
+
+// A handler that only returns counts as none: every command, run with a
+// RAM project window active, opens a dialog or changes something that
+// shows; a command whose effect the first state already had (raster off,
+// the first section shown, ...) gets a second run in a state that differs
+// everywhere. Dialogs are cancelled.
+TEST_F(CommandStateTest, EveryCommandOfTheTableDoesSomethingWhenItRuns)
+{
+    // Two tracks, so that "Mono" has something to do.
+    ASSERT_NE(NewProjectWindow([](QDialog* dialog) { dialog->findChild<QLineEdit*>("101")->setText("2"); }), nullptr);
+    Project* project = m_frame->ActiveView()->GetProject();
+    ASSERT_NE(project, nullptr);
+    const auto run = [this](int command) {
+        const std::string before = StateDigest(m_frame, Messages().size());
+        const bool dialog = WithModal([](QWidget*) {}, [&] { m_frame->RouteCommand(command); });
+        Flush();
+        return dialog || StateDigest(m_frame, Messages().size()) != before;
+    };
+    // The second state: two tracks again, ranges stored under every
+    // function key and another one current, zoomed in on the third section, the raster on,
+    // milliseconds, draw mode 2, the grid shown and dashed, vertical fix on,
+    // the minimised windows out of place.
+    const auto disturb = [this, project] {
+        if (!ProjectFrame(project))
+            return;
+        m_frame->MdiArea()->setActiveSubWindow(ProjectFrame(project));
+        project->currentRange = {project->length / 4, project->length / 2, 1000, -1000};
+        for (int slot = 0; slot < 10; ++slot)
+            m_frame->RouteCommand(kStoreRange1 + slot);
+        project->currentRange = {project->length / 3, project->length / 2, 1000, -1000};
+        gSettings.gridStyle = 1;
+        if (project->trackCount == 1)
+            m_frame->RouteCommand(kStereo);
+        for (CChildFrame* child : m_frame->ChildFrames()) {
+            if (child->isMinimized())
+                child->move(37, 41);
+        }
+        project->sectionCount = 3;
+        project->activeSection = 2;
+        project->rasterOn = 1;
+        project->timeUnit = kUnitMilliseconds;
+        project->objectDrawMode = 1;
+        project->gridShown = 1;
+        project->verticalFix = 1;
+        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+            for (Section& section : track->sections) {
+                section.first = project->length / 8;
+                section.last = project->length / 2;
+                section.upper = 2000;
+                section.lower = -2000;
+            }
+        }
+        m_frame->MdiArea()->setActiveSubWindow(ProjectFrame(project));
+        m_frame->ActiveView()->RedrawWindow();
+    };
+    std::set<int> exempt = kDoesNothing;
+    exempt.insert(kBuiltElsewhere.begin(), kBuiltElsewhere.end());
+    exempt.insert(kExit);  // last: it ends the program
+    for (const CommandInfo& info : CommandTable()) {
+        if (exempt.contains(info.id))
+            continue;
+        if (run(info.id))
+            continue;
+        disturb();
+        EXPECT_TRUE(run(info.id)) << info.id << " runs a handler that does nothing";
+    }
+    // The changed projects ask before the program ends; the question is
+    // cancelled, so the program goes on.
+    EXPECT_TRUE(run(kExit));
 }
 
 } // namespace
