@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWidget>
 
+using namespace twr;
+
 QStringList DroppedFiles(const QMimeData* data)
 {
     QStringList files;
