@@ -6,6 +6,7 @@
 #include "app/CTwr4App.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
+#include "app/RecordCommand.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
@@ -693,6 +694,7 @@ void CMainFrame::CreateStatusBar()
 void CMainFrame::InstallHandlers()
 {
     SetHandler(kDeleteHdProject, [this] { DeleteHdProject(this); });
+    SetHandler(kRecord, [this] { RecordCommand(this); });
     SetHandler(kMagicEye, [this] {
         MagicEyeDialog dialog(this);
         dialog.exec();

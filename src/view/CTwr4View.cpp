@@ -8,11 +8,14 @@
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
 #include "view/EditViewCommands.h"
+#include "view/PlayCommands.h"
+#include "view/SoundControl.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewMouse.h"
 #include "view/ZoomCommands.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,12 +34,15 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     InstallHandlers();
     InstallRangeAndObjectCommands(this);
     InstallEditCommands(this);
+    InstallPlayCommands(this);
     setFocusPolicy(Qt::StrongFocus);
     m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
 
 CTwr4View::~CTwr4View()
 {
+    if (SoundControl* sound = SoundControl::Current())
+        sound->ProjectClosing(GetProject());
     UnregisterProjectView(GetProject(), this);
 }
 
@@ -148,6 +154,11 @@ void CTwr4View::resizeEvent(QResizeEvent* event)
 
 void CTwr4View::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        if (SoundControl* sound = SoundControl::Current())
+            sound->TogglePlayback(GetProject());
+        return;
+    }
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton && PressBar(GetProject(), point.x(), point.y()))
         return;
@@ -202,4 +213,20 @@ void CTwr4View::focusInEvent(QFocusEvent* event)
     // a window the user turns to completes "Link Projects".
     if (event->reason() != Qt::PopupFocusReason)
         CompleteLinkOnFocus(GetProject());
+    if (SoundControl* sound = SoundControl::Current())
+        sound->ViewFocused(GetProject());
+}
+
+void CTwr4View::keyPressEvent(QKeyEvent* event)
+{
+    // Space starts and stops playback; the repeats of a held key do not.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            if (SoundControl* sound = SoundControl::Current())
+                sound->TogglePlayback(GetProject());
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
