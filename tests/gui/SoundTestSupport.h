@@ -4,6 +4,7 @@
 // it, with the virtual wave devices chosen and their clock sped up, projects
 // of known samples in windows, and a way to wait for the engines.
 
+#include "DialogTestSupport.h"
 #include "FrameTestSupport.h"
 
 #include "core/SampleInfo.h"
