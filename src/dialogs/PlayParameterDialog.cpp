@@ -59,8 +59,7 @@ QPushButton* PlainButton(const char* text, int id, QWidget* parent)
 
 } // namespace
 
-PlayParameterDialog::PlayParameterDialog(PlaybackEngine& engine, std::function<Project*()> project,
-                                         QWidget* parent)
+PlayParameterDialog::PlayParameterDialog(PlaybackEngine& engine, std::function<Project*()> project, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_project(std::move(project))
 {
     setWindowTitle("Play-Parameter");
@@ -92,8 +91,7 @@ QWidget* PlayParameterDialog::CreatePlayButtons()
     row->addWidget(loop);
     row->addWidget(stop);
     connect(play, &QPushButton::clicked, this, [this] { m_engine.PlayButton(m_project ? m_project() : nullptr); });
-    connect(loop, &QPushButton::clicked, this,
-            [this] { m_engine.PlayLoopButton(m_project ? m_project() : nullptr); });
+    connect(loop, &QPushButton::clicked, this, [this] { m_engine.PlayLoopButton(m_project ? m_project() : nullptr); });
     connect(stop, &QPushButton::clicked, this, [this] { m_engine.Stop(); });
     return box;
 }
@@ -168,7 +166,8 @@ QWidget* PlayParameterDialog::CreateDeviceAndScroll()
     scrollLayout->addWidget(slow);
     scrollLayout->addWidget(quick);
     connect(m_autoscroll, &QCheckBox::toggled, this, [](bool on) {
-        gSettings.optionFlags = on ? gSettings.optionFlags | kOptionAutoscroll : gSettings.optionFlags & ~kOptionAutoscroll;
+        gSettings.optionFlags =
+            on ? gSettings.optionFlags | kOptionAutoscroll : gSettings.optionFlags & ~kOptionAutoscroll;
     });
     connect(slow, &QRadioButton::clicked, this, [] { gSettings.optionFlags &= ~kOptionQuickAutoscroll; });
     connect(quick, &QRadioButton::clicked, this, [] { gSettings.optionFlags |= kOptionQuickAutoscroll; });

@@ -12,8 +12,12 @@ class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class QScrollBar;
-namespace twr { class PlaybackEngine; }
-namespace twr { struct Project; }
+namespace twr {
+class PlaybackEngine;
+}
+namespace twr {
+struct Project;
+}
 
 // "Play-Parameter" (dialog 114), modeless: the play buttons "Play " (102),
 // "Play Loop" (32772) and "Stop" (32773); the sample rate of the project for
@@ -30,8 +34,7 @@ class PlayParameterDialog : public QDialog {
 public:
     // project gives the project for playback (null: none) whenever a control
     // needs it; the engine outlives the dialog.
-    PlayParameterDialog(twr::PlaybackEngine& engine, std::function<twr::Project*()> project,
-                        QWidget* parent = nullptr);
+    PlayParameterDialog(twr::PlaybackEngine& engine, std::function<twr::Project*()> project, QWidget* parent = nullptr);
 
     // Shows the project's rate as if it had been chosen (another project
     // window became active).

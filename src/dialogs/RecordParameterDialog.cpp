@@ -40,7 +40,7 @@ constexpr std::array<RateChoice, 6> kRateChoices = {{
     {115, "11 kHz", 11025},
 }};
 
-constexpr int kNameLength = 30;  // characters of the file name kept in the settings
+constexpr int kNameLength = 30; // characters of the file name kept in the settings
 
 QRadioButton* Choice(const char* text, int id, QWidget* parent, QLayout* layout)
 {
@@ -170,8 +170,8 @@ QWidget* RecordParameterDialog::CreateFileFields()
     m_graphic->setObjectName(ControlName(186));
     m_graphic->setChecked(gSettings.optionFlags & kOptionGraphicWhileRecording);
     connect(m_graphic, &QCheckBox::toggled, this, [](bool on) {
-        gSettings.optionFlags =
-            on ? gSettings.optionFlags | kOptionGraphicWhileRecording : gSettings.optionFlags & ~kOptionGraphicWhileRecording;
+        gSettings.optionFlags = on ? gSettings.optionFlags | kOptionGraphicWhileRecording
+                                   : gSettings.optionFlags & ~kOptionGraphicWhileRecording;
     });
     grid->addWidget(m_graphic, 3, 0, 1, 3);
     return box;

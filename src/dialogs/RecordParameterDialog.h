@@ -60,8 +60,8 @@ private:
 
     twr::RecordingEngine& m_engine;
     std::function<void(twr::Project*)> m_recorded;
-    std::array<QRadioButton*, 2> m_resolution{};  // 16 Bit, 8 Bit
-    std::array<QRadioButton*, 2> m_channels{};    // Stereo, Mono
+    std::array<QRadioButton*, 2> m_resolution{}; // 16 Bit, 8 Bit
+    std::array<QRadioButton*, 2> m_channels{};   // Stereo, Mono
     std::array<QRadioButton*, 6> m_rates{};
     QRadioButton* m_ram = nullptr;
     QRadioButton* m_hardDisk = nullptr;

@@ -40,14 +40,17 @@ bool AutoscrollWindow(Section& s, SampleIndex position, std::int32_t length, con
     if (position < first) {
         s.first = std::max(position, 0);
         s.last = std::min(length, position + width);
-    } else if (position > last) {
+    }
+    else if (position > last) {
         s.last = std::min(length, position + width);
         s.first = std::max(s.last - width, 0);
-    } else if (speed == AutoscrollSpeed::Slow && position > first + 3 * width / 4 && !ShowsBothBorders(s, range)) {
+    }
+    else if (speed == AutoscrollSpeed::Slow && position > first + 3 * width / 4 && !ShowsBothBorders(s, range)) {
         if (length - width / 2 < last) {
             s.first = std::max(length - width, 0);
             s.last = length;
-        } else {
+        }
+        else {
             s.first += width / 2;
             s.last += width / 2;
         }

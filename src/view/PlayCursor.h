@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // How the sample window of a section follows the play position.
 enum class AutoscrollSpeed {

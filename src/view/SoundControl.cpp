@@ -94,7 +94,7 @@ void SoundControl::ProjectClosing(Project* project)
         return;
     if (project->serial == m_playbackSerial)
         m_playbackSerial = 0;
-    if (m_recording.RecordingProject() == project)
+    if (m_recording.Recording() && m_recording.RecordingProject() == project)
         m_recording.StopRecording();
     if (m_playback.PlayedProject() != project)
         return;
@@ -178,7 +178,8 @@ void SoundControl::ShowPlayParameterDialog(QWidget* parent, Project* fallback)
     if (!project)
         return;
     m_playbackSerial = m_playback.Playing() ? m_playbackSerial : project->serial;
-    auto* dialog = new PlayParameterDialog(m_playback, [this] { return ProjectForPlayback(); }, parent);
+    auto* dialog = new PlayParameterDialog(
+        m_playback, [this] { return ProjectForPlayback(); }, parent);
     m_playParameters = dialog;
     dialog->show();
 }

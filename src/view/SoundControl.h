@@ -14,7 +14,9 @@
 
 class QSocketNotifier;
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The program's sound: owns the playback and the recording engine, turns the
 // devices' block-done notices into queued events of the user-interface
@@ -95,7 +97,7 @@ private:
     QSocketNotifier* m_playNotifier = nullptr;
     QSocketNotifier* m_recordNotifier = nullptr;
     PlayCursor m_cursor;
-    std::uint64_t m_playbackSerial = 0;  // project for playback
+    std::uint64_t m_playbackSerial = 0; // project for playback
     bool m_drawCursor = true;
     QPointer<PlayParameterDialog> m_playParameters;
     bool m_escape = false;

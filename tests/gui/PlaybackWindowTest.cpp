@@ -35,7 +35,7 @@ TEST(AutoscrollWindowTest, TheWindowFollowsThePlayPositionAsTheSpeedSays)
         SampleIndex position;
         MarkedRange range;
         AutoscrollSpeed speed;
-        std::int32_t first, last;  // the window afterwards
+        std::int32_t first, last; // the window afterwards
     };
     // The window [1000, 2000] of a project of 10000 samples.
     const Case cases[] = {
@@ -130,7 +130,7 @@ TEST_F(PlaybackWindowTest, AHeldSpaceActsOnlyOnceAndSpaceElsewhereHaltsPlayback)
 {
     Project* project = NewSoundProject("SPACE.RAP", kTenSeconds);
     ASSERT_NE(project, nullptr);
-    project->playModeFlags = 0;  // Space plays a loop
+    project->playModeFlags = 0; // Space plays a loop
     CTwr4View* view = ProjectView(project);
 
     // Space in the window starts; its repeats while held change nothing.

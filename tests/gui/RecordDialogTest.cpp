@@ -78,7 +78,7 @@ TEST_F(RecordDialogTest, ARamTakeKeepsTheInputAndNumbersItsMarksFromOne)
             Click(dialog, id);
         auto* name = Control<QLineEdit>(dialog, "123");
         name->setText("TAKE");
-        Click(dialog, "117");  // Ram: the extension of RAM projects
+        Click(dialog, "117"); // Ram: the extension of RAM projects
         EXPECT_EQ(name->text(), "TAKE.RAP");
         EXPECT_EQ(Control<QLineEdit>(dialog, "122")->text(), QString::fromStdString(m_home.String()));
         EXPECT_FALSE(Control<QPushButton>(dialog, "185")->isEnabled());

@@ -62,10 +62,10 @@ TEST_F(SoundDialogsTest, PlayParameterButtonsFollowTheRunState)
     auto* stop = Control<QPushButton>(dialog, "32773");
     EXPECT_EQ(play->text(), "Play ");
 
-    play->click();  // idle: plays
+    play->click(); // idle: plays
     ASSERT_TRUE(Playback().Playing());
     EXPECT_EQ(project->playModeFlags & kPlayOnceFlag, kPlayOnceFlag);
-    play->click();  // playing: stops, idle
+    play->click(); // playing: stops, idle
     ASSERT_TRUE(WaitFor([&] { return !Playback().Playing(); }));
     EXPECT_EQ(Playback().State(), RunState::Idle);
 
@@ -119,10 +119,10 @@ TEST_F(SoundDialogsTest, PlayParameterRateSetsTheProjectRateAndThePlayingSpeed)
     ASSERT_TRUE(m_frame->RouteCommand(kStop));
     ASSERT_TRUE(WaitFor([&] { return !Playback().Playing(); }));
 
-    bar->triggerAction(QAbstractSlider::SliderToMinimum);  // the top
+    bar->triggerAction(QAbstractSlider::SliderToMinimum); // the top
     EXPECT_EQ(edit->text(), "48000");
     EXPECT_EQ(CheckedRates(dialog), QStringList{"149"});
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // one step down
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // one step down
     EXPECT_EQ(edit->text(), "47998");
     Control<QRadioButton>(dialog, "153")->click();
     EXPECT_EQ(project->sampleRate, 11025);
