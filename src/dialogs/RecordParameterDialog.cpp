@@ -21,6 +21,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
 
 using namespace twr;
 
@@ -42,12 +46,28 @@ constexpr std::array<RateChoice, 6> kRateChoices = {{
 
 constexpr int kNameLength = 30; // characters of the file name kept in the settings
 
-QRadioButton* Choice(const char* text, int id, QWidget* parent, QLayout* layout)
+// A group of radio buttons, one per caption and control number, in order.
+template <std::size_t N>
+QGroupBox* ChoiceGroup(const char* title, QWidget* parent, std::span<const std::pair<const char*, int>> choices,
+                       std::array<QRadioButton*, N>& buttons)
 {
-    auto* button = new QRadioButton(QString::fromLatin1(text), parent);
-    button->setObjectName(ControlName(id));
-    layout->addWidget(button);
-    return button;
+    auto* group = new QGroupBox(QString::fromLatin1(title), parent);
+    auto layout = std::make_unique<QVBoxLayout>();
+    for (std::size_t i = 0; i < N && i < choices.size(); ++i) {
+        buttons[i] = new QRadioButton(QString::fromLatin1(choices[i].first), group);
+        buttons[i]->setObjectName(ControlName(choices[i].second));
+        layout->addWidget(buttons[i]);
+    }
+    group->setLayout(layout.release());
+    return group;
+}
+
+template <std::size_t N>
+QGroupBox* ChoiceGroup(const char* title, QWidget* parent, std::initializer_list<std::pair<const char*, int>> choices,
+                       std::array<QRadioButton*, N>& buttons)
+{
+    return ChoiceGroup(title, parent, std::span<const std::pair<const char*, int>>(choices.begin(), choices.size()),
+                       buttons);
 }
 
 QPushButton* Button(const char* text, int id, QWidget* parent)
@@ -100,34 +120,25 @@ QWidget* RecordParameterDialog::CreateFormatGroups()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
 
-    auto* resolution = new QGroupBox("Resolution", box);
-    auto* resolutionLayout = new QVBoxLayout(resolution);
-    m_resolution = {Choice("16 Bit", 105, resolution, resolutionLayout),
-                    Choice("8 Bit", 106, resolution, resolutionLayout)};
+    row->addWidget(ChoiceGroup("Resolution", box, {{"16 Bit", 105}, {"8 Bit", 106}}, m_resolution), 0, Qt::AlignTop);
     m_resolution[gSettings.record8Bit ? 1 : 0]->setChecked(true);
-
-    auto* channels = new QGroupBox("Channels", box);
-    auto* channelLayout = new QVBoxLayout(channels);
-    m_channels = {Choice("Stereo", 107, channels, channelLayout), Choice("Mono", 108, channels, channelLayout)};
+    row->addWidget(ChoiceGroup("Channels", box, {{"Stereo", 107}, {"Mono", 108}}, m_channels), 0, Qt::AlignTop);
     m_channels[gSettings.recordMono ? 1 : 0]->setChecked(true);
 
-    auto* rates = new QGroupBox("Samplerate", box);
-    auto* rateLayout = new QVBoxLayout(rates);
-    for (std::size_t i = 0; i < kRateChoices.size(); ++i)
-        m_rates[i] = Choice(kRateChoices[i].caption, kRateChoices[i].id, rates, rateLayout);
+    std::vector<std::pair<const char*, int>> rates;
+    rates.reserve(kRateChoices.size());
+    for (const RateChoice& choice : kRateChoices)
+        rates.emplace_back(choice.caption, choice.id);
+    row->addWidget(ChoiceGroup("Samplerate", box, rates, m_rates), 0, Qt::AlignTop);
     m_rates[std::min<std::size_t>(gSettings.recordRateIndex, m_rates.size() - 1)]->setChecked(true);
 
-    auto* storage = new QGroupBox("Storage", box);
-    auto* storageLayout = new QVBoxLayout(storage);
-    m_ram = Choice("Ram", 117, storage, storageLayout);
-    m_hardDisk = Choice("Harddisk", 120, storage, storageLayout);
+    std::array<QRadioButton*, 2> storage{};
+    row->addWidget(ChoiceGroup("Storage", box, {{"Ram", 117}, {"Harddisk", 120}}, storage), 0, Qt::AlignTop);
+    m_ram = storage[0];
+    m_hardDisk = storage[1];
     m_ram->setChecked(true);
     connect(m_ram, &QRadioButton::clicked, this, [this] { ChooseStorage(false); });
     connect(m_hardDisk, &QRadioButton::clicked, this, [this] { ChooseStorage(true); });
-
-    for (QWidget* group : {static_cast<QWidget*>(resolution), static_cast<QWidget*>(channels),
-                           static_cast<QWidget*>(rates), static_cast<QWidget*>(storage)})
-        row->addWidget(group, 0, Qt::AlignTop);
     return box;
 }
 
