@@ -13,7 +13,10 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 using namespace twr;
 
@@ -230,6 +233,43 @@ TEST_F(RecordDialogTest, ALostInputEndsTheTakeWithAMessageAndKeepsIt)
     }));
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_THAT(Messages()[1], testing::StartsWith("The Waveform-Device cannot record this format!\nbecause:\n"));
+}
+
+TEST_F(RecordDialogTest, AFullDiskEndsAnHdTakeAndWhatWasWrittenOpensAgain)
+{
+    ConstantInput(700, 0);
+    gSettings.recordBuffer = 4096; // chunks of 8192 bytes
+    const std::string directory = m_home.String() + "/full/";
+    std::filesystem::create_directories(directory);
+    // A file size limit stands in for a full disk: block file writes past it fail.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 5 * 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Project* take = nullptr;
+    const bool shown = WithRecordDialog([&](QWidget* dialog) {
+        Click(dialog, "108");
+        Click(dialog, "105");
+        Click(dialog, "120");
+        Control<QLineEdit>(dialog, "123")->setText("FULL.HDP");
+        Control<QLineEdit>(dialog, "122")->setText(QString::fromStdString(directory));
+        Click(dialog, "3");
+        take = Recorder().RecordingProject();
+        WaitFor([&] { return !Recorder().Recording(); });
+        Click(dialog, "1");
+    });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(shown);
+    ASSERT_NE(take, nullptr);
+    EXPECT_FALSE(Messages().empty());
+    EXPECT_EQ(take->length, 5 * 4096);
+    ProjectPtr reopened(OpenProjectFile((directory + "FULL.HDP").c_str()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->length, 5 * 4096);
+    EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 0)), Samples(5 * 4096, 700));
 }
 
 TEST_F(RecordDialogTest, RecordIsIgnoredWhilePlaying)
