@@ -9,6 +9,7 @@
 #include "app/ProjectFiles.h"
 #include "app/PrintView.h"
 #include "app/RecentFiles.h"
+#include "app/RecordCommand.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
@@ -689,6 +690,7 @@ void CMainFrame::CreateStatusBar()
 void CMainFrame::InstallHandlers()
 {
     SetHandler(kDeleteHdProject, [this] { DeleteHdProject(this); });
+    SetHandler(kRecord, [this] { RecordCommand(this); });
     SetHandler(kMagicEye, [this] {
         MagicEyeDialog dialog(this);
         dialog.exec();

@@ -10,6 +10,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/SystemDialog.h"
 #include "view/CommandIds.h"
+#include "view/SoundControl.h"
 
 #include <QDialog>
 #include <QDir>
@@ -64,6 +65,8 @@ void CTwr4App::ExitInstance()
     const bool ownsSink = m_ownsMessageSink;
     RemoveSourceProjectWindows();
     m_mainFrame.reset();
+    // After the project windows: closing a played project stops its playback.
+    m_sound.reset();
     if (ownsSink)
         SetMessageSink({});
     m_ownsMessageSink = false;
@@ -100,10 +103,14 @@ bool CTwr4App::InitInstance(StartOptions options)
     m_globalsReady = true;
     ReadSettings();
     ReadRecentFiles();
+    // The playback buffers come from the buffer settings; without them the
+    // program does not start.
+    m_sound = std::make_unique<SoundControl>();
+    if (!m_sound->AllocateBuffers())
+        return false;
     LoadHelpText();
     InstallSourceProjectWindows();
-    // The program font is made from gFont where text is drawn; the playback
-    // buffers are made by the playback engine when it starts.
+    // The program font is made from gFont where text is drawn.
     if (options.startScreen)
         ShowAbout();
     ReportFileHandles(RequestFileHandles());
@@ -181,6 +188,12 @@ void CTwr4App::ShowAbout()
 
 void CTwr4App::ShowSystemDialog()
 {
-    SystemDialog dialog(m_mainFrame.get());
+    // The buffers may be made anew while the dialog is open.
+    if (m_sound)
+        m_sound->Stop();
+    SystemDialog dialog(m_mainFrame.get(), [this] {
+        if (m_sound)
+            m_sound->ReallocateBuffers();
+    });
     dialog.exec();
 }

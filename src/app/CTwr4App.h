@@ -9,6 +9,7 @@
 #include <memory>
 
 class CMainFrame;
+class SoundControl;
 
 // The application object: starts the program (settings, main frame, start
 // screen), holds the short-description text and handles the application
@@ -40,6 +41,8 @@ public:
     void ExitInstance();
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    // The sound engines of the program; null outside InitInstance..ExitInstance.
+    SoundControl* Sound() const { return m_sound.get(); }
     // The text of twrhelp.txt read at start-up (empty when it was missing).
     const QString& HelpText() const { return m_helpText; }
     // Reads twrhelp.txt from the program's directory, else the current one;
@@ -63,6 +66,7 @@ private:
     void ShowSystemDialog();
 
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<SoundControl> m_sound;
     QString m_helpText;
     bool m_globalsReady = false;
     bool m_ownsMessageSink = false;

@@ -192,6 +192,9 @@ bool PlaybackEngine::Start(Project* project, PlayMode mode)
 {
     if (m_outputs.empty() || m_bufferFrames <= 0)
         return false;
+    // The device of an earlier playback stays open; closing it hands back
+    // its last blocks, which must not count against this playback.
+    CloseDevice();
     m_project = project;
     m_startRate = project->sampleRate;
     m_current = 0;

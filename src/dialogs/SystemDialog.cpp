@@ -2,8 +2,10 @@
 
 #include "core/AppSettings.h"
 #include "core/Text.h"
+#include "devices/WaveDevice.h"
 #include "dialogs/DialogFields.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,7 +44,8 @@ QPushButton* SmallButton(const char* text, int id, QWidget* parent)
 
 } // namespace
 
-SystemDialog::SystemDialog(QWidget* parent) : QDialog(parent)
+SystemDialog::SystemDialog(QWidget* parent, std::function<void()> reallocate)
+    : QDialog(parent), m_reallocate(std::move(reallocate))
 {
     setWindowTitle("System");
     setObjectName("dialog103");
@@ -76,6 +79,7 @@ SystemDialog::SystemDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paths);
     layout->addWidget(buffers);
+    layout->addWidget(CreateDeviceBox());
     layout->addWidget(buttons);
     resize(sizeHint().expandedTo(QSize(520, 0)));
 }
@@ -148,6 +152,42 @@ void SystemDialog::Step(BufferRow& row, bool up)
     const std::int32_t next = up ? Increased(row.buffer, value) : Decreased(row.buffer, value);
     *row.setting = next;
     row.edit->setText(QString::number(next));
+    Reallocate();
+}
+
+QWidget* SystemDialog::CreateDeviceBox()
+{
+    auto* box = new QGroupBox("Devices", this);
+    auto* grid = new QGridLayout(box);
+    const auto addList = [box, grid](int row, const char* label, const char* name, WaveDirection direction,
+                                     std::int32_t chosen) {
+        auto* list = new QComboBox(box);
+        list->setObjectName(name);
+        for (const std::string& device : WaveDeviceNames(direction))
+            list->addItem(QString::fromStdString(device));
+        list->setCurrentIndex(chosen >= 0 && chosen < list->count() ? chosen : -1);
+        grid->addWidget(new QLabel(label, box), row, 0);
+        grid->addWidget(list, row, 1);
+        return list;
+    };
+    m_outputDevices = addList(0, "Output:", "outputDevices", WaveDirection::Output, gSettings.playDevice);
+    m_inputDevices = addList(1, "Input:", "inputDevices", WaveDirection::Input, gSettings.recordDevice);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+// Shows the buffer settings again afterwards: a refused reallocation lowers
+// them to the size in force. A typed RAM buffer stays unless it was lowered.
+void SystemDialog::Reallocate()
+{
+    if (!m_reallocate)
+        return;
+    const std::int32_t ramBefore = gSettings.ramBuffer;
+    m_reallocate();
+    for (const BufferRow& row : m_buffers) {
+        if (row.buffer != Buffer::Ram || gSettings.ramBuffer != ramBefore)
+            row.edit->setText(QString::number(*row.setting));
+    }
 }
 
 void SystemDialog::Browse(QLineEdit* edit, char* setting, const char* title, const char* filter)
@@ -183,5 +223,11 @@ void SystemDialog::accept()
         StoreText(row.setting, row.edit->text());
     for (std::size_t i = 0; i < m_buffers.size(); ++i)
         *m_buffers[i].setting = values[i];
+    if (m_outputDevices->currentIndex() >= 0)
+        gSettings.playDevice = m_outputDevices->currentIndex();
+    if (m_inputDevices->currentIndex() >= 0)
+        gSettings.recordDevice = m_inputDevices->currentIndex();
+    if (m_reallocate)
+        m_reallocate();
     QDialog::accept();
 }

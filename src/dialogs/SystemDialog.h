@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -15,12 +17,17 @@ class QPushButton;
 // (editable), "115" HD, "118" VIP, "120" HD record, "122" buffer number (all
 // read-only) with their "-" / "+" buttons "123"/"124", "125"/"126",
 // "127"/"128", "133"/"134", "136"/"137". Browsing and "-"/"+" change the
-// settings at once; OK checks the ranges and stores every field.
+// settings at once; OK checks the ranges and stores every field. The combo
+// boxes "outputDevices" and "inputDevices" list the wave devices by name
+// (the real ones, then the program's virtual ones); OK makes the chosen ones
+// PlayDevice and RecordDevice. After every change of a buffer setting
+// ("-", "+" and OK) reallocate runs, which makes the playback buffers anew
+// and may lower the buffer settings when memory is short.
 class SystemDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit SystemDialog(QWidget* parent = nullptr);
+    explicit SystemDialog(QWidget* parent = nullptr, std::function<void()> reallocate = {});
 
     void accept() override;
 
@@ -49,7 +56,12 @@ private:
                       std::int32_t* setting, std::int32_t minimum, std::int32_t maximum);
     void Browse(QLineEdit* edit, char* setting, const char* title, const char* filter);
     void Step(BufferRow& row, bool up);
+    QWidget* CreateDeviceBox();
+    void Reallocate();
 
+    std::function<void()> m_reallocate;
+    QComboBox* m_outputDevices = nullptr;
+    QComboBox* m_inputDevices = nullptr;
     class QGridLayout* m_grid = nullptr;
     std::array<DirectoryRow, 4> m_directories{};
     std::array<BufferRow, 5> m_buffers{};

@@ -9,6 +9,8 @@
 #include "view/ProjectWindows.h"
 #include "view/EditViewCommands.h"
 #include "view/PlaybackFocus.h"
+#include "view/PlayCommands.h"
+#include "view/SoundControl.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewMouse.h"
 #include "view/ViewOptionCommands.h"
@@ -16,6 +18,7 @@
 
 #include <QFocusEvent>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,12 +38,15 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     InstallRangeAndObjectCommands(this);
     InstallEditCommands(this);
     InstallViewOptionCommands(this);
+    InstallPlayCommands(this);
     setFocusPolicy(Qt::StrongFocus);
     m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
 
 CTwr4View::~CTwr4View()
 {
+    if (SoundControl* sound = SoundControl::Current())
+        sound->ProjectClosing(GetProject());
     UnregisterProjectView(GetProject(), this);
 }
 
@@ -152,6 +158,11 @@ void CTwr4View::resizeEvent(QResizeEvent* event)
 
 void CTwr4View::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        if (SoundControl* sound = SoundControl::Current())
+            sound->TogglePlayback(GetProject());
+        return;
+    }
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton && PressBar(GetProject(), point.x(), point.y()))
         return;
@@ -214,4 +225,18 @@ void CTwr4View::focusInEvent(QFocusEvent* event)
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea() &&
                                                                      frame->mdiArea()->activeSubWindow() != frame)
         frame->mdiArea()->setActiveSubWindow(frame);
+}
+
+void CTwr4View::keyPressEvent(QKeyEvent* event)
+{
+    // Space starts and stops playback; the repeats of a held key do not.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            if (SoundControl* sound = SoundControl::Current())
+                sound->TogglePlayback(GetProject());
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

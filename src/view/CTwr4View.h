@@ -12,6 +12,7 @@
 
 class CTwr4Doc;
 class QFocusEvent;
+class QKeyEvent;
 class QMouseEvent;
 namespace twr { struct Project; }
 
@@ -63,6 +64,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InstallHandlers();

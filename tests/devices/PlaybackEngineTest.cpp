@@ -132,6 +132,12 @@ TEST_F(PlaybackEngineTest, APlayCommandWhilePlayingStops)
     EXPECT_FALSE(engine.PlayOnce(project.get()));
     RunToEnd(engine);
     EXPECT_FALSE(engine.Playing());
+    // The device stays open after a playback; the next one starts on it.
+    ASSERT_TRUE(engine.PlayOnce(project.get()));
+    EXPECT_TRUE(engine.Playing());
+    RunToEnd(engine);
+    EXPECT_EQ(listener.ended, 2);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
 TEST_F(PlaybackEngineTest, DeviceFaultsGiveAMessageAndStopCleanly)

@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
 #include "core/FontSettings.h"
@@ -12,6 +13,7 @@
 #include "view/ProjectWindowHost.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
+#include "view/SoundControl.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,12 +46,9 @@ using namespace CommandId;
 // the playback and recording poll as a key state.
 const std::set<int> kDoesNothing = {32865, 32905, 32906, 32917, 32932, kPause};
 
-// Commands whose behaviour is still being built on other branches: playback
-// (Play once, Play loop, Play in Range, Stop, Play Parameter), Record, Save
-// as HD-Project, MIDI Sample Dump and Media Link. Emptied when that work
-// comes in; from then on every one of them must have behaviour.
-const std::set<int> kBuiltElsewhere = {kPlayOnce, kRecord,          kPlayParameter,  kPlayLoop, kPlayInRange,
-                                       kStop,     kSaveAsHdProject, kMidiSampleDump, kMediaLink};
+// Commands still without behaviour (greyed out until they get it): Save as
+// HD-Project, MIDI Sample Dump and Media Link.
+const std::set<int> kBuiltElsewhere = {kSaveAsHdProject, kMidiSampleDump, kMediaLink};
 
 QString Text(std::string_view text)
 {
@@ -285,7 +284,7 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     // With one: menu 3, both toolbars and the keys.
     ASSERT_NE(NewProjectWindow(), nullptr);
     ExpectStatesFollowBehaviour();
-    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kGrid})
+    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kGrid, kPlayOnce, kRecord})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
     for (const int id : kBuiltElsewhere)
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
@@ -385,6 +384,8 @@ std::string StateDigest(CMainFrame* frame, std::size_t messages)
             }
         }
     }
+    if (SoundControl* sound = SoundControl::Current())
+        out << sound->Playback().Playing() << static_cast<int>(sound->Playback().State()) << ' ';
     out << CurrentLinkMode().armed << ' ' << (gSystemLists->activeProject ? gSystemLists->activeProject->serial : 0)
         << ' ' << ProjectChangeDeliveries() << ' ' << messages;
     return out.str();
@@ -411,7 +412,7 @@ TEST_F(CommandStateTest, EveryCommandOfTheTableDoesSomethingWhenItRuns)
     // function key and another one current, zoomed in on the third section, the raster on,
     // milliseconds, draw mode 2, the grid shown and dashed, vertical fix on,
     // the minimised windows out of place.
-    const auto disturb = [this, project] {
+    const auto disturb = [this, project](int command) {
         if (!ProjectFrame(project))
             return;
         m_frame->MdiArea()->setActiveSubWindow(ProjectFrame(project));
@@ -443,6 +444,17 @@ TEST_F(CommandStateTest, EveryCommandOfTheTableDoesSomethingWhenItRuns)
         }
         m_frame->MdiArea()->setActiveSubWindow(ProjectFrame(project));
         m_frame->ActiveView()->RedrawWindow();
+        // A loop playing on the virtual output, for the commands that end it;
+        // Record is ignored while something plays, so for it nothing does.
+        PlaybackEngine& playback = m_app->Sound()->Playback();
+        gSettings.playDevice = DeviceIndex(WaveDirection::Output, kVirtualOutputName);
+        if (command == kRecord) {
+            m_app->Sound()->Stop();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !playback.Playing(); }, 5000));
+        }
+        else if (!playback.Playing()) {
+            m_app->Sound()->PlayLoop(project);
+        }
     };
     std::set<int> exempt = kDoesNothing;
     exempt.insert(kBuiltElsewhere.begin(), kBuiltElsewhere.end());
@@ -452,7 +464,7 @@ TEST_F(CommandStateTest, EveryCommandOfTheTableDoesSomethingWhenItRuns)
             continue;
         if (run(info.id))
             continue;
-        disturb();
+        disturb(info.id);
         EXPECT_TRUE(run(info.id)) << info.id << " runs a handler that does nothing";
     }
     // The changed projects ask before the program ends; the question is

@@ -1,0 +1,286 @@
+#include "SoundTestSupport.h"
+
+#include "core/AppSettings.h"
+#include "core/PlayListEntry.h"
+#include "dialogs/CMeterButton.h"
+#include "formats/ProjectFile.h"
+#include "view/CommandIds.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
+using namespace twr;
+
+namespace twrtest {
+namespace {
+
+using namespace CommandId;
+
+struct Mark {
+    std::string name;
+    SampleIndex position;
+};
+
+std::vector<Mark> Marks(Project* project)
+{
+    std::vector<Mark> marks;
+    for (PlayListEntry* cursor : Nodes<PlayListEntry>(project->cursors))
+        marks.push_back({cursor->name, cursor->sourceStart});
+    return marks;
+}
+
+class RecordDialogTest : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        gSettings.optionFlags = kOptionGraphicWhileRecording;
+        CopyToField(gSettings.ramDirectory, m_home.String());
+    }
+
+    RecordingEngine& Recorder() { return Sound().Recording(); }
+
+    // Runs drive on the Record Parameter dialog opened by the menu command.
+    bool WithRecordDialog(const std::function<void(QWidget*)>& drive)
+    {
+        return WithModal(drive, [&] { m_frame->RouteCommand(kRecord); });
+    }
+
+    static void Click(QWidget* dialog, const char* id) { Control<QAbstractButton>(dialog, id)->click(); }
+
+    bool RecordAtLeast(SampleCount frames)
+    {
+        return WaitFor([&] { return Recorder().RecordedFrames() >= frames || !Recorder().Recording(); });
+    }
+
+    static void ConstantInput(std::int16_t left, std::int16_t right)
+    {
+        VirtualInputSource source;
+        source.kind = VirtualInputSource::Kind::Constant;
+        source.left = left;
+        source.right = right;
+        SetVirtualInputSource(source);
+    }
+};
+
+TEST_F(RecordDialogTest, ARamTakeKeepsTheInputAndNumbersItsMarksFromOne)
+{
+    ConstantInput(1234, -99);
+    Project* take = nullptr;
+    ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+        for (const char* id : {"107", "105", "111", "117"})
+            Click(dialog, id);
+        auto* name = Control<QLineEdit>(dialog, "123");
+        name->setText("TAKE");
+        Click(dialog, "117"); // Ram: the extension of RAM projects
+        EXPECT_EQ(name->text(), "TAKE.RAP");
+        EXPECT_EQ(Control<QLineEdit>(dialog, "122")->text(), QString::fromStdString(m_home.String()));
+        EXPECT_FALSE(Control<QPushButton>(dialog, "185")->isEnabled());
+
+        Click(dialog, "3");
+        ASSERT_TRUE(Recorder().Recording());
+        EXPECT_EQ(Control<QLabel>(dialog, "147")->text(), "Press right mousebutton to Stop recording");
+        auto* mark = Control<QPushButton>(dialog, "144");
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(RecordAtLeast(Recorder().RecordedFrames() + 1));
+            mark->click();
+        }
+        EXPECT_EQ(mark->text(), "Mark Cursor 4");
+        EXPECT_FALSE(Control<QLabel>(dialog, "146")->text().isEmpty());
+        take = Recorder().RecordingProject();
+        Click(dialog, "4");
+        EXPECT_FALSE(Recorder().Recording());
+        EXPECT_EQ(mark->text(), "Mark Cursor 1");
+        EXPECT_EQ(Control<QLabel>(dialog, "147")->text(), "");
+        Click(dialog, "1");
+    }));
+    ASSERT_NE(take, nullptr);
+    EXPECT_NE(ProjectFrame(take), nullptr);
+    EXPECT_EQ(m_frame->ActiveDocument()->GetProject(), take);
+    EXPECT_STREQ(take->name, "TAKE.RAP");
+    EXPECT_EQ(take->trackCount, 2);
+    EXPECT_EQ(take->sampleRate, 44100);
+    EXPECT_GT(take->length, 0);
+    EXPECT_EQ(take->modified, 1);
+    EXPECT_EQ(ReadTrack(GetTrack(take, 0)), Samples(static_cast<std::size_t>(take->length), 1234));
+    EXPECT_EQ(ReadTrack(GetTrack(take, 1)), Samples(static_cast<std::size_t>(take->length), -99));
+    const std::vector<Mark> marks = Marks(take);
+    ASSERT_EQ(marks.size(), 3u);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        EXPECT_EQ(marks[i].name, std::to_string(i + 1));
+    EXPECT_LT(marks[0].position, marks[1].position);
+    EXPECT_LT(marks[1].position, marks[2].position);
+    EXPECT_LE(marks[2].position, take->length);
+    // OK stored the choices.
+    EXPECT_EQ(gSettings.recordMono, 0);
+    EXPECT_EQ(gSettings.record8Bit, 0);
+    EXPECT_EQ(gSettings.recordRateIndex, 1);
+    EXPECT_EQ(gSettings.recordRateHz, 44100);
+    EXPECT_STREQ(gSettings.recordProjectName, "TAKE.RAP");
+    EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
+TEST_F(RecordDialogTest, AnHdTakeStopsWithTheRightButtonAndOpensAgain)
+{
+    ConstantInput(0x4000, 0);
+    const std::string directory = m_home.String() + "/takes/";
+    std::filesystem::create_directories(directory);
+    Project* take = nullptr;
+    ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+        for (const char* id : {"108", "106", "113", "120"})
+            Click(dialog, id);
+        Control<QLineEdit>(dialog, "123")->setText("HDTAKE.RAP");
+        Click(dialog, "120");
+        EXPECT_EQ(Control<QLineEdit>(dialog, "123")->text(), "HDTAKE.HDP");
+        Control<QLineEdit>(dialog, "122")->setText(QString::fromStdString(directory));
+        Click(dialog, "3");
+        ASSERT_TRUE(Recorder().Recording());
+        take = Recorder().RecordingProject();
+        ASSERT_TRUE(RecordAtLeast(20000));
+        // The right button anywhere ends the take at the next block.
+        QTest::mouseClick(m_frame->statusBar(), Qt::RightButton);
+        ASSERT_TRUE(WaitFor([&] { return !Recorder().Recording(); }));
+        Click(dialog, "1");
+    }));
+    ASSERT_NE(take, nullptr);
+    EXPECT_STREQ(gSettings.hdDirectory, directory.c_str());
+    EXPECT_EQ(take->storage, kStorageHd);
+    const SampleCount frames = take->length;
+    ASSERT_GE(frames, 20000);
+    EXPECT_EQ(ReadTrack(GetTrack(take, 0), 0, 10), Samples(10, 0x40));
+
+    ProjectPtr reopened(OpenProjectFile((directory + "HDTAKE.HDP").c_str()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->length, frames);
+    EXPECT_EQ(reopened->trackCount, 1);
+    EXPECT_EQ(reopened->sampleRate, 22050);
+    EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 0), frames - 10, 10), Samples(10, 0x40));
+    EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
+TEST_F(RecordDialogTest, MonitorDrivesTheMetersAndGivesWayToRecord)
+{
+    ConstantInput(32767, 0);
+    ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+        auto* left = Control<CMeterButton>(dialog, "135");
+        auto* right = Control<CMeterButton>(dialog, "136");
+        Click(dialog, "5");
+        ASSERT_TRUE(Recorder().Monitoring());
+        ASSERT_TRUE(WaitFor([&] { return left->Position() == 127; }));
+        EXPECT_TRUE(left->LampLit());
+        EXPECT_EQ(right->Position(), 0);
+        // Mark Cursor does nothing while only monitoring.
+        Click(dialog, "144");
+        EXPECT_EQ(Control<QPushButton>(dialog, "144")->text(), "Mark Cursor 1");
+
+        // Record while monitoring ends the monitor; Monitor while recording does nothing.
+        Click(dialog, "3");
+        EXPECT_FALSE(Recorder().Monitoring());
+        ASSERT_TRUE(Recorder().Recording());
+        Click(dialog, "5");
+        EXPECT_TRUE(Recorder().Recording());
+        EXPECT_FALSE(Recorder().Monitoring());
+        Click(dialog, "4");
+        EXPECT_FALSE(Recorder().Recording());
+
+        // Closing the dialog ends a monitor too.
+        Click(dialog, "5");
+        ASSERT_TRUE(Recorder().Monitoring());
+        static_cast<QDialog*>(dialog)->reject();
+    }));
+    EXPECT_FALSE(Recorder().Monitoring());
+    EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
+TEST_F(RecordDialogTest, ALostInputEndsTheTakeWithAMessageAndKeepsIt)
+{
+    ConstantInput(500, 500);
+    Project* take = nullptr;
+    ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+        Click(dialog, "108");
+        Click(dialog, "105");
+        SetVirtualDeviceLoss(3);
+        Click(dialog, "3");
+        ASSERT_TRUE(Recorder().Recording());
+        take = Recorder().RecordingProject();
+        ASSERT_TRUE(WaitFor([&] { return !Recorder().Recording(); }));
+        EXPECT_EQ(Control<QPushButton>(dialog, "144")->text(), "Mark Cursor 1");
+        Click(dialog, "1");
+    }));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Recording stopped: the waveform-device is no longer available.");
+    ASSERT_NE(take, nullptr);
+    EXPECT_NE(ProjectFrame(take), nullptr);
+    EXPECT_EQ(take->length, 3 * 16384);
+    EXPECT_EQ(ReadTrack(GetTrack(take, 0)), Samples(3 * 16384, 500));
+
+    // Without an input device nothing is recorded and the dialog stays usable.
+    SetVirtualDeviceLoss(-1);
+    gSettings.recordDevice = 33;
+    ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+        Click(dialog, "3");
+        EXPECT_FALSE(Recorder().Recording());
+        Click(dialog, "1");
+    }));
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_THAT(Messages()[1], testing::StartsWith("The Waveform-Device cannot record this format!\nbecause:\n"));
+}
+
+TEST_F(RecordDialogTest, AFullDiskEndsAnHdTakeAndWhatWasWrittenOpensAgain)
+{
+    ConstantInput(700, 0);
+    gSettings.recordBuffer = 4096; // chunks of 8192 bytes
+    const std::string directory = m_home.String() + "/full/";
+    std::filesystem::create_directories(directory);
+    // A file size limit stands in for a full disk: block file writes past it fail.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 5 * 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Project* take = nullptr;
+    const bool shown = WithRecordDialog([&](QWidget* dialog) {
+        Click(dialog, "108");
+        Click(dialog, "105");
+        Click(dialog, "120");
+        Control<QLineEdit>(dialog, "123")->setText("FULL.HDP");
+        Control<QLineEdit>(dialog, "122")->setText(QString::fromStdString(directory));
+        Click(dialog, "3");
+        take = Recorder().RecordingProject();
+        WaitFor([&] { return !Recorder().Recording(); });
+        Click(dialog, "1");
+    });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(shown);
+    ASSERT_NE(take, nullptr);
+    EXPECT_FALSE(Messages().empty());
+    EXPECT_EQ(take->length, 5 * 4096);
+    ProjectPtr reopened(OpenProjectFile((directory + "FULL.HDP").c_str()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->length, 5 * 4096);
+    EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 0)), Samples(5 * 4096, 700));
+}
+
+TEST_F(RecordDialogTest, RecordIsIgnoredWhilePlaying)
+{
+    ASSERT_NE(NewSoundProject("PLAYING.RAP", 441000), nullptr);
+    ASSERT_TRUE(m_frame->RouteCommand(kPlayLoop));
+    EXPECT_FALSE(WithRecordDialog([](QWidget*) {}));
+    EXPECT_TRUE(Playback().Playing());
+    ASSERT_TRUE(m_frame->RouteCommand(kStop));
+    ASSERT_TRUE(WaitFor([&] { return !Playback().Playing(); }));
+}
+
+} // namespace
+} // namespace twrtest
