@@ -163,14 +163,6 @@ QString PlainText(const CommandInfo& info)
     return text.isEmpty() ? FromUtf8(info.statusText) : text;
 }
 
-QList<QKeySequence> KeysOf(const CommandInfo& info)
-{
-    QList<QKeySequence> keys;
-    for (const QString& key : FromUtf8(info.keys).split(';', Qt::SkipEmptyParts))
-        keys.append(QKeySequence::fromString(key, QKeySequence::PortableText));
-    return keys;
-}
-
 void PrintView(CTwr4View* view, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -461,12 +453,14 @@ bool CMainFrame::CloseAllProjectWindows()
 void CMainFrame::CreateActions()
 {
     for (const CommandInfo& info : CommandTable()) {
-        auto* action = new QAction(FromUtf8(info.menuText.empty() ? info.statusText : info.menuText), this);
+        const QList<QKeySequence> keys = CommandKeys(info);
+        auto* action = new QAction(info.menuText.empty() ? FromUtf8(info.statusText) : MenuItemText(info.menuText, keys),
+                                   this);
         action->setObjectName(QString::number(info.id));
         action->setData(info.id);
         action->setStatusTip(FromUtf8(info.statusText));
         action->setToolTip(PlainText(info));
-        action->setShortcuts(KeysOf(info));
+        action->setShortcuts(keys);
         action->setShortcutContext(Qt::ApplicationShortcut);
         if (const QString icon = IconPath(info.id); !icon.isEmpty())
             action->setIcon(QIcon(icon));
@@ -484,11 +478,12 @@ void CMainFrame::CreateActions()
 QAction* CMainFrame::MenuAction(int command, const char* menuTwoText)
 {
     QAction* action = m_actions.at(command);
-    if (!menuTwoText || action->text() == QString::fromUtf8(menuTwoText))
+    const QString text = menuTwoText ? MenuItemText(menuTwoText, action->shortcuts()) : QString();
+    if (!menuTwoText || action->text() == text)
         return action;
     // The same command under the other text of menu 2; the keys stay with
     // the main action.
-    auto* item = new QAction(QString::fromUtf8(menuTwoText), this);
+    auto* item = new QAction(text, this);
     item->setStatusTip(action->statusTip());
     item->setData(command);
     item->setCheckable(action->isCheckable());

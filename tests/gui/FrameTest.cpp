@@ -102,8 +102,8 @@ TEST_F(FrameWindowTest, EveryMenuCommandStandsInTheMenusTheTableNames)
     QStringList openTexts;
     for (QAction* action : m_frame->NoProjectMenu(0)->actions().constFirst()->menu()->actions())
         openTexts << action->text();
-    EXPECT_EQ(openTexts, (QStringList{"Ram\tl", "HD\tL", "Virtual\to"}));
-    EXPECT_EQ(m_frame->CommandAction(kOpenHd)->text(), "HD\tShft+l");
+    EXPECT_EQ(openTexts, (QStringList{"Ram\tL", "HD\tShift+L", "Virtual\tO"}));
+    EXPECT_EQ(m_frame->CommandAction(kOpenHd)->text(), "HD\tShift+L");
 }
 
 TEST_F(FrameWindowTest, ToolBarsHoldTheirSlotsInOrder)
