@@ -422,8 +422,11 @@ void CMainFrame::ArrangeIcons()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // A changed project asks first; Cancel keeps the program running.
+    // A changed project asks first, its window brought to the front so the
+    // user sees which one is meant; Cancel keeps the program running.
     for (CChildFrame* child : ChildFrames()) {
+        if (child->Document()->IsModified() && !child->isMinimized())
+            m_mdiArea->setActiveSubWindow(child);
         if (!child->QuerySave()) {
             event->ignore();
             return;
