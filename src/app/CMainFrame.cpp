@@ -6,6 +6,7 @@
 #include "app/CTwr4App.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
+#include "app/WindowPlacement.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
@@ -32,6 +33,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -191,6 +193,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
     m_mdiArea->setBackground(QColor(0x80, 0x80, 0x80));
+    // Windows moved or sized past the workspace stay reachable.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     CreateStatusBar();
     CreateActions();
@@ -383,8 +388,12 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
         if (viewRef)
             PrintView(viewRef, this);
     });
+    const auto open = std::ranges::count_if(m_mdiArea->subWindowList(),
+                                            [](const QMdiSubWindow* window) { return !window->isMinimized(); });
     m_mdiArea->addSubWindow(child);
-    child->resize(m_mdiArea->width() * 3 / 4, m_mdiArea->height() * 2 / 3);
+    // Placed inside the visible workspace, so its close box and contents
+    // can be reached.
+    child->setGeometry(NewWindowGeometry(m_mdiArea->viewport()->size(), static_cast<int>(open), WindowStep()));
     child->show();
     m_mdiArea->setActiveSubWindow(child);
     connect(child, &QObject::destroyed, this, [this] {
@@ -418,6 +427,29 @@ void CMainFrame::ArrangeIcons()
         window->move(x, m_mdiArea->viewport()->height() - window->height());
         x += window->width();
     }
+}
+
+void CMainFrame::CascadeWindows()
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (!window->isMinimized() && !window->isHidden())
+            windows.push_back(window);
+    }
+    const std::vector<QRect> frames =
+        CascadeGeometries(m_mdiArea->viewport()->size(), static_cast<int>(windows.size()), WindowStep());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(frames[i]);
+        windows[i]->raise();
+    }
+}
+
+int CMainFrame::WindowStep() const
+{
+    constexpr int kMinimumStep = 20;
+    return std::max(m_mdiArea->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_mdiArea), kMinimumStep);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -708,7 +740,7 @@ void CMainFrame::InstallHandlers()
 void CMainFrame::InstallFrameworkHandlers()
 {
     m_framework.SetHandler(kExit, [this] { close(); });
-    m_framework.SetHandler(kCascade, [this] { m_mdiArea->cascadeSubWindows(); });
+    m_framework.SetHandler(kCascade, [this] { CascadeWindows(); });
     m_framework.SetHandler(kTile, [this] { m_mdiArea->tileSubWindows(); });
     m_framework.SetHandler(kArrangeIcons, [this] { ArrangeIcons(); });
     m_framework.SetHandler(kToggleToolbar, [this] {

@@ -89,6 +89,10 @@ public:
     void MinimizeActiveChild();
     // Places the minimized project windows side by side at the bottom.
     void ArrangeIcons();
+    // Window > Cascade: the open, unminimized project windows overlap one
+    // title bar apart, each large enough to show its tracks; the active
+    // one stays on top.
+    void CascadeWindows();
 
 signals:
     // Emitted after a command ran, with the class whose handler took it.
@@ -111,6 +115,8 @@ private:
     void AddItems(QMenu* menu, std::initializer_list<int> commands);
     QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> commands);
     bool CloseAllProjectWindows();
+    // The offset between stacked project windows: one title bar.
+    int WindowStep() const;
 
     CommandTarget m_framework{HandlerClass::Framework};
     QMdiArea* m_mdiArea = nullptr;

@@ -237,7 +237,7 @@ TEST_F(FrameWindowTest, EnterTilesTheProjectWindows)
 {
     ASSERT_NE(NewProjectWindow(), nullptr);
     ASSERT_NE(NewProjectWindow(), nullptr);
-    m_frame->MdiArea()->cascadeSubWindows();
+    m_frame->CascadeWindows();
     const auto windows = m_frame->MdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 2);
     ASSERT_TRUE(windows[0]->geometry().intersects(windows[1]->geometry()));
