@@ -22,6 +22,7 @@
 #include "view/ProjectDrawing.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -251,8 +252,10 @@ std::optional<HandlerClass> CMainFrame::RouteCommand(int command)
         handledBy = HandlerClass::Application;
     else if (m_framework.Execute(command))
         handledBy = HandlerClass::Framework;
-    if (handledBy && guard)
+    if (handledBy && guard) {
+        UpdateCommandStates();
         emit CommandRouted(command, *handledBy);
+    }
     return handledBy;
 }
 
@@ -272,12 +275,48 @@ bool CMainFrame::CommandHasBehaviour(int command) const
     return receiver && receiver->IsImplemented(command);
 }
 
+std::optional<CommandCheck> CMainFrame::CommandCheckState(int command) const
+{
+    const CommandTarget* const targets[] = {ActiveView(), ActiveDocument(), this, CTwr4App::Instance(), &m_framework};
+    for (const CommandTarget* target : targets) {
+        if (!target)
+            continue;
+        if (std::optional<CommandCheck> check = target->CheckState(command))
+            return check;
+    }
+    return std::nullopt;
+}
+
 void CMainFrame::UpdateCommandStates()
 {
-    for (const auto& [id, action] : m_actions)
+    for (const auto& [id, action] : m_actions) {
         action->setEnabled(CommandHasBehaviour(id));
-    for (const auto& [id, item] : m_extraActions)
-        item->setEnabled(m_actions.at(id)->isEnabled());
+        UpdateCheckMark(action, CommandCheckState(id));
+    }
+    for (const auto& [id, item] : m_extraActions) {
+        const QAction* action = m_actions.at(id);
+        item->setEnabled(action->isEnabled());
+        item->setCheckable(action->isCheckable());
+        item->setChecked(action->isChecked());
+        if (action->actionGroup() && !item->actionGroup()) {
+            auto* group = new QActionGroup(item);
+            group->addAction(item);
+        }
+    }
+}
+
+void CMainFrame::UpdateCheckMark(QAction* action, const std::optional<CommandCheck>& check)
+{
+    action->setCheckable(check.has_value());
+    if (!check)
+        return;
+    // Menus draw a radio mark for an action of an exclusive group; each
+    // choice gets a group of its own, as its state comes from its query.
+    if (check->style == CheckStyle::Radio && !action->actionGroup()) {
+        auto* group = new QActionGroup(action);
+        group->addAction(action);
+    }
+    action->setChecked(check->checked);
 }
 
 QAction* CMainFrame::CommandAction(int command) const
@@ -503,10 +542,6 @@ void CMainFrame::CreateActions()
         connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
         addAction(action);
         m_actions.emplace(info.id, action);
-    }
-    for (const int id : {kToggleToolbar, kToggleStatusbar}) {
-        m_actions[id]->setCheckable(true);
-        m_actions[id]->setChecked(true);
     }
 }
 
@@ -744,27 +779,18 @@ void CMainFrame::InstallFrameworkHandlers()
     m_framework.SetHandler(kTile, [this] { m_mdiArea->tileSubWindows(); });
     m_framework.SetHandler(kArrangeIcons, [this] { ArrangeIcons(); });
     m_framework.SetHandler(kToggleToolbar, [this] {
-        const bool show = !m_topToolBar->isVisible();
+        const bool show = m_topToolBar->isHidden();
         m_topToolBar->setVisible(show);
         m_bottomToolBar->setVisible(show);
-        UpdateToggleChecks();
     });
-    m_framework.SetHandler(kToggleStatusbar, [this] {
-        statusBar()->setVisible(!statusBar()->isVisible());
-        UpdateToggleChecks();
-    });
+    m_framework.SetHandler(kToggleStatusbar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    InstallFrameworkChecks();
 }
 
-void CMainFrame::UpdateToggleChecks()
+void CMainFrame::InstallFrameworkChecks()
 {
-    const auto setChecked = [this](int id, bool checked) {
-        m_actions.at(id)->setChecked(checked);
-        const auto [first, last] = m_extraActions.equal_range(id);
-        for (auto it = first; it != last; ++it)
-            it->second->setChecked(checked);
-    };
-    setChecked(kToggleToolbar, !m_topToolBar->isHidden());
-    setChecked(kToggleStatusbar, !statusBar()->isHidden());
+    m_framework.SetCheckState(kToggleToolbar, CheckStyle::Check, [this] { return !m_topToolBar->isHidden(); });
+    m_framework.SetCheckState(kToggleStatusbar, CheckStyle::Check, [this] { return !statusBar()->isHidden(); });
 }
 
 void CMainFrame::UpdateMenuBar()

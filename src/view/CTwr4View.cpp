@@ -8,6 +8,7 @@
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
 #include "view/EditViewCommands.h"
+#include "view/ViewCommandChecks.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewMouse.h"
 #include "view/ZoomCommands.h"
@@ -31,6 +32,7 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     InstallHandlers();
     InstallRangeAndObjectCommands(this);
     InstallEditCommands(this);
+    InstallCommandChecks(this);
     setFocusPolicy(Qt::StrongFocus);
     m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
