@@ -11,6 +11,7 @@
 #include "view/ViewCommandChecks.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewMouse.h"
+#include "view/ViewWheel.h"
 #include "view/ZoomCommands.h"
 
 #include <QFocusEvent>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include <cstring>
 
@@ -173,6 +175,22 @@ void CTwr4View::mouseReleaseEvent(QMouseEvent* event)
 void CTwr4View::mouseDoubleClickEvent(QMouseEvent* event)
 {
     OnRangeMouseDoubleClick(event);
+}
+
+void CTwr4View::wheelEvent(QWheelEvent* event)
+{
+    // One step per notch (120); finer wheels add up until a notch is full.
+    constexpr int kNotch = 120;
+    const QPoint angle = event->angleDelta();
+    m_wheelAngle += angle.y() != 0 ? angle.y() : angle.x();
+    const int steps = m_wheelAngle / kNotch;
+    m_wheelAngle -= steps * kNotch;
+    event->accept();
+    Project* project = GetProject();
+    if (steps == 0 || !m_doc || !project)
+        return;
+    const QPoint point = event->position().toPoint();
+    RunWheelSteps(*m_doc, project, m_rects, point.x(), point.y(), steps, GestureFor(event->modifiers()));
 }
 
 // Range, cursor and object marking with the mouse is handled in these four

@@ -13,6 +13,7 @@
 class CTwr4Doc;
 class QFocusEvent;
 class QMouseEvent;
+class QWheelEvent;
 namespace twr { struct Project; }
 
 // The window of one project: shows its sections with every track as a band,
@@ -62,6 +63,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The wheel scrolls the sections in time (Shift: in amplitude) and with
+    // Ctrl zooms around the mouse, through the zoom and scroll commands.
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
@@ -80,5 +84,6 @@ private:
     DeviceContext m_dc;
     SectionRects m_rects{};
     int m_changesDrawn = 0;
+    int m_wheelAngle = 0;  // wheel turn not yet run as a step, in eighths of a degree
     twr::ProjectChangeSubscription m_changes; // last: unsubscribes first
 };
