@@ -4,6 +4,7 @@
 #include "view/CTwr4Doc.h"
 #include "view/CommandIds.h"
 #include "project/SectionMath.h"
+#include "project/TimeUnits.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
@@ -19,7 +20,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QCoreApplication>
 #include <QResizeEvent>
+#include <QStatusTipEvent>
 #include <QWheelEvent>
 
 #include <cstring>
@@ -36,6 +40,8 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     InstallEditCommands(this);
     InstallCommandChecks(this);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button update the status bar.
+    setMouseTracking(true);
     m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
 
@@ -161,8 +167,41 @@ void CTwr4View::mousePressEvent(QMouseEvent* event)
 void CTwr4View::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    DragBar(GetProject(), point.x(), point.y());
-    OnRangeMouseMove(event);
+    // Dragging needs a button; plain moves only tell where the mouse is.
+    if (event->buttons() != Qt::NoButton) {
+        const QPointer<CTwr4View> guard(this);
+        DragBar(GetProject(), point.x(), point.y());
+        OnRangeMouseMove(event);
+        if (!guard)
+            return;
+    }
+    ShowPointerStatus(point);
+}
+
+void CTwr4View::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    ShowPointerStatus(QPoint(-1, -1));
+}
+
+QString CTwr4View::PointerStatusText(QPoint point) const
+{
+    Project* project = GetProject();
+    const Section* band = project ? FindSectionAt(project, point.x(), point.y()) : nullptr;
+    if (!band)
+        return {};
+    const std::string position = FormatPosition(project, XToSample(*band, point.x()));
+    return QString("Position: %1   Amplitude: %2")
+        .arg(QString::fromStdString(position))
+        .arg(YToAmplitude(*band, point.y()));
+}
+
+void CTwr4View::ShowPointerStatus(QPoint point)
+{
+    // A status tip travels up to the main window, which shows it in its
+    // status bar; an empty one brings back its idle text.
+    QStatusTipEvent tip(PointerStatusText(point));
+    QCoreApplication::sendEvent(this, &tip);
 }
 
 void CTwr4View::mouseReleaseEvent(QMouseEvent* event)

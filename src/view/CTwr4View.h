@@ -56,6 +56,11 @@ public:
     // Deliveries this view has drawn something for.
     int ChangesDrawn() const { return m_changesDrawn; }
 
+    // The status bar text for the mouse at a view pixel: "Position: "
+    // and the sample in the project's unit, "   Amplitude: " and the
+    // value; empty off the tracks' bands.
+    QString PointerStatusText(QPoint point) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -66,12 +71,16 @@ protected:
     // The wheel scrolls the sections in time (Shift: in amplitude) and with
     // Ctrl zooms around the mouse, through the zoom and scroll commands.
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
     void InstallHandlers();
     void SetSections(int count);
     void SplitRange();
+    // Shows the position (in the project's unit) and the amplitude under the
+    // mouse in the main window's status bar, or clears it off the bands.
+    void ShowPointerStatus(QPoint point);
 
     // Range and cursor marking with the mouse is handled here; the position
     // bars have been consulted before (a press on a bar does not come here).
