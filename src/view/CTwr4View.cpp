@@ -26,6 +26,8 @@
 #include <QStatusTipEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace twr;
@@ -79,14 +81,41 @@ void CTwr4View::Layout()
     if (!project)
         return;
     RegisterProjectView(project, this, &m_dc);
+    // Laid out for the window's size, then carried over to device pixels so
+    // the waveform gets a column per device pixel.
     m_rects = LayoutSections(project, width(), height());
+    ScaleLayout(project, m_rects, PixelRatio());
+}
+
+double CTwr4View::PixelRatio() const
+{
+    return m_fixedRatio > 0 ? m_fixedRatio : devicePixelRatioF();
+}
+
+void CTwr4View::SetDevicePixelRatio(double ratio)
+{
+    m_fixedRatio = std::max(ratio, 0.0);
+    RedrawWindow();
+}
+
+QPoint CTwr4View::ToDevice(QPointF point) const
+{
+    const double ratio = PixelRatio();
+    return QPoint(static_cast<int>(std::floor(point.x() * ratio)), static_cast<int>(std::floor(point.y() * ratio)));
+}
+
+QSize CTwr4View::DeviceSize() const
+{
+    const double ratio = PixelRatio();
+    return QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
 }
 
 void CTwr4View::RedrawWindow()
 {
     Project* project = GetProject();
-    if (m_dc.Width() != width() || m_dc.Height() != height())
-        m_dc.Resize(width(), height());
+    m_dc.SetDevicePixelRatio(PixelRatio());
+    if (const QSize size = DeviceSize(); m_dc.Width() != size.width() || m_dc.Height() != size.height())
+        m_dc.Resize(size.width(), size.height());
     if (!project) {
         m_dc.Clear(kColourWhite);
         update();
@@ -143,22 +172,27 @@ void CTwr4View::SplitRange()
 void CTwr4View::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (m_dc.IsValid())
-        painter.drawImage(event->rect(), m_dc.Image(), event->rect());
-    else
+    if (m_dc.IsValid()) {
+        // The image holds device pixels: each goes to one pixel of the screen.
+        const double ratio = static_cast<double>(m_dc.Width()) / std::max(width(), 1);
+        const QRectF target(event->rect());
+        const QRectF source(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
+        painter.drawImage(target, m_dc.Image(), source);
+    } else
         painter.fillRect(event->rect(), Qt::white);
 }
 
 void CTwr4View::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_dc.Resize(width(), height());
+    m_dc.SetDevicePixelRatio(PixelRatio());
+    m_dc.Resize(DeviceSize().width(), DeviceSize().height());
     RedrawWindow();
 }
 
 void CTwr4View::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
+    const QPoint point = ToDevice(event->position());
     if (event->button() == Qt::LeftButton && PressBar(GetProject(), point.x(), point.y()))
         return;
     OnRangeMousePress(event);
@@ -166,7 +200,7 @@ void CTwr4View::mousePressEvent(QMouseEvent* event)
 
 void CTwr4View::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
+    const QPoint point = ToDevice(event->position());
     // Dragging needs a button; plain moves only tell where the mouse is.
     if (event->buttons() != Qt::NoButton) {
         const QPointer<CTwr4View> guard(this);
@@ -228,7 +262,7 @@ void CTwr4View::wheelEvent(QWheelEvent* event)
     Project* project = GetProject();
     if (steps == 0 || !m_doc || !project)
         return;
-    const QPoint point = event->position().toPoint();
+    const QPoint point = ToDevice(event->position());
     RunWheelSteps(*m_doc, project, m_rects, point.x(), point.y(), steps, GestureFor(event->modifiers()));
 }
 

@@ -42,6 +42,14 @@ public:
     // as the project's) without drawing.
     void Layout();
 
+    // Device pixels per screen pixel of the window: the screen's ratio, or
+    // the one fixed by SetDevicePixelRatio (0 follows the screen again). The
+    // image, the layout and all drawing are in device pixels.
+    double PixelRatio() const;
+    void SetDevicePixelRatio(double ratio);
+    // A point of the window (as mouse events give it) in device pixels.
+    QPoint ToDevice(QPointF point) const;
+
     DeviceContext& Dc() { return m_dc; }
     const QImage& Image() const { return m_dc.Image(); }
     const SectionRects& Rects() const { return m_rects; }
@@ -81,6 +89,7 @@ private:
     // Shows the position (in the project's unit) and the amplitude under the
     // mouse in the main window's status bar, or clears it off the bands.
     void ShowPointerStatus(QPoint point);
+    QSize DeviceSize() const;
 
     // Range and cursor marking with the mouse is handled here; the position
     // bars have been consulted before (a press on a bar does not come here).
@@ -93,6 +102,7 @@ private:
     DeviceContext m_dc;
     SectionRects m_rects{};
     int m_changesDrawn = 0;
-    int m_wheelAngle = 0;  // wheel turn not yet run as a step, in eighths of a degree
+    int m_wheelAngle = 0;
+    double m_fixedRatio = 0;  // 0: the screen's ratio  // wheel turn not yet run as a step, in eighths of a degree
     twr::ProjectChangeSubscription m_changes; // last: unsubscribes first
 };
