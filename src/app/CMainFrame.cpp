@@ -10,6 +10,7 @@
 #include "app/PrintView.h"
 #include "app/RecentFiles.h"
 #include "app/RecordCommand.h"
+#include "app/WindowPlacement.h"
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
@@ -25,6 +26,7 @@
 #include "view/ProjectDrawing.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -33,6 +35,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -164,14 +167,6 @@ QString PlainText(const CommandInfo& info)
     return text.isEmpty() ? FromUtf8(info.statusText) : text;
 }
 
-QList<QKeySequence> KeysOf(const CommandInfo& info)
-{
-    QList<QKeySequence> keys;
-    for (const QString& key : FromUtf8(info.keys).split(';', Qt::SkipEmptyParts))
-        keys.append(QKeySequence::fromString(key, QKeySequence::PortableText));
-    return keys;
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(HandlerClass::MainFrame)
@@ -181,6 +176,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
     m_mdiArea->setBackground(QColor(0x80, 0x80, 0x80));
+    // Windows moved or sized past the workspace stay reachable.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     CreateStatusBar();
     CreateActions();
@@ -237,8 +235,10 @@ std::optional<HandlerClass> CMainFrame::RouteCommand(int command)
         handledBy = HandlerClass::Application;
     else if (m_framework.Execute(command))
         handledBy = HandlerClass::Framework;
-    if (handledBy && guard)
+    if (handledBy && guard) {
+        UpdateCommandStates();
         emit CommandRouted(command, *handledBy);
+    }
     return handledBy;
 }
 
@@ -258,12 +258,48 @@ bool CMainFrame::CommandHasBehaviour(int command) const
     return receiver && receiver->IsImplemented(command);
 }
 
+std::optional<CommandCheck> CMainFrame::CommandCheckState(int command) const
+{
+    const CommandTarget* const targets[] = {ActiveView(), ActiveDocument(), this, CTwr4App::Instance(), &m_framework};
+    for (const CommandTarget* target : targets) {
+        if (!target)
+            continue;
+        if (std::optional<CommandCheck> check = target->CheckState(command))
+            return check;
+    }
+    return std::nullopt;
+}
+
 void CMainFrame::UpdateCommandStates()
 {
-    for (const auto& [id, action] : m_actions)
+    for (const auto& [id, action] : m_actions) {
         action->setEnabled(CommandHasBehaviour(id));
-    for (const auto& [id, item] : m_extraActions)
-        item->setEnabled(m_actions.at(id)->isEnabled());
+        UpdateCheckMark(action, CommandCheckState(id));
+    }
+    for (const auto& [id, item] : m_extraActions) {
+        const QAction* action = m_actions.at(id);
+        item->setEnabled(action->isEnabled());
+        item->setCheckable(action->isCheckable());
+        item->setChecked(action->isChecked());
+        if (action->actionGroup() && !item->actionGroup()) {
+            auto* group = new QActionGroup(item);
+            group->addAction(item);
+        }
+    }
+}
+
+void CMainFrame::UpdateCheckMark(QAction* action, const std::optional<CommandCheck>& check)
+{
+    action->setCheckable(check.has_value());
+    if (!check)
+        return;
+    // Menus draw a radio mark for an action of an exclusive group; each
+    // choice gets a group of its own, as its state comes from its query.
+    if (check->style == CheckStyle::Radio && !action->actionGroup()) {
+        auto* group = new QActionGroup(action);
+        group->addAction(action);
+    }
+    action->setChecked(check->checked);
 }
 
 QAction* CMainFrame::CommandAction(int command) const
@@ -378,8 +414,12 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
         if (viewRef)
             PrintPreview(viewRef, this);
     });
+    const auto open = std::ranges::count_if(m_mdiArea->subWindowList(),
+                                            [](const QMdiSubWindow* window) { return !window->isMinimized(); });
     m_mdiArea->addSubWindow(child);
-    child->resize(m_mdiArea->width() * 3 / 4, m_mdiArea->height() * 2 / 3);
+    // Placed inside the visible workspace, so its close box and contents
+    // can be reached.
+    child->setGeometry(NewWindowGeometry(m_mdiArea->viewport()->size(), static_cast<int>(open), WindowStep()));
     child->show();
     m_mdiArea->setActiveSubWindow(child);
     connect(child, &QObject::destroyed, this, [this] {
@@ -415,10 +455,36 @@ void CMainFrame::ArrangeIcons()
     }
 }
 
+void CMainFrame::CascadeWindows()
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (!window->isMinimized() && !window->isHidden())
+            windows.push_back(window);
+    }
+    const std::vector<QRect> frames =
+        CascadeGeometries(m_mdiArea->viewport()->size(), static_cast<int>(windows.size()), WindowStep());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(frames[i]);
+        windows[i]->raise();
+    }
+}
+
+int CMainFrame::WindowStep() const
+{
+    constexpr int kMinimumStep = 20;
+    return std::max(m_mdiArea->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_mdiArea), kMinimumStep);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // A changed project asks first; Cancel keeps the program running.
+    // A changed project asks first, its window brought to the front so the
+    // user sees which one is meant; Cancel keeps the program running.
     for (CChildFrame* child : ChildFrames()) {
+        if (child->Document()->IsModified() && !child->isMinimized())
+            m_mdiArea->setActiveSubWindow(child);
         if (!child->QuerySave()) {
             event->ignore();
             return;
@@ -448,12 +514,14 @@ bool CMainFrame::CloseAllProjectWindows()
 void CMainFrame::CreateActions()
 {
     for (const CommandInfo& info : CommandTable()) {
-        auto* action = new QAction(FromUtf8(info.menuText.empty() ? info.statusText : info.menuText), this);
+        const QList<QKeySequence> keys = CommandKeys(info);
+        auto* action = new QAction(info.menuText.empty() ? FromUtf8(info.statusText) : MenuItemText(info.menuText, keys),
+                                   this);
         action->setObjectName(QString::number(info.id));
         action->setData(info.id);
         action->setStatusTip(FromUtf8(info.statusText));
         action->setToolTip(PlainText(info));
-        action->setShortcuts(KeysOf(info));
+        action->setShortcuts(keys);
         action->setShortcutContext(Qt::ApplicationShortcut);
         if (const QString icon = IconPath(info.id); !icon.isEmpty())
             action->setIcon(QIcon(icon));
@@ -462,20 +530,17 @@ void CMainFrame::CreateActions()
         addAction(action);
         m_actions.emplace(info.id, action);
     }
-    for (const int id : {kToggleToolbar, kToggleStatusbar}) {
-        m_actions[id]->setCheckable(true);
-        m_actions[id]->setChecked(true);
-    }
 }
 
 QAction* CMainFrame::MenuAction(int command, const char* menuTwoText)
 {
     QAction* action = m_actions.at(command);
-    if (!menuTwoText || action->text() == QString::fromUtf8(menuTwoText))
+    const QString text = menuTwoText ? MenuItemText(menuTwoText, action->shortcuts()) : QString();
+    if (!menuTwoText || action->text() == text)
         return action;
     // The same command under the other text of menu 2; the keys stay with
     // the main action.
-    auto* item = new QAction(QString::fromUtf8(menuTwoText), this);
+    auto* item = new QAction(text, this);
     item->setStatusTip(action->statusTip());
     item->setData(command);
     item->setCheckable(action->isCheckable());
@@ -708,31 +773,22 @@ void CMainFrame::InstallHandlers()
 void CMainFrame::InstallFrameworkHandlers()
 {
     m_framework.SetHandler(kExit, [this] { close(); });
-    m_framework.SetHandler(kCascade, [this] { m_mdiArea->cascadeSubWindows(); });
+    m_framework.SetHandler(kCascade, [this] { CascadeWindows(); });
     m_framework.SetHandler(kTile, [this] { m_mdiArea->tileSubWindows(); });
     m_framework.SetHandler(kArrangeIcons, [this] { ArrangeIcons(); });
     m_framework.SetHandler(kToggleToolbar, [this] {
-        const bool show = !m_topToolBar->isVisible();
+        const bool show = m_topToolBar->isHidden();
         m_topToolBar->setVisible(show);
         m_bottomToolBar->setVisible(show);
-        UpdateToggleChecks();
     });
-    m_framework.SetHandler(kToggleStatusbar, [this] {
-        statusBar()->setVisible(!statusBar()->isVisible());
-        UpdateToggleChecks();
-    });
+    m_framework.SetHandler(kToggleStatusbar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    InstallFrameworkChecks();
 }
 
-void CMainFrame::UpdateToggleChecks()
+void CMainFrame::InstallFrameworkChecks()
 {
-    const auto setChecked = [this](int id, bool checked) {
-        m_actions.at(id)->setChecked(checked);
-        const auto [first, last] = m_extraActions.equal_range(id);
-        for (auto it = first; it != last; ++it)
-            it->second->setChecked(checked);
-    };
-    setChecked(kToggleToolbar, !m_topToolBar->isHidden());
-    setChecked(kToggleStatusbar, !statusBar()->isHidden());
+    m_framework.SetCheckState(kToggleToolbar, CheckStyle::Check, [this] { return !m_topToolBar->isHidden(); });
+    m_framework.SetCheckState(kToggleStatusbar, CheckStyle::Check, [this] { return !statusBar()->isHidden(); });
 }
 
 void CMainFrame::UpdateMenuBar()

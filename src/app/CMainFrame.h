@@ -47,10 +47,13 @@ public:
     // a handler of its own for it, not the do-nothing one every target
     // starts with.
     bool CommandHasBehaviour(int command) const;
+    // The mark of a command that shows one, from the first target along the
+    // routing with a state query for it; nothing for other commands.
+    std::optional<CommandCheck> CommandCheckState(int command) const;
     // Enables the menu items, toolbar buttons and keys of the commands with
     // behaviour and disables the others (a disabled action's keys do not
-    // fire). Runs whenever the active project window changes and before a
-    // menu opens.
+    // fire), and sets the check and radio marks. Runs whenever the active
+    // project window changes, after every command and before a menu opens.
     void UpdateCommandStates();
 
     // The action that carries a command's shortcuts and menu-3 text; null for
@@ -89,6 +92,10 @@ public:
     void MinimizeActiveChild();
     // Places the minimized project windows side by side at the bottom.
     void ArrangeIcons();
+    // Window > Cascade: the open, unminimized project windows overlap one
+    // title bar apart, each large enough to show its tracks; the active
+    // one stays on top.
+    void CascadeWindows();
 
 signals:
     // Emitted after a command ran, with the class whose handler took it.
@@ -105,12 +112,15 @@ private:
     void InstallHandlers();
     void InstallFrameworkHandlers();
     void UpdateMenuBar();
-    void UpdateToggleChecks();
+    void InstallFrameworkChecks();
+    void UpdateCheckMark(QAction* action, const std::optional<CommandCheck>& check);
     void FillWindowList(QMenu* menu);
     QAction* MenuAction(int command, const char* menuTwoText = nullptr);
     void AddItems(QMenu* menu, std::initializer_list<int> commands);
     QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> commands);
     bool CloseAllProjectWindows();
+    // The offset between stacked project windows: one title bar.
+    int WindowStep() const;
 
     CommandTarget m_framework{HandlerClass::Framework};
     QMdiArea* m_mdiArea = nullptr;

@@ -50,7 +50,11 @@ bool CChildFrame::QuerySave()
 {
     if (!m_doc->IsModified())
         return true;
-    QMessageBox box(QMessageBox::Question, "Tonewright", "Project was changed and not saved !\nSave project now ?",
+    // The title names the project: closing the program asks once for every
+    // changed project, with the same question each time.
+    const Project* project = m_doc->GetProject();
+    const QString title = project ? QString("Tonewright - %1").arg(QString::fromUtf8(project->name)) : "Tonewright";
+    QMessageBox box(QMessageBox::Question, title, "Project was changed and not saved !\nSave project now ?",
                     QMessageBox::NoButton, this);
     box.setObjectName("saveQuestion");
     QPushButton* save = box.addButton("Save project", QMessageBox::AcceptRole);

@@ -25,7 +25,8 @@ public:
     // The close rules without the save question.
     bool MayClose() const;
     // For a changed project: "Project was changed and not saved !\nSave
-    // project now ?" with "Save project", "Don´t save" and Cancel. True when
+    // project now ?" with "Save project", "Don´t save" and Cancel, titled
+    // "Tonewright - " and the project's name. True when
     // the window may go (saved, not changed, or the user chose not to save).
     bool QuerySave();
     // Shows the project's title as the window caption.

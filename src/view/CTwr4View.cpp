@@ -4,16 +4,19 @@
 #include "view/CTwr4Doc.h"
 #include "view/CommandIds.h"
 #include "project/SectionMath.h"
+#include "project/TimeUnits.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
 #include "view/EditViewCommands.h"
-#include "view/PlaybackFocus.h"
 #include "view/PlayCommands.h"
+#include "view/PlaybackFocus.h"
 #include "view/SoundControl.h"
+#include "view/ViewCommandChecks.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewMouse.h"
 #include "view/ViewOptionCommands.h"
+#include "view/ViewWheel.h"
 #include "view/ZoomCommands.h"
 
 #include <QFocusEvent>
@@ -23,8 +26,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QCoreApplication>
 #include <QResizeEvent>
+#include <QStatusTipEvent>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace twr;
@@ -39,7 +48,10 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
     InstallEditCommands(this);
     InstallViewOptionCommands(this);
     InstallPlayCommands(this);
+    InstallCommandChecks(this);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button update the status bar.
+    setMouseTracking(true);
     m_changes = SubscribeProjectChanges([this](std::span<const ProjectChange> changes) { OnProjectChanges(changes); });
 }
 
@@ -79,14 +91,41 @@ void CTwr4View::Layout()
     if (!project)
         return;
     RegisterProjectView(project, this, &m_dc);
+    // Laid out for the window's size, then carried over to device pixels so
+    // the waveform gets a column per device pixel.
     m_rects = LayoutSections(project, width(), height());
+    ScaleLayout(project, m_rects, PixelRatio());
+}
+
+double CTwr4View::PixelRatio() const
+{
+    return m_fixedRatio > 0 ? m_fixedRatio : devicePixelRatioF();
+}
+
+void CTwr4View::SetDevicePixelRatio(double ratio)
+{
+    m_fixedRatio = std::max(ratio, 0.0);
+    RedrawWindow();
+}
+
+QPoint CTwr4View::ToDevice(QPointF point) const
+{
+    const double ratio = PixelRatio();
+    return QPoint(static_cast<int>(std::floor(point.x() * ratio)), static_cast<int>(std::floor(point.y() * ratio)));
+}
+
+QSize CTwr4View::DeviceSize() const
+{
+    const double ratio = PixelRatio();
+    return QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
 }
 
 void CTwr4View::RedrawWindow()
 {
     Project* project = GetProject();
-    if (m_dc.Width() != width() || m_dc.Height() != height())
-        m_dc.Resize(width(), height());
+    m_dc.SetDevicePixelRatio(PixelRatio());
+    if (const QSize size = DeviceSize(); m_dc.Width() != size.width() || m_dc.Height() != size.height())
+        m_dc.Resize(size.width(), size.height());
     if (!project) {
         m_dc.Clear(kColourWhite);
         update();
@@ -143,16 +182,21 @@ void CTwr4View::SplitRange()
 void CTwr4View::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (m_dc.IsValid())
-        painter.drawImage(event->rect(), m_dc.Image(), event->rect());
-    else
+    if (m_dc.IsValid()) {
+        // The image holds device pixels: each goes to one pixel of the screen.
+        const double ratio = static_cast<double>(m_dc.Width()) / std::max(width(), 1);
+        const QRectF target(event->rect());
+        const QRectF source(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
+        painter.drawImage(target, m_dc.Image(), source);
+    } else
         painter.fillRect(event->rect(), Qt::white);
 }
 
 void CTwr4View::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_dc.Resize(width(), height());
+    m_dc.SetDevicePixelRatio(PixelRatio());
+    m_dc.Resize(DeviceSize().width(), DeviceSize().height());
     RedrawWindow();
 }
 
@@ -163,7 +207,7 @@ void CTwr4View::mousePressEvent(QMouseEvent* event)
             sound->TogglePlayback(GetProject());
         return;
     }
-    const QPoint point = event->position().toPoint();
+    const QPoint point = ToDevice(event->position());
     if (event->button() == Qt::LeftButton && PressBar(GetProject(), point.x(), point.y()))
         return;
     OnRangeMousePress(event);
@@ -171,9 +215,42 @@ void CTwr4View::mousePressEvent(QMouseEvent* event)
 
 void CTwr4View::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    DragBar(GetProject(), point.x(), point.y());
-    OnRangeMouseMove(event);
+    const QPoint point = ToDevice(event->position());
+    // Dragging needs a button; plain moves only tell where the mouse is.
+    if (event->buttons() != Qt::NoButton) {
+        const QPointer<CTwr4View> guard(this);
+        DragBar(GetProject(), point.x(), point.y());
+        OnRangeMouseMove(event);
+        if (!guard)
+            return;
+    }
+    ShowPointerStatus(point);
+}
+
+void CTwr4View::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    ShowPointerStatus(QPoint(-1, -1));
+}
+
+QString CTwr4View::PointerStatusText(QPoint point) const
+{
+    Project* project = GetProject();
+    const Section* band = project ? FindSectionAt(project, point.x(), point.y()) : nullptr;
+    if (!band)
+        return {};
+    const std::string position = FormatPosition(project, XToSample(*band, point.x()));
+    return QString("Position: %1   Amplitude: %2")
+        .arg(QString::fromStdString(position))
+        .arg(YToAmplitude(*band, point.y()));
+}
+
+void CTwr4View::ShowPointerStatus(QPoint point)
+{
+    // A status tip travels up to the main window, which shows it in its
+    // status bar; an empty one brings back its idle text.
+    QStatusTipEvent tip(PointerStatusText(point));
+    QCoreApplication::sendEvent(this, &tip);
 }
 
 void CTwr4View::mouseReleaseEvent(QMouseEvent* event)
@@ -186,6 +263,22 @@ void CTwr4View::mouseReleaseEvent(QMouseEvent* event)
 void CTwr4View::mouseDoubleClickEvent(QMouseEvent* event)
 {
     OnRangeMouseDoubleClick(event);
+}
+
+void CTwr4View::wheelEvent(QWheelEvent* event)
+{
+    // One step per notch (120); finer wheels add up until a notch is full.
+    constexpr int kNotch = 120;
+    const QPoint angle = event->angleDelta();
+    m_wheelAngle += angle.y() != 0 ? angle.y() : angle.x();
+    const int steps = m_wheelAngle / kNotch;
+    m_wheelAngle -= steps * kNotch;
+    event->accept();
+    Project* project = GetProject();
+    if (steps == 0 || !m_doc || !project)
+        return;
+    const QPoint point = ToDevice(event->position());
+    RunWheelSteps(*m_doc, project, m_rects, point.x(), point.y(), steps, GestureFor(event->modifiers()));
 }
 
 // Range, cursor and object marking with the mouse is handled in these four

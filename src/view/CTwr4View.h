@@ -14,6 +14,7 @@ class CTwr4Doc;
 class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 namespace twr { struct Project; }
 
 // The window of one project: shows its sections with every track as a band,
@@ -42,6 +43,14 @@ public:
     // as the project's) without drawing.
     void Layout();
 
+    // Device pixels per screen pixel of the window: the screen's ratio, or
+    // the one fixed by SetDevicePixelRatio (0 follows the screen again). The
+    // image, the layout and all drawing are in device pixels.
+    double PixelRatio() const;
+    void SetDevicePixelRatio(double ratio);
+    // A point of the window (as mouse events give it) in device pixels.
+    QPoint ToDevice(QPointF point) const;
+
     DeviceContext& Dc() { return m_dc; }
     const QImage& Image() const { return m_dc.Image(); }
     const SectionRects& Rects() const { return m_rects; }
@@ -56,6 +65,11 @@ public:
     // Deliveries this view has drawn something for.
     int ChangesDrawn() const { return m_changesDrawn; }
 
+    // The status bar text for the mouse at a view pixel: "Position: "
+    // and the sample in the project's unit, "   Amplitude: " and the
+    // value; empty off the tracks' bands.
+    QString PointerStatusText(QPoint point) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +77,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The wheel scrolls the sections in time (Shift: in amplitude) and with
+    // Ctrl zooms around the mouse, through the zoom and scroll commands.
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -70,6 +88,10 @@ private:
     void InstallHandlers();
     void SetSections(int count);
     void SplitRange();
+    // Shows the position (in the project's unit) and the amplitude under the
+    // mouse in the main window's status bar, or clears it off the bands.
+    void ShowPointerStatus(QPoint point);
+    QSize DeviceSize() const;
 
     // Range and cursor marking with the mouse is handled here; the position
     // bars have been consulted before (a press on a bar does not come here).
@@ -82,5 +104,7 @@ private:
     DeviceContext m_dc;
     SectionRects m_rects{};
     int m_changesDrawn = 0;
+    int m_wheelAngle = 0;
+    double m_fixedRatio = 0;  // 0: the screen's ratio  // wheel turn not yet run as a step, in eighths of a degree
     twr::ProjectChangeSubscription m_changes; // last: unsubscribes first
 };

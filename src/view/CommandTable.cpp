@@ -237,3 +237,21 @@ const CommandInfo* FindCommand(int id)
     const auto it = std::ranges::lower_bound(kCommands, id, {}, &CommandInfo::id);
     return it != kCommands.end() && it->id == id ? &*it : nullptr;
 }
+
+QList<QKeySequence> CommandKeys(const CommandInfo& info)
+{
+    QList<QKeySequence> keys;
+    const QString texts = QString::fromUtf8(info.keys.data(), static_cast<qsizetype>(info.keys.size()));
+    for (const QString& key : texts.split(';', Qt::SkipEmptyParts))
+        keys.append(QKeySequence::fromString(key, QKeySequence::PortableText));
+    return keys;
+}
+
+QString MenuItemText(std::string_view text, const QList<QKeySequence>& keys)
+{
+    QString item = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    item.truncate(item.indexOf('\t') < 0 ? item.size() : item.indexOf('\t'));
+    if (!keys.isEmpty())
+        item += '\t' + keys.constFirst().toString(QKeySequence::NativeText);
+    return item;
+}

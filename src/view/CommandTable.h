@@ -2,6 +2,10 @@
 
 #include "view/CommandTarget.h"
 
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
 #include <span>
 #include <string_view>
 
@@ -26,3 +30,11 @@ inline constexpr int kMenuProject = 2;    // menu 3: a project window is active
 std::span<const CommandInfo> CommandTable();
 // The row of a command; null for numbers that are not commands.
 const CommandInfo* FindCommand(int id);
+
+// The accelerator keys of a command, in the table's order.
+QList<QKeySequence> CommandKeys(const CommandInfo& info);
+// A menu item text as shown: the text before its "\t" key hint, followed by
+// "\t" and the command's first accelerator in the desktop's own key names,
+// or without a hint when the command has no key. The hint of the table's
+// text is not used, so an item never shows a key that does not run it.
+QString MenuItemText(std::string_view text, const QList<QKeySequence>& keys);

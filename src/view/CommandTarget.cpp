@@ -33,3 +33,16 @@ void CommandTarget::SetHandler(int command, std::function<void()> handler)
 {
     m_handlers[command] = Handler{std::move(handler), true};
 }
+
+void CommandTarget::SetCheckState(int command, CheckStyle style, std::function<bool()> isChecked)
+{
+    m_checks[command] = CheckQuery{style, std::move(isChecked)};
+}
+
+std::optional<CommandCheck> CommandTarget::CheckState(int command) const
+{
+    const auto it = m_checks.find(command);
+    if (it == m_checks.end())
+        return std::nullopt;
+    return CommandCheck{it->second.style, it->second.isChecked()};
+}

@@ -1,10 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 // The classes a command can be routed to, in routing order.
 enum class HandlerClass { View, Document, MainFrame, Application, Framework };
+
+// How a menu item or toolbar button shows a command's state: a check mark
+// for a setting that is on or off, a radio mark for one of several choices.
+enum class CheckStyle { Check, Radio };
+
+struct CommandCheck {
+    CheckStyle style = CheckStyle::Check;
+    bool checked = false;
+};
 
 // A class that handles numbered commands. Commands are routed view ->
 // document -> main frame -> application -> framework; the first target with a
@@ -29,6 +39,13 @@ public:
     bool Execute(int command);
     void SetHandler(int command, std::function<void()> handler);
 
+    // The state query of a command that shows a mark: asked along the same
+    // routing as the command whenever menus and toolbars are brought up to
+    // date, the first target with a query answering.
+    void SetCheckState(int command, CheckStyle style, std::function<bool()> isChecked);
+    // The command's mark now; nothing when this target has no query for it.
+    std::optional<CommandCheck> CheckState(int command) const;
+
 private:
     struct Handler {
         std::function<void()> run;
@@ -36,5 +53,11 @@ private:
     };
 
     HandlerClass m_class;
+    struct CheckQuery {
+        CheckStyle style;
+        std::function<bool()> isChecked;
+    };
+
     std::unordered_map<int, Handler> m_handlers;
+    std::unordered_map<int, CheckQuery> m_checks;
 };

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdlib>
 #include <span>
@@ -320,12 +321,13 @@ void DeviceContext::TextOut(int x, int y, std::string_view text)
     if (m_image.isNull() || text.empty())
         return;
     const QString string = ToQString(text);
-    const QFontMetrics metrics(m_font, &m_image);
+    const QFont deviceFont = DeviceFont();
+    const QFontMetrics metrics(deviceFont, &m_image);
     if (m_backgroundMode == BackgroundMode::Opaque)
         FillRect(x, y, x + metrics.horizontalAdvance(string), y + metrics.height(), m_backgroundColour);
     // Text pixels are plain text colour, as on the window system the views
     // were made for: no antialiasing.
-    QFont font = m_font;
+    QFont font = deviceFont;
     font.setStyleStrategy(QFont::NoAntialias);
     QPainter painter(&m_image);
     painter.setFont(font);
@@ -335,8 +337,21 @@ void DeviceContext::TextOut(int x, int y, std::string_view text)
 
 TextExtent DeviceContext::GetTextExtent(std::string_view text) const
 {
-    const QFontMetrics metrics = m_image.isNull() ? QFontMetrics(m_font) : QFontMetrics(m_font, &m_image);
+    const QFont font = DeviceFont();
+    const QFontMetrics metrics = m_image.isNull() ? QFontMetrics(font) : QFontMetrics(font, &m_image);
     return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+}
+
+QFont DeviceContext::DeviceFont() const
+{
+    if (m_ratio == 1.0)
+        return m_font;
+    QFont font = m_font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * m_ratio))));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * m_ratio);
+    return font;
 }
 
 ColourRef DeviceContext::GetPixel(int x, int y) const

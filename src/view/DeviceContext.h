@@ -53,6 +53,13 @@ public:
     int Height() const { return m_image.height(); }
     bool IsValid() const { return !m_image.isNull(); }
 
+    // Device pixels per pixel of the window on the screen (2 on a
+    // high-density screen). Every coordinate stays in device pixels, so each
+    // pixel rule holds per device pixel; only fonts are enlarged by the
+    // ratio, so text keeps its size on the screen. Kept across Resize.
+    void SetDevicePixelRatio(double ratio) { m_ratio = ratio > 0 ? ratio : 1.0; }
+    double DevicePixelRatio() const { return m_ratio; }
+
     // Called after drawing operations end (Release) so the owner can show the
     // image; the view installs a handler that schedules a repaint.
     void SetReleaseHandler(std::function<void()> handler) { m_onRelease = std::move(handler); }
@@ -133,6 +140,8 @@ private:
     void PlotPen(int x, int y, int patternIndex);
     void HorizontalSpan(int y, int x1, int x2, twr::ColourRef colour);
     bool PatternOn(int index) const;
+    // The selected font at the device pixel ratio.
+    QFont DeviceFont() const;
 
     QImage m_image;
     int m_x = 0;
@@ -146,6 +155,7 @@ private:
     twr::ColourRef m_backgroundColour = kColourWhite;
     twr::ColourRef m_textColour = kColourBlack;
     QFont m_font;
+    double m_ratio = 1.0;
     std::function<void()> m_onRelease;
 };
 

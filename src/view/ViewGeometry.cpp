@@ -31,6 +31,47 @@ SectionRect WithTop(SectionRect rect, int top) { rect.top = Narrow(top); return 
 
 }  // namespace
 
+namespace {
+
+int ScaleCoordinate(int value, double ratio)
+{
+    return static_cast<int>(std::lround(value * ratio));
+}
+
+// Scales a band's edges, so that neighbouring bands still meet.
+void ScaleBand(Section& section, double ratio)
+{
+    const int left = ScaleCoordinate(section.left, ratio);
+    const int top = ScaleCoordinate(section.top, ratio);
+    section.width = ScaleCoordinate(section.left + section.width, ratio) - left;
+    section.height = ScaleCoordinate(section.top + section.height, ratio) - top;
+    section.left = left;
+    section.top = top;
+}
+
+}  // namespace
+
+void ScaleLayout(Project* project, SectionRects& rects, double ratio)
+{
+    if (!project || ratio == 1.0 || ratio <= 0)
+        return;
+    for (SectionRect& rect : rects) {
+        rect = {Narrow(ScaleCoordinate(rect.left, ratio)), Narrow(ScaleCoordinate(rect.top, ratio)),
+                Narrow(ScaleCoordinate(rect.right, ratio)), Narrow(ScaleCoordinate(rect.bottom, ratio))};
+    }
+    // As in the layout, bands and bars exist only with tracks.
+    if (project->trackCount <= 0 || project->tracks.IsEmpty())
+        return;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j)
+            ScaleBand(track->sections[j], ratio);
+    }
+    for (int j = 0; j < kMaxSections; ++j) {
+        ScaleBand(project->verticalBars[j], ratio);
+        ScaleBand(project->horizontalBars[j], ratio);
+    }
+}
+
 SectionRects LayoutSections(Project* project, int clientWidth, int clientHeight)
 {
     SectionRects rects{};

@@ -31,6 +31,12 @@ inline constexpr int kStatusLineHeight = 17;
 // base rectangle. Windows (upper, lower, first, last) are not touched.
 SectionRects LayoutSections(twr::Project* project, int clientWidth, int clientHeight);
 
+// Carries a layout made for the window's size in screen pixels over to
+// device pixels (ratio 2 on a high-density screen): the section rectangles,
+// the Sections of every track in the shown sections and the position bars.
+// Windows are not touched; a ratio of 1 changes nothing.
+void ScaleLayout(twr::Project* project, SectionRects& rects, double ratio);
+
 // Sample <-> column and amplitude <-> row mappings of a Section. The forward
 // mappings clamp to the Section; the inverse ones do not. A Section with an
 // empty window (last == first, upper == lower) or zero size maps to its

@@ -30,6 +30,12 @@ QPoint LocalPoint(const QMouseEvent* event)
     return event->position().toPoint();
 }
 
+// The event's point in the device pixels the view draws and lays out in.
+QPoint DevicePoint(const CTwr4View* view, const QMouseEvent* event)
+{
+    return view->ToDevice(event->position());
+}
+
 // The project window under the pointer: the one the event came to while it
 // covers the pointer, otherwise the one the window system finds there.
 CTwr4View* ViewUnderPointer(CTwr4View* view, const QMouseEvent* event)
@@ -55,8 +61,8 @@ CTwr4View* ViewUnderPointer(CTwr4View* view, const QMouseEvent* event)
 QPoint PointIn(const CTwr4View* target, const CTwr4View* view, const QMouseEvent* event)
 {
     if (target == view)
-        return LocalPoint(event);
-    return target->mapFromGlobal(event->globalPosition().toPoint());
+        return DevicePoint(view, event);
+    return target->ToDevice(target->mapFromGlobal(event->globalPosition()));
 }
 
 // The project window becomes the active one among the MDI children.
@@ -72,7 +78,7 @@ void ActivateFrame(CTwr4View* view)
 void ViewMousePress(CTwr4View* view, QMouseEvent* event)
 {
     Project* project = view->GetProject();
-    const QPoint point = LocalPoint(event);
+    const QPoint point = DevicePoint(view, event);
     if (event->button() == Qt::LeftButton) {
         PressRangeMouse(project, point.x(), point.y(), ShiftOf(event));
     }
@@ -93,7 +99,7 @@ void ViewMouseMove(CTwr4View* view, QMouseEvent* event)
             PreviewDrop(source, targetProject, point.x(), point.y());
             return;
         }
-        const QPoint point = LocalPoint(event);
+        const QPoint point = DevicePoint(view, event);
         MoveRangeMouse(view->GetProject(), point.x(), point.y(), ShiftOf(event));
         return;
     }
@@ -119,7 +125,7 @@ void ViewMouseRelease(CTwr4View* view, QMouseEvent* event)
 
 void ViewMouseDoubleClick(CTwr4View* view, QMouseEvent* event)
 {
-    const QPoint point = LocalPoint(event);
+    const QPoint point = DevicePoint(view, event);
     if (event->button() == Qt::LeftButton)
         DoubleClickRangeMouse(view->GetProject(), point.x(), point.y());
     else if (event->button() == Qt::RightButton)

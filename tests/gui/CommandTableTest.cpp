@@ -57,10 +57,7 @@ QString Text(std::string_view text)
 
 QList<QKeySequence> KeysOf(const CommandInfo& info)
 {
-    QList<QKeySequence> keys;
-    for (const QString& key : Text(info.keys).split(';', Qt::SkipEmptyParts))
-        keys.append(QKeySequence::fromString(key, QKeySequence::PortableText));
-    return keys;
+    return CommandKeys(info);
 }
 
 std::map<QKeySequence, int> KeyMap()
@@ -248,19 +245,48 @@ protected:
     }
 };
 
-TEST_F(CommandStateTest, EveryMenuItemCarriesTheKeysOfItsCommand)
+TEST_F(CommandStateTest, EveryMenuItemShowsTheKeyThatRunsIt)
 {
     for (QAction* item : MenuItems()) {
         const int id = item->data().toInt();
         const CommandInfo* info = FindCommand(id);
         ASSERT_NE(info, nullptr) << item->text().toStdString();
-        EXPECT_EQ(m_frame->CommandAction(id)->shortcuts(), KeysOf(*info)) << id;
+        const QList<QKeySequence> keys = m_frame->CommandAction(id)->shortcuts();
+        EXPECT_EQ(keys, KeysOf(*info)) << id;
+        // The hint after the tab is the first accelerator, in the desktop's
+        // names; an item without keys shows none.
+        const qsizetype tab = item->text().indexOf('\t');
+        const QString hint = tab < 0 ? QString() : item->text().mid(tab + 1);
+        EXPECT_EQ(hint, keys.isEmpty() ? QString() : keys.first().toString(QKeySequence::NativeText))
+            << item->text().toStdString();
         // An item of menu 2 with a text of its own leaves the keys to the
         // command's action, so each key fires once.
         if (item != m_frame->CommandAction(id)) {
             EXPECT_TRUE(item->shortcuts().isEmpty()) << id;
         }
     }
+}
+
+TEST_F(CommandStateTest, MenuItemsNameTheirKeysAsTheDesktopDoes)
+{
+    // Items whose old hints named a key that does nothing, a German key name
+    // or a key the table gives to another command; and items that had none.
+    const std::pair<int, const char*> cases[] = {
+        {kFileSave, "Save Project\tCtrl+S"},
+        {kCursorToBeginning, "Cursor to beginning\tHome"},
+        {kCursorToEnd, "Cursor to end\tEnd"},
+        {kStoreRange1, "1\tShift+F1"},
+        {kRangeEndToNextZero, "End of Range -> 0\tPgDown"},
+        {kRangeStartToPreviousZero, "Beginning of Range <- 0\tShift+PgUp"},
+        {kStoreCursorOther, "Other\t?"},
+        {kRedo, "Redo\tCtrl+A"},
+        {kCopy, "Copy\tC"},
+        {kSplitRange, "Split Range\tB"},
+        {kRangeToBeginning, "Range to beginning\tCtrl+Left"},
+        {kCascade, "&Cascade"},
+    };
+    for (const auto& [id, text] : cases)
+        EXPECT_EQ(m_frame->CommandAction(id)->text(), QString::fromUtf8(text)) << id;
 }
 
 TEST_F(CommandStateTest, EveryToolbarSlotNamesACommandOfTheTable)

@@ -174,6 +174,42 @@ TEST_F(DocumentTest, AChangedProjectAsksBeforeItsWindowCloses)
     EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
 }
 
+TEST_F(DocumentTest, ClosingTheProgramAsksForEachChangedProjectByName)
+{
+    std::vector<CChildFrame*> children;
+    for (const char* name : {"Drums", "Bass"}) {
+        CChildFrame* child = NewProjectWindow();
+        ASSERT_NE(child, nullptr);
+        Project* project = child->Document()->GetProject();
+        std::snprintf(project->name, sizeof project->name, "%s", name);
+        project->modified = 1;
+        children.push_back(child);
+    }
+    // Every question is answered "Don't save"; its title and the window in
+    // front while it is asked are noted.
+    QStringList titles;
+    QStringList activeWindows;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        titles << box->windowTitle();
+        EXPECT_EQ(box->text(), "Project was changed and not saved !\nSave project now ?");
+        CChildFrame* active = m_frame->ActiveChild();
+        activeWindows << (active ? QString::fromUtf8(active->Document()->GetProject()->name) : QString());
+        box->findChild<QAbstractButton*>("dontSave")->click();
+    });
+    answer.start();
+    m_frame->close();
+    answer.stop();
+    Flush();
+    EXPECT_EQ(titles, (QStringList{"Tonewright - Drums", "Tonewright - Bass"}));
+    EXPECT_EQ(activeWindows, (QStringList{"Drums", "Bass"}));
+    EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
+}
+
 TEST_F(DocumentTest, SaveProjectFromTheQuestionWritesTheFile)
 {
     const std::string directory = m_home.String() + "/VIP";

@@ -102,8 +102,8 @@ TEST_F(FrameWindowTest, EveryMenuCommandStandsInTheMenusTheTableNames)
     QStringList openTexts;
     for (QAction* action : m_frame->NoProjectMenu(0)->actions().constFirst()->menu()->actions())
         openTexts << action->text();
-    EXPECT_EQ(openTexts, (QStringList{"Ram\tl", "HD\tL", "Virtual\to"}));
-    EXPECT_EQ(m_frame->CommandAction(kOpenHd)->text(), "HD\tShft+l");
+    EXPECT_EQ(openTexts, (QStringList{"Ram\tL", "HD\tShift+L", "Virtual\tO"}));
+    EXPECT_EQ(m_frame->CommandAction(kOpenHd)->text(), "HD\tShift+L");
 }
 
 TEST_F(FrameWindowTest, ToolBarsHoldTheirSlotsInOrder)
@@ -237,7 +237,7 @@ TEST_F(FrameWindowTest, EnterTilesTheProjectWindows)
 {
     ASSERT_NE(NewProjectWindow(), nullptr);
     ASSERT_NE(NewProjectWindow(), nullptr);
-    m_frame->MdiArea()->cascadeSubWindows();
+    m_frame->CascadeWindows();
     const auto windows = m_frame->MdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 2);
     ASSERT_TRUE(windows[0]->geometry().intersects(windows[1]->geometry()));

@@ -15,9 +15,15 @@ namespace {
 
 // ---- device context ----------------------------------------------------
 
-class DeviceContextTest : public ::testing::Test {
+// Every pixel rule holds in device pixels, on a normal screen and on a
+// high-density one (two device pixels per screen pixel).
+class DeviceContextTest : public ::testing::TestWithParam<double> {
 protected:
-    void SetUp() override { m_dc.Resize(64, 48); }
+    void SetUp() override
+    {
+        m_dc.SetDevicePixelRatio(GetParam());
+        m_dc.Resize(64, 48);
+    }
     int Count(ColourRef colour) const
     {
         int count = 0;
@@ -29,7 +35,7 @@ protected:
     DeviceContext m_dc;
 };
 
-TEST_F(DeviceContextTest, LinesLeaveOutTheirLastPixelAndAPointIsOnePixel)
+TEST_P(DeviceContextTest, LinesLeaveOutTheirLastPixelAndAPointIsOnePixel)
 {
     m_dc.MoveTo(2, 3);
     m_dc.LineTo(10, 3);
@@ -52,7 +58,7 @@ TEST_F(DeviceContextTest, LinesLeaveOutTheirLastPixelAndAPointIsOnePixel)
     EXPECT_EQ(m_dc.GetPixel(7, 7), kColourBlack);
 }
 
-TEST_F(DeviceContextTest, StyledPensLeaveGapsFilledOnlyInOpaqueMode)
+TEST_P(DeviceContextTest, StyledPensLeaveGapsFilledOnlyInOpaqueMode)
 {
     m_dc.SetBackgroundColour(0x0000FF);
     m_dc.SelectPen(kColourBlack, PenStyle::Dash);
@@ -66,7 +72,7 @@ TEST_F(DeviceContextTest, StyledPensLeaveGapsFilledOnlyInOpaqueMode)
     EXPECT_EQ(Count(0x0000FF), 12);
 }
 
-TEST_F(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
+TEST_P(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
 {
     m_dc.FillRect(0, 0, 32, 48, 0x123456);
     m_dc.SelectPen(0x00FF00, PenStyle::DashDot);
@@ -91,7 +97,7 @@ TEST_F(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
     EXPECT_EQ(m_dc.Image(), before);
 }
 
-TEST_F(DeviceContextTest, RectangleOutlinesInThePenAndFillsWithTheBrush)
+TEST_P(DeviceContextTest, RectangleOutlinesInThePenAndFillsWithTheBrush)
 {
     m_dc.SelectPen(kColourBlack);
     m_dc.SelectBrush(0x00FF00);
@@ -102,7 +108,7 @@ TEST_F(DeviceContextTest, RectangleOutlinesInThePenAndFillsWithTheBrush)
     EXPECT_EQ(m_dc.GetPixel(12, 8), kColourWhite);
 }
 
-TEST_F(DeviceContextTest, OpaqueTextFillsItsCellTransparentTextDoesNot)
+TEST_P(DeviceContextTest, OpaqueTextFillsItsCellTransparentTextDoesNot)
 {
     const TextExtent extent = m_dc.GetTextExtent("EMPTY");
     EXPECT_GT(extent.width, 10);
@@ -115,7 +121,16 @@ TEST_F(DeviceContextTest, OpaqueTextFillsItsCellTransparentTextDoesNot)
     m_dc.TextOut(0, 0, "EMPTY");
     EXPECT_EQ(Count(kColourWhite), 0);
     EXPECT_GT(Count(kColourBlack), 0);
+
+    // Text keeps its size on the screen: its extent grows with the ratio.
+    DeviceContext plain;
+    plain.Resize(64, 48);
+    const TextExtent normal = plain.GetTextExtent("EMPTY");
+    EXPECT_NEAR(extent.height, normal.height * GetParam(), GetParam() + 1);
+    EXPECT_NEAR(extent.width, normal.width * GetParam(), 3 * GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(DevicePixelRatios, DeviceContextTest, ::testing::Values(1.0, 2.0));
 
 // ---- one track ---------------------------------------------------------
 

@@ -144,4 +144,44 @@ TEST_F(ViewWindowTest, PressingThePositionBarsWithTheMouseScrolls)
     EXPECT_FALSE(CurrentBarDrag().dragging);
 }
 
+TEST_F(ViewWindowTest, AtDevicePixelRatioTwoTheViewDrawsEveryDevicePixel)
+{
+    auto doc = MakeDocument();
+    ASSERT_TRUE(doc);
+    Project* project = doc->GetProject();
+    auto view = ShowView(doc.get());
+    const Section atOne = GetTrack(project, 1)->sections[0];
+    const Section barAtOne = project->horizontalBars[0];
+
+    view->SetDevicePixelRatio(2);
+    EXPECT_EQ(view->Image().size(), QSize(1600, 1200));
+    const Section& s = GetTrack(project, 1)->sections[0];
+    EXPECT_EQ(s.left, 2 * atOne.left);
+    EXPECT_EQ(s.top, 2 * atOne.top);
+    EXPECT_EQ(s.width, 2 * atOne.width) << "a waveform column per device pixel";
+    EXPECT_EQ(s.height, 2 * atOne.height);
+    EXPECT_EQ(project->horizontalBars[0].width, 2 * barAtOne.width);
+    EXPECT_EQ(view->Rects()[0], (SectionRect{6, 54, 1592, 1194}));
+    EXPECT_EQ(Pixel(*view, s.left + 10, s.top + 5), kTestBackground);
+    EXPECT_EQ(Pixel(*view, s.left + s.width + 2, s.top + 5), kColourWhite);
+
+    // The mouse, in screen pixels, lands on the same spot: a click right of
+    // the horizontal bar's visible part scrolls one section.
+    Section& first = GetTrack(project, 0)->sections[0];
+    first.first = 50000;
+    first.last = 75000;
+    CopySectionWindow(project, 0);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(700, 588));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(700, 588));
+    EXPECT_EQ(first.first, 75000);
+    EXPECT_EQ(view->ToDevice(QPointF(700.5, 588)), QPoint(1401, 1176));
+
+    view->resize(640, 480);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Image().size(), QSize(1280, 960));
+    view->SetDevicePixelRatio(0);
+    EXPECT_EQ(view->Image().size(), QSize(640, 480)) << "back to the screen's ratio";
+    EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
 }  // namespace
