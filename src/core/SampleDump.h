@@ -43,6 +43,20 @@ inline constexpr std::int32_t kDumpMaxBits = 28;
 inline constexpr std::int32_t kDumpMaxChannel = 127;
 inline constexpr std::int32_t kDumpMaxSampleNumber = 16383;
 
+// Texts of the transfer and of dump files.
+inline constexpr const char* kDumpLengthLimitText =
+    "With MIDI Sample Dump can be transfered sample to a length of 2.048.383";
+inline constexpr const char* kDumpWrongCodeText = "Wrong code in Sample-Dump";
+inline constexpr const char* kDumpNotHeaderText = "Received MIDI data are not a dump header";
+inline constexpr const char* kDumpCancelledText = "MIDI Sample Dump stopped from external device";
+inline constexpr const char* kDumpNoSamplesText = "There are no samples to send";
+inline constexpr const char* kDumpSentText = "Transmission (Send) succesfully finished";
+inline constexpr const char* kDumpReceivedText = "Transmission (Receive) succesfully finished";
+inline constexpr const char* kDumpNoHeaderText = "No dump header arrived from the external device";
+inline constexpr const char* kDumpStalledText = "MIDI Sample Dump incomplete: the external device stopped sending";
+inline constexpr const char* kDumpWaitedText = "MIDI Sample Dump stopped: the external device did not go on after WAIT";
+inline constexpr const char* kDumpRefusedText = "MIDI Sample Dump stopped: the external device refused a packet too often";
+
 // The fields of a dump header. Sample period in nanoseconds, loop points
 // as sample (word) numbers, the loop end being the last sample of the loop.
 struct DumpHeader {

@@ -19,7 +19,7 @@ void DumpSender::Start(DumpTime now)
         return;
     }
     if (m_sample.header.length == 0) {
-        Fail("There are no samples to send");
+        Fail(kDumpNoSamplesText);
         return;
     }
     SendHeader(now);
