@@ -2,6 +2,7 @@
 
 #include "devices/QuietAlsa.h"
 
+#include <alsa/asoundlib.h>
 #include <rtmidi/RtMidi.h>
 
 namespace twr {
@@ -17,10 +18,27 @@ void KeepError(RtMidiError::Type /*type*/, const std::string& text, void* user)
     *static_cast<std::string*>(user) = text;
 }
 
+// RtMidi prints its failure to reach the sequencer on standard error
+// before it throws; asking the sequencer first keeps a machine without one
+// quiet.
+bool SequencerAvailable(std::string& error)
+{
+    SilenceAlsaMessages();
+    snd_seq_t* sequencer = nullptr;
+    const int result = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+    if (result < 0) {
+        error = std::string("The MIDI system (ALSA sequencer) is not available: ") + snd_strerror(result);
+        return false;
+    }
+    snd_seq_close(sequencer);
+    return true;
+}
+
 template <class Port>
 std::unique_ptr<Port> MakePort(std::string& error)
 {
-    SilenceAlsaMessages();
+    if (!SequencerAvailable(error))
+        return nullptr;
     try {
         return std::make_unique<Port>(RtMidi::LINUX_ALSA, kClientName);
     } catch (const RtMidiError& e) {
