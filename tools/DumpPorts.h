@@ -10,7 +10,10 @@
 #include <memory>
 #include <string>
 
-namespace twr { class DumpTransfer; struct DumpHeader; }
+namespace twr {
+class DumpTransfer;
+struct DumpHeader;
+} // namespace twr
 
 // What twrtool sds-send and sds-receive share: the MIDI port given as a
 // number or name, the channel and sample number, and running a transfer
@@ -18,7 +21,7 @@ namespace twr { class DumpTransfer; struct DumpHeader; }
 
 struct DumpArguments {
     std::string port;
-    std::string answerPort;  // the input, when it is not the port of the same number or name
+    std::string answerPort; // the input, when it is not the port of the same number or name
     std::int64_t channel = 0;
     std::int64_t sampleNumber = 0;
 };

@@ -77,8 +77,8 @@ CommandAction DeclareReceive(CLI::App& app)
     return [args] { return RunReceive(*args); };
 }
 
-const CommandRegistration kRegistration({"sds-receive", "OUT.rap --port P [--in-port P] [--channel N] [--sample N] [--wait S]",
-                                         "receive a MIDI sample dump from port P and save it as OUT.rap",
-                                         DeclareReceive});
+const CommandRegistration
+    kRegistration({"sds-receive", "OUT.rap --port P [--in-port P] [--channel N] [--sample N] [--wait S]",
+                   "receive a MIDI sample dump from port P and save it as OUT.rap", DeclareReceive});
 
 } // namespace

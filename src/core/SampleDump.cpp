@@ -11,7 +11,7 @@ constexpr std::int32_t kMax21Bits = (1 << 21) - 1;
 
 // The sample rates a dump is most likely made at: a period that one of them
 // gives is read back as that rate, not as the neighbour rounding would give.
-constexpr std::int32_t kUsualRates[] = {8000,  11025, 12000, 16000, 22050, 24000,  32000,
+constexpr std::int32_t kUsualRates[] = {8000,  11025, 12000, 16000, 22050,  24000, 32000,
                                         44100, 48000, 88200, 96000, 176400, 192000};
 
 std::uint8_t Seven(std::int32_t value)
@@ -93,7 +93,7 @@ DumpDecode DecodeDumpHeader(std::span<const std::uint8_t> m, DumpHeader& h)
     h.length = Get21(m, 10);
     h.loopStart = Get21(m, 13);
     h.loopEnd = Get21(m, 16);
-    h.loopType = m[19] == 0x00 ? DumpLoopType::Forward
+    h.loopType = m[19] == 0x00   ? DumpLoopType::Forward
                  : m[19] == 0x01 ? DumpLoopType::BackwardForward
                                  : DumpLoopType::Off;
     if (h.bits < kDumpMinBits || h.bits > kDumpMaxBits || h.length == 0 || h.periodNs == 0)
@@ -249,4 +249,4 @@ std::int32_t DumpRateForPeriod(std::int32_t periodNs)
     return static_cast<std::int32_t>(std::llround(1e9 / periodNs));
 }
 
-}  // namespace twr
+} // namespace twr

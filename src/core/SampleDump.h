@@ -55,7 +55,8 @@ inline constexpr const char* kDumpReceivedText = "Transmission (Receive) succesf
 inline constexpr const char* kDumpNoHeaderText = "No dump header arrived from the external device";
 inline constexpr const char* kDumpStalledText = "MIDI Sample Dump incomplete: the external device stopped sending";
 inline constexpr const char* kDumpWaitedText = "MIDI Sample Dump stopped: the external device did not go on after WAIT";
-inline constexpr const char* kDumpRefusedText = "MIDI Sample Dump stopped: the external device refused a packet too often";
+inline constexpr const char* kDumpRefusedText =
+    "MIDI Sample Dump stopped: the external device refused a packet too often";
 
 // The fields of a dump header. Sample period in nanoseconds, loop points
 // as sample (word) numbers, the loop end being the last sample of the loop.
@@ -82,7 +83,7 @@ using DumpPacketData = std::array<std::uint8_t, kDumpPacketDataSize>;
 // What a data packet carries.
 struct DumpPacket {
     std::uint8_t channel = 0;
-    std::uint8_t number = 0;  // running packet count, 0..127
+    std::uint8_t number = 0; // running packet count, 0..127
     DumpPacketData data{};
 };
 
@@ -96,10 +97,10 @@ struct DumpHandshake {
 // How a message was read.
 enum class DumpDecode {
     Ok,
-    NotThisType,  // not a sample dump message of the expected type
-    Malformed,    // of that type, but of the wrong length or with a byte above 0x7F
-    BadChecksum,  // a data packet whose checksum does not match
-    BadValues,    // a header with values outside the standard (bits, length, period, loop)
+    NotThisType, // not a sample dump message of the expected type
+    Malformed,   // of that type, but of the wrong length or with a byte above 0x7F
+    BadChecksum, // a data packet whose checksum does not match
+    BadValues,   // a header with values outside the standard (bits, length, period, loop)
 };
 
 // The type of a sample dump message (F0 7E cc tt ...), or nothing for any
@@ -148,4 +149,4 @@ std::int32_t DumpStoredValue(std::int32_t value, std::int32_t bits);
 std::int32_t DumpPeriodForRate(std::int32_t rate);
 std::int32_t DumpRateForPeriod(std::int32_t periodNs);
 
-}  // namespace twr
+} // namespace twr

@@ -21,8 +21,7 @@ bool FromChannel(std::span<const std::uint8_t> message, std::uint8_t channel)
 
 DumpReceiver::DumpReceiver(std::uint8_t channel, std::uint16_t sampleNumber, MidiOutput& output, DumpTimings timings)
     : DumpTransfer(output, channel, timings), m_sampleNumber(sampleNumber)
-{
-}
+{}
 
 void DumpReceiver::Start(DumpTime now)
 {
@@ -45,7 +44,7 @@ void DumpReceiver::ReceiveHeader(std::span<const std::uint8_t> message, DumpTime
 {
     const std::optional<DumpMessage> type = DumpMessageType(message);
     if (type == DumpMessage::Request)
-        return;  // our own request, come back on a shared loop
+        return; // our own request, come back on a shared loop
     if (type && IsHandshake(*type)) {
         // The instrument may refuse the request; other answers are not ours.
         if (*type == DumpMessage::Cancel && FromChannel(message, m_channel))
@@ -120,7 +119,8 @@ void DumpReceiver::Store(const DumpPacket& packet)
     const std::int32_t per = DumpSamplesPerPacket(m_sample.header.bits);
     const auto first = static_cast<std::size_t>(m_received) * static_cast<std::size_t>(per);
     const std::size_t count = std::min(static_cast<std::size_t>(per), m_sample.samples.size() - first);
-    UnpackDumpSamples(packet.data, m_sample.header.bits, std::span<std::int32_t>(m_sample.samples).subspan(first, count));
+    UnpackDumpSamples(packet.data, m_sample.header.bits,
+                      std::span<std::int32_t>(m_sample.samples).subspan(first, count));
     m_lastPacket = packet.number;
     m_refusals = 0;
     ++m_received;
@@ -158,4 +158,4 @@ std::optional<DumpSample> DumpReceiver::TakeSample()
     return sample;
 }
 
-}  // namespace twr
+} // namespace twr

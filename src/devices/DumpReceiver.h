@@ -42,4 +42,4 @@ private:
     std::int32_t m_refusals = 0;
 };
 
-}  // namespace twr
+} // namespace twr

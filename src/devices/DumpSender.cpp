@@ -7,8 +7,8 @@ namespace twr {
 DumpSender::DumpSender(DumpSample sample, MidiOutput& output, DumpTimings timings)
     : DumpTransfer(output, sample.header.channel, timings), m_sample(std::move(sample))
 {
-    m_sample.header.length = static_cast<std::int32_t>(
-        std::min<std::size_t>(m_sample.samples.size(), static_cast<std::size_t>(INT32_MAX)));
+    m_sample.header.length =
+        static_cast<std::int32_t>(std::min<std::size_t>(m_sample.samples.size(), static_cast<std::size_t>(INT32_MAX)));
     m_packets = DumpPacketCount(m_sample.header.bits, m_sample.header.length);
 }
 
@@ -86,7 +86,8 @@ void DumpSender::Answered(const DumpHandshake& answer, DumpTime now)
             // The packet before went on unanswered (open loop) and was bad.
             --m_current;
             Resend(now);
-        } else if (m_inHeader || answer.packet == current) {
+        }
+        else if (m_inHeader || answer.packet == current) {
             Resend(now);
         }
         break;
@@ -132,4 +133,4 @@ void DumpSender::Tick(DumpTime now)
     Advance(now);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -31,10 +31,10 @@ private:
 
     DumpSample m_sample;
     std::int32_t m_packets = 0;
-    std::int32_t m_current = 0;   // packet sent last, awaiting its answer
-    bool m_inHeader = true;       // the header waits for its answer
-    bool m_holding = false;       // a WAIT holds the transfer
-    std::int32_t m_refusals = 0;  // NAKs for the current packet
+    std::int32_t m_current = 0;  // packet sent last, awaiting its answer
+    bool m_inHeader = true;      // the header waits for its answer
+    bool m_holding = false;      // a WAIT holds the transfer
+    std::int32_t m_refusals = 0; // NAKs for the current packet
 };
 
-}  // namespace twr
+} // namespace twr

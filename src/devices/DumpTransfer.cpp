@@ -82,4 +82,4 @@ void RunDumpTransfer(DumpTransfer& transfer, MidiInput& input, const std::atomic
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -25,12 +25,12 @@ using std::chrono::milliseconds;
 
 // The times and limits of the handshake.
 struct DumpTimings {
-    milliseconds firstAnswer{2000};  // sender: wait for an answer to the header, then go open loop
-    milliseconds packetAnswer{20};   // sender: wait for an answer to a packet before the next one
-    milliseconds waitGuard{60000};   // sender: longest hold after WAIT without any further message
-    milliseconds dataTimeout{5000};  // receiver: longest silence between header and packets
-    milliseconds headerTimeout{0};   // receiver: wait for the header (0: until aborted)
-    std::int32_t retries = 10;       // NAKs for one packet (or the header) before giving up
+    milliseconds firstAnswer{2000}; // sender: wait for an answer to the header, then go open loop
+    milliseconds packetAnswer{20};  // sender: wait for an answer to a packet before the next one
+    milliseconds waitGuard{60000};  // sender: longest hold after WAIT without any further message
+    milliseconds dataTimeout{5000}; // receiver: longest silence between header and packets
+    milliseconds headerTimeout{0};  // receiver: wait for the header (0: until aborted)
+    std::int32_t retries = 10;      // NAKs for one packet (or the header) before giving up
 };
 
 enum class DumpState { Running, Finished, Failed, Aborted };
@@ -65,8 +65,7 @@ public:
 protected:
     DumpTransfer(MidiOutput& output, std::uint8_t channel, DumpTimings timings)
         : m_output(output), m_channel(channel), m_timings(timings)
-    {
-    }
+    {}
     // Sends a message; on a refusal the transfer fails with the device's words.
     bool Send(std::span<const std::uint8_t> message);
     void SendHandshake(DumpMessage type, std::uint8_t packet);
@@ -79,7 +78,7 @@ protected:
     std::uint8_t m_channel;
     DumpTimings m_timings;
     DumpTime m_deadline = DumpTime::max();
-    std::uint8_t m_lastPacket = 0;  // the packet number a CANCEL names
+    std::uint8_t m_lastPacket = 0; // the packet number a CANCEL names
 
 private:
     DumpState m_state = DumpState::Running;
@@ -94,4 +93,4 @@ void RunDumpTransfer(DumpTransfer& transfer, MidiInput& input, const std::atomic
 // Feeds every message waiting in input to the transfer, then lets time pass.
 void PumpDumpTransfer(DumpTransfer& transfer, MidiInput& input, DumpTime now);
 
-}  // namespace twr
+} // namespace twr

@@ -107,4 +107,4 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(std::int32_t device, std::string& err
     return OpenRtMidiOutput(device, error);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <optional>
 #include <span>
 #include <string>
@@ -101,4 +101,4 @@ protected:
 std::unique_ptr<MidiInput> OpenMidiInput(std::int32_t device, std::string& error);
 std::unique_ptr<MidiOutput> OpenMidiOutput(std::int32_t device, std::string& error);
 
-}  // namespace twr
+} // namespace twr

@@ -64,4 +64,4 @@ std::unique_ptr<MidiOutput> OpenLoopbackOutput()
     return std::make_unique<LoopbackOutput>();
 }
 
-}  // namespace twr
+} // namespace twr

@@ -13,4 +13,4 @@ namespace twr {
 std::unique_ptr<MidiInput> OpenLoopbackInput();
 std::unique_ptr<MidiOutput> OpenLoopbackOutput();
 
-}  // namespace twr
+} // namespace twr

@@ -7,8 +7,7 @@ namespace twr {
 namespace {
 
 void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...)
-{
-}
+{}
 
 } // namespace
 
@@ -17,4 +16,4 @@ void SilenceAlsaMessages()
     snd_lib_error_set_handler(QuietAlsa);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -7,4 +7,4 @@ namespace twr {
 // Safe to call more than once.
 void SilenceAlsaMessages();
 
-}  // namespace twr
+} // namespace twr

@@ -41,7 +41,8 @@ std::unique_ptr<Port> MakePort(std::string& error)
         return nullptr;
     try {
         return std::make_unique<Port>(RtMidi::LINUX_ALSA, kClientName);
-    } catch (const RtMidiError& e) {
+    }
+    catch (const RtMidiError& e) {
         error = e.getMessage();
     }
     return nullptr;
@@ -109,7 +110,8 @@ public:
         m_error.clear();
         try {
             m_port->sendMessage(message.data(), message.size());
-        } catch (const RtMidiError& e) {
+        }
+        catch (const RtMidiError& e) {
             m_error = e.getMessage();
         }
         return m_error.empty();
@@ -163,4 +165,4 @@ std::unique_ptr<MidiOutput> OpenRtMidiOutput(std::int32_t port, std::string& err
     return output;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -16,4 +16,4 @@ std::vector<std::string> RtMidiPortNames(MidiDirection direction);
 std::unique_ptr<MidiInput> OpenRtMidiInput(std::int32_t port, std::string& error);
 std::unique_ptr<MidiOutput> OpenRtMidiOutput(std::int32_t port, std::string& error);
 
-}  // namespace twr
+} // namespace twr

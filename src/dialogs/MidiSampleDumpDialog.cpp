@@ -178,8 +178,8 @@ void MidiSampleDumpDialog::StartSend()
     if (m_transfer)
         return;
     const std::optional<std::int32_t> channel = CheckedInteger(m_channel, 0, kDumpMaxChannel);
-    const std::optional<std::int32_t> number = channel ? CheckedInteger(m_sampleNumber, 0, kDumpMaxSampleNumber)
-                                                       : std::nullopt;
+    const std::optional<std::int32_t> number =
+        channel ? CheckedInteger(m_sampleNumber, 0, kDumpMaxSampleNumber) : std::nullopt;
     if (!number)
         return;
     Project* project = FindProjectBySerial(m_project);
@@ -197,8 +197,8 @@ void MidiSampleDumpDialog::StartReceive()
     if (m_transfer)
         return;
     const std::optional<std::int32_t> channel = CheckedInteger(m_channel, 0, kDumpMaxChannel);
-    const std::optional<std::int32_t> number = channel ? CheckedInteger(m_sampleNumber, 0, kDumpMaxSampleNumber)
-                                                       : std::nullopt;
+    const std::optional<std::int32_t> number =
+        channel ? CheckedInteger(m_sampleNumber, 0, kDumpMaxSampleNumber) : std::nullopt;
     if (!number || !OpenDevices())
         return;
     Begin(std::make_unique<DumpReceiver>(static_cast<std::uint8_t>(*channel), static_cast<std::uint16_t>(*number),
@@ -269,7 +269,8 @@ void MidiSampleDumpDialog::EndTransfer()
 
 void MidiSampleDumpDialog::SaveReceived(const DumpSample& sample)
 {
-    QFileDialog dialog(this, QStringLiteral("Load Dump as..."), QString::fromStdString(DirectoryFor(DirectoryKind::Ram)),
+    QFileDialog dialog(this, QStringLiteral("Load Dump as..."),
+                       QString::fromStdString(DirectoryFor(DirectoryKind::Ram)),
                        QStringLiteral("RAM-Projects (*.rap);;All Files (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -19,7 +19,7 @@ class MidiInput;
 class MidiOutput;
 struct DumpSample;
 struct Project;
-}
+} // namespace twr
 
 // "MIDI Sample Dump": sends the project's sample to an external instrument
 // or receives one from it by the MIDI Sample Dump Standard. The device

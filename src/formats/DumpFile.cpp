@@ -55,4 +55,4 @@ std::optional<DumpSample> ReadDumpFile(FileAccess& file, const char* path)
     return sample;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -19,4 +19,4 @@ class FileAccess;
 // message when the file ends before the last packet.
 std::optional<DumpSample> ReadDumpFile(FileAccess& file, const char* path);
 
-}  // namespace twr
+} // namespace twr

@@ -53,7 +53,8 @@ bool WriteTrackValues(SampleInfo* track, const std::vector<std::int32_t>& values
             const std::int32_t value = DumpStoredValue(values[done], bits);
             if (p->step == 1) {
                 *reinterpret_cast<std::int8_t*>(p->current) = static_cast<std::int8_t>(value);
-            } else {
+            }
+            else {
                 const auto word = static_cast<std::int16_t>(value);
                 std::memcpy(p->current, &word, sizeof word);
             }
@@ -135,4 +136,4 @@ Project* SaveDumpAsProject(const DumpSample& sample, const char* path)
     return project.release();
 }
 
-}  // namespace twr
+} // namespace twr

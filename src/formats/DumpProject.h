@@ -33,4 +33,4 @@ std::optional<DumpSample> DumpSampleFromProject(Project* project, std::uint8_t c
 // the project nor the file is left behind.
 [[nodiscard]] Project* SaveDumpAsProject(const DumpSample& sample, const char* path);
 
-}  // namespace twr
+} // namespace twr

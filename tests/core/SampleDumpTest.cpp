@@ -19,10 +19,10 @@ TEST(SampleDumpCodec, HeaderHasTheStandardLayoutAndReadsBack)
 {
     DumpHeader h;
     h.channel = 5;
-    h.sampleNumber = 300;  // 0x12C
+    h.sampleNumber = 300; // 0x12C
     h.bits = 16;
-    h.periodNs = 22676;    // 0x5894
-    h.length = 1000;       // 0x3E8
+    h.periodNs = 22676; // 0x5894
+    h.length = 1000;    // 0x3E8
     h.loopStart = 10;
     h.loopEnd = 20;
     h.loopType = DumpLoopType::Forward;
@@ -66,8 +66,20 @@ TEST(SampleDumpCodec, DamagedOrForeignHeadersAreTold)
         {"a status byte inside", changed(8, 0x90), DumpDecode::Malformed},
         {"7 bits", changed(6, 7), DumpDecode::BadValues},
         {"29 bits", changed(6, 29), DumpDecode::BadValues},
-        {"no samples", [&] { Bytes b = base; b[10] = b[11] = b[12] = 0; return b; }(), DumpDecode::BadValues},
-        {"no period", [&] { Bytes b = base; b[7] = b[8] = b[9] = 0; return b; }(), DumpDecode::BadValues},
+        {"no samples",
+         [&] {
+             Bytes b = base;
+             b[10] = b[11] = b[12] = 0;
+             return b;
+         }(),
+         DumpDecode::BadValues},
+        {"no period",
+         [&] {
+             Bytes b = base;
+             b[7] = b[8] = b[9] = 0;
+             return b;
+         }(),
+         DumpDecode::BadValues},
     };
     for (const auto& c : cases) {
         DumpHeader h;
@@ -156,7 +168,7 @@ TEST(SampleDumpCodec, EveryDepthPacksAndUnpacksItsWholeRange)
         std::int32_t bits;
         std::int32_t bytes;
         std::int32_t perPacket;
-    } depths[] = {{8, 2, 60}, {12, 2, 60}, {14, 2, 60}, {15, 3, 40}, {16, 3, 40},
+    } depths[] = {{8, 2, 60},  {12, 2, 60}, {14, 2, 60}, {15, 3, 40}, {16, 3, 40},
                   {21, 3, 40}, {22, 4, 30}, {24, 4, 30}, {28, 4, 30}};
     for (const auto& d : depths) {
         EXPECT_EQ(DumpBytesPerSample(d.bits), d.bytes) << d.bits;
@@ -184,9 +196,17 @@ TEST(SampleDumpCodec, DeepSamplesBecomeSixteenBitsRounded)
         std::int32_t bits;
         std::int32_t stored;
     } cases[] = {
-        {1000, 16, 1000},          {-128, 8, -128},           {383, 24, 1},  {384, 24, 2},
-        {-129, 24, -1},            {-128, 24, 0},             {(1 << 23) - 1, 24, 32767},
-        {-(1 << 23), 24, -32768},  {(1 << 27) - 1, 28, 32767}, {3, 17, 2},   {-3, 17, -1},
+        {1000, 16, 1000},
+        {-128, 8, -128},
+        {383, 24, 1},
+        {384, 24, 2},
+        {-129, 24, -1},
+        {-128, 24, 0},
+        {(1 << 23) - 1, 24, 32767},
+        {-(1 << 23), 24, -32768},
+        {(1 << 27) - 1, 28, 32767},
+        {3, 17, 2},
+        {-3, 17, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DumpStoredValue(c.value, c.bits), c.stored) << c.value << " of " << c.bits << " bits";

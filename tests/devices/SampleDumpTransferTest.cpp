@@ -73,7 +73,7 @@ using Instrument = std::function<std::vector<Reply>(int packet, int seenBefore)>
 struct SendRun {
     DumpState state;
     std::string text;
-    std::vector<int> sent;  // -1 header, else packet index (the running number, unwrapped)
+    std::vector<int> sent; // -1 header, else packet index (the running number, unwrapped)
     std::vector<std::pair<DumpMessage, int>> handshakes;
     std::chrono::milliseconds took;
 };
@@ -88,7 +88,7 @@ SendRun RunSender(const DumpSample& sample, const Instrument& instrument)
     std::map<int, int> seen;
     SendRun run;
     std::size_t looked = 0;
-    int packetBase = 0;  // unwraps the 7-bit running number
+    int packetBase = 0; // unwraps the 7-bit running number
     int lastNumber = -1;
     sender.Start(now);
     for (int step = 0; step < 200000 && sender.Running(); ++step) {
@@ -99,7 +99,8 @@ SendRun RunSender(const DumpSample& sample, const Instrument& instrument)
             DumpPacket p;
             if (DecodeDumpHeader(m, h) == DumpDecode::Ok) {
                 index = -1;
-            } else if (DecodeDumpPacket(m, p) == DumpDecode::Ok) {
+            }
+            else if (DecodeDumpPacket(m, p) == DumpDecode::Ok) {
                 if (lastNumber == 127 && p.number == 0)
                     packetBase += 128;
                 if (lastNumber == 0 && p.number == 127 && packetBase > 0)
@@ -111,7 +112,8 @@ SendRun RunSender(const DumpSample& sample, const Instrument& instrument)
                 continue;
             run.sent.push_back(index);
             for (const Reply& r : instrument(index, seen[index]++)) {
-                const DumpHandshake reply{r.type, sample.header.channel, static_cast<std::uint8_t>(std::max(index, 0) & 0x7F)};
+                const DumpHandshake reply{r.type, sample.header.channel,
+                                          static_cast<std::uint8_t>(std::max(index, 0) & 0x7F)};
                 pending.emplace(now + r.after, EncodeDumpHandshake(reply));
             }
         }
@@ -139,7 +141,7 @@ std::vector<int> Sequence(int packets)
 
 TEST(DumpSender, SimulatedInstrumentsTakeEveryPathOfTheHandshake)
 {
-    const DumpSample sample = MakeSample(16, 150);  // 4 packets of 40 samples
+    const DumpSample sample = MakeSample(16, 150); // 4 packets of 40 samples
     const std::vector<Reply> ack = {{1ms, DumpMessage::Ack}};
     const struct {
         const char* what;
@@ -153,28 +155,44 @@ TEST(DumpSender, SimulatedInstrumentsTakeEveryPathOfTheHandshake)
          [&](int packet, int seen) {
              return packet == 1 && seen == 0 ? std::vector<Reply>{{1ms, DumpMessage::Nak}} : ack;
          },
-         DumpState::Finished, kDumpSentText, {-1, 0, 1, 1, 2, 3}},
+         DumpState::Finished,
+         kDumpSentText,
+         {-1, 0, 1, 1, 2, 3}},
         {"WAITs 5 s before ACK of packet 2",
          [&](int packet, int) {
              return packet == 2 ? std::vector<Reply>{{1ms, DumpMessage::Wait}, {5000ms, DumpMessage::Ack}} : ack;
          },
          DumpState::Finished, kDumpSentText, Sequence(4)},
         {"CANCELs at packet 2",
-         [&](int packet, int) { return packet == 2 ? std::vector<Reply>{{1ms, DumpMessage::Cancel}} : ack; },
-         DumpState::Failed, kDumpCancelledText, {-1, 0, 1, 2}},
-        {"never answers: open loop", [](int, int) { return std::vector<Reply>{}; }, DumpState::Finished,
-         kDumpSentText, Sequence(4)},
+         [&](int packet, int) {
+             return packet == 2 ? std::vector<Reply>{{1ms, DumpMessage::Cancel}} : ack;
+         },
+         DumpState::Failed,
+         kDumpCancelledText,
+         {-1, 0, 1, 2}},
+        {"never answers: open loop", [](int, int) { return std::vector<Reply>{}; }, DumpState::Finished, kDumpSentText,
+         Sequence(4)},
         {"NAKs the header once",
          [&](int packet, int seen) {
              return packet == -1 && seen == 0 ? std::vector<Reply>{{1ms, DumpMessage::Nak}} : ack;
          },
-         DumpState::Finished, kDumpSentText, {-1, -1, 0, 1, 2, 3}},
+         DumpState::Finished,
+         kDumpSentText,
+         {-1, -1, 0, 1, 2, 3}},
         {"NAKs packet 0 for ever",
-         [&](int packet, int) { return packet == 0 ? std::vector<Reply>{{1ms, DumpMessage::Nak}} : ack; },
-         DumpState::Failed, kDumpRefusedText, {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         [&](int packet, int) {
+             return packet == 0 ? std::vector<Reply>{{1ms, DumpMessage::Nak}} : ack;
+         },
+         DumpState::Failed,
+         kDumpRefusedText,
+         {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"WAITs for ever",
-         [&](int packet, int) { return packet == 1 ? std::vector<Reply>{{1ms, DumpMessage::Wait}} : ack; },
-         DumpState::Failed, kDumpWaitedText, {-1, 0, 1}},
+         [&](int packet, int) {
+             return packet == 1 ? std::vector<Reply>{{1ms, DumpMessage::Wait}} : ack;
+         },
+         DumpState::Failed,
+         kDumpWaitedText,
+         {-1, 0, 1}},
     };
     for (const auto& c : cases) {
         const SendRun run = RunSender(sample, c.instrument);
@@ -195,10 +213,9 @@ TEST(DumpSender, OpenLoopWaitsTwoSecondsThenSendsAPacketEveryTwentyMilliseconds)
 
 TEST(DumpSender, AStopFromEitherSideSendsCancelOnlyWhenWeStop)
 {
-    const SendRun cancelled =
-        RunSender(MakeSample(16, 100), [](int packet, int) {
-            return std::vector<Reply>{{1ms, packet == 0 ? DumpMessage::Cancel : DumpMessage::Ack}};
-        });
+    const SendRun cancelled = RunSender(MakeSample(16, 100), [](int packet, int) {
+        return std::vector<Reply>{{1ms, packet == 0 ? DumpMessage::Cancel : DumpMessage::Ack}};
+    });
     EXPECT_THAT(cancelled.handshakes, IsEmpty());
 
     CapturedOutput out;
@@ -225,7 +242,7 @@ TEST(DumpSender, ASampleAboveTheLengthLimitIsRefusedBeforeAnythingIsSent)
 TEST(DumpSender, CountsDownTheBlocksStillToSend)
 {
     CapturedOutput out;
-    DumpSender sender(MakeSample(16, 100), out);  // 3 packets
+    DumpSender sender(MakeSample(16, 100), out); // 3 packets
     EXPECT_EQ(sender.BlocksLeft(), 3);
     sender.Start(DumpTime{});
     sender.Receive(EncodeDumpHandshake({DumpMessage::Ack, 1, 0}), DumpTime{});
@@ -283,7 +300,7 @@ TEST_F(DumpReceiverTest, AskesForTheSampleAndAcknowledgesHeaderAndPackets)
 
 TEST_F(DumpReceiverTest, ADamagedPacketIsAnsweredWithNakAndTakenWhenSentAgain)
 {
-    const DumpSample sample = MakeSample(12, 100);  // 2 packets
+    const DumpSample sample = MakeSample(12, 100); // 2 packets
     Feed(EncodeDumpHeader(sample.header));
     FeedPacket(sample, 0);
     Bytes damaged = EncodeDumpPacket(1, 1, PackDumpSamples(std::span(sample.samples).subspan(60), 12));
@@ -301,11 +318,11 @@ TEST_F(DumpReceiverTest, ADamagedPacketIsAnsweredWithNakAndTakenWhenSentAgain)
 
 TEST_F(DumpReceiverTest, OtherSystemExclusiveDataIsNotADumpHeader)
 {
-    Feed({0x90, 60, 100});                        // a note passes by
-    Feed(EncodeDumpRequest(1, 7));                // our own request, come back
+    Feed({0x90, 60, 100});         // a note passes by
+    Feed(EncodeDumpRequest(1, 7)); // our own request, come back
     Feed(EncodeDumpHandshake({DumpMessage::Ack, 1, 0}));
     EXPECT_TRUE(m_receiver.Running());
-    Feed({0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7});  // another maker's message
+    Feed({0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7}); // another maker's message
     EXPECT_EQ(m_receiver.State(), DumpState::Failed);
     EXPECT_EQ(m_receiver.Text(), kDumpNotHeaderText);
     EXPECT_EQ(m_receiver.TakeSample(), std::nullopt);
@@ -336,15 +353,31 @@ TEST(DumpReceiver, HostileOrBrokenDumpsEndWithAMessageAndACancel)
         {"30 bits", {{header([](Bytes& b) { b[6] = 30; }), 0ms}}, kDumpWrongCodeText, true},
         {"a header of the wrong length", {{header([](Bytes& b) { b.pop_back(); }), 0ms}}, kDumpWrongCodeText, true},
         {"longer than the limit",
-         {{header([](Bytes& b) { b[10] = 0x7F; b[11] = 0x7F; b[12] = 0x7F; }), 0ms}}, kDumpLengthLimitText, true},
+         {{header([](Bytes& b) {
+               b[10] = 0x7F;
+               b[11] = 0x7F;
+               b[12] = 0x7F;
+           }),
+           0ms}},
+         kDumpLengthLimitText,
+         true},
         {"packets out of order", {{good, 0ms}, {packet(1), 0ms}}, kDumpWrongCodeText, true},
         {"a second header", {{good, 0ms}, {packet(0), 0ms}, {good, 0ms}}, kDumpWrongCodeText, true},
         {"the sender falls silent", {{good, 0ms}, {packet(0), 0ms}, {{}, 5001ms}}, kDumpStalledText, true},
-        {"the sender cancels", {{good, 0ms}, {EncodeDumpHandshake({DumpMessage::Cancel, 1, 1}), 0ms}},
-         kDumpCancelledText, false},
+        {"the sender cancels",
+         {{good, 0ms}, {EncodeDumpHandshake({DumpMessage::Cancel, 1, 1}), 0ms}},
+         kDumpCancelledText,
+         false},
         {"every packet damaged",
-         {{good, 0ms}, {[&] { Bytes b = packet(0); b[125] ^= 1; return b; }(), 0ms}},
-         kDumpWrongCodeText, true},
+         {{good, 0ms},
+          {[&] {
+               Bytes b = packet(0);
+               b[125] ^= 1;
+               return b;
+           }(),
+           0ms}},
+         kDumpWrongCodeText,
+         true},
         {"no header at all", {{{}, 10001ms}}, kDumpNoHeaderText, false},
     };
     for (const auto& c : cases) {

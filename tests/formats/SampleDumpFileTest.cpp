@@ -12,10 +12,10 @@ using namespace twr;
 namespace {
 
 using fmttest::FormatTest;
-using twrtest::ReadTrack;
-using twrtest::Samples;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using twrtest::ReadTrack;
+using twrtest::Samples;
 
 using Message = std::vector<std::uint8_t>;
 
@@ -102,7 +102,7 @@ TEST_F(SampleDumpFileTest, DeepSamplesArriveAsSixteenBitsRoundedAndALoopOffLeave
 
 TEST_F(SampleDumpFileTest, BrokenDumpFilesGiveAMessageAndNoProject)
 {
-    const DumpSample dump = MakeDump(16, 100, 44100);  // 3 packets
+    const DumpSample dump = MakeDump(16, 100, 44100); // 3 packets
     const std::vector<Message> good = DumpMessages(dump);
     const auto with = [&](auto change) {
         std::vector<Message> m = good;
@@ -184,7 +184,7 @@ TEST_F(SampleDumpFileTest, ProjectsADumpCannotCarryAreRefusedWithTheirReason)
     const std::string nowhere = TempPath() + "/missing/dir/x.rap";
     EXPECT_FALSE(SaveDumpAsProject(MakeDump(16, 10, 44100), nowhere.c_str()));
     EXPECT_FALSE(Messages().empty());
-    EXPECT_EQ(ProjectsOnLists(), 3);  // the three made above, nothing of the failed save
+    EXPECT_EQ(ProjectsOnLists(), 3); // the three made above, nothing of the failed save
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 

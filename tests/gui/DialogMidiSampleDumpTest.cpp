@@ -73,8 +73,8 @@ TEST_F(DialogMidiSampleDumpTest, ShowsItsControlsAndKeepsChoicesAndNumbers)
         auto* out = Control<QComboBox>(&dialog, "179");
         EXPECT_EQ(in->itemText(in->count() - 1), kMidiLoopInputName);
         EXPECT_EQ(out->itemText(out->count() - 1), kMidiLoopOutputName);
-        for (const auto& [name, text] : {std::pair{"8", "Receive Dump"}, {"4", "Send Dump"}, {"3", "Abort Dump"},
-                                         {"1", "OK"}})
+        for (const auto& [name, text] :
+             {std::pair{"8", "Receive Dump"}, {"4", "Send Dump"}, {"3", "Abort Dump"}, {"1", "OK"}})
             EXPECT_EQ(Control<QAbstractButton>(&dialog, name)->text(), text);
         EXPECT_EQ(Blocks(&dialog), "Blocks");
         EXPECT_FALSE(Control<QAbstractButton>(&dialog, "3")->isEnabled()) << "nothing to abort";

@@ -54,11 +54,11 @@ TEST_F(SampleDumpCommandsTest, RefusalsComeBeforeAnythingIsSentOrWritten)
         for (int i = 0; i < 4; ++i)
             longWave[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     };
-    longWave[34] = 8;              // bits per sample
-    longWave[32] = 1;              // block align
-    put32(28, 8000);               // bytes per second
-    put32(40, samples);            // data size
-    put32(4, 36 + samples);        // RIFF size
+    longWave[34] = 8;       // bits per sample
+    longWave[32] = 1;       // block align
+    put32(28, 8000);        // bytes per second
+    put32(40, samples);     // data size
+    put32(4, 36 + samples); // RIFF size
     longWave.append(samples, '\x80');
     const std::string tooLong = Write("long.wav", longWave);
 
@@ -67,7 +67,8 @@ TEST_F(SampleDumpCommandsTest, RefusalsComeBeforeAnythingIsSentOrWritten)
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"sds-send", tooLong, "--port", "0"}, 1,
+        {{"sds-send", tooLong, "--port", "0"},
+         1,
          "With MIDI Sample Dump can be transfered sample to a length of 2.048.383"},
         {{"sds-send", in, "--port", "nope"}, 1, "No MIDI output port \"nope\""},
         {{"sds-send", in, "--port", "0", "--in-port", "7"}, 1, "No MIDI input port \"7\""},
