@@ -1,8 +1,8 @@
 #include "devices/PortAudioDevice.h"
 
 #include "devices/BlockQueue.h"
+#include "devices/QuietAlsa.h"
 
-#include <alsa/asoundlib.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -18,11 +18,6 @@ namespace twr {
 namespace {
 
 std::string gLastError;
-
-// ALSA reports every probe it makes on standard error; nothing of it helps a user.
-void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...)
-{
-}
 
 // Standard error pointed at /dev/null while it lives: PortAudio's start-up
 // also wakes JACK, which prints its own complaints when no server runs.
@@ -55,7 +50,7 @@ private:
 bool StartPortAudio()
 {
     static const bool started = [] {
-        snd_lib_error_set_handler(QuietAlsa);
+        SilenceAlsaMessages();
         SilencedStandardError quiet;
         // PortAudio stays up until the process ends: terminating it would
         // unload ALSA's plug-ins while their memory is still in use.

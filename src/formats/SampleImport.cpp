@@ -2,6 +2,8 @@
 
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "formats/DumpFile.h"
+#include "formats/DumpProject.h"
 #include "edit/SamplePrimitives.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
@@ -154,6 +156,16 @@ Project* ImportHdProject(FileAccess& file, const char* path, const DetectedHeade
     return project.release();
 }
 
+// A sample file holding a MIDI sample dump: a one-track project of its
+// samples, rate and loop.
+Project* ImportDump(FileAccess& file, const char* path)
+{
+    const std::optional<DumpSample> sample = ReadDumpFile(file, path);
+    if (!sample)
+        return nullptr;
+    return CreateDumpProject(*sample, DirectoryFor(DirectoryKind::Ram), ReplaceExtension(BaseName(path), ".RAP"));
+}
+
 // Files the built-in readers do not take: libsndfile, else the refusal.
 Project* ImportOther(const char* path, const DetectedHeaders& headers, bool recognisedWave)
 {
@@ -210,6 +222,8 @@ Project* ImportSample(const char* path)
         return LoadRamProjectFile(path, kLoadRam);
     case FileKind::HdProject:
         return ImportHdProject(*file, path, headers);
+    case FileKind::MidiDump:
+        return ImportDump(*file, path);
     case FileKind::Wave:
         if (!NativeWave(headers)) {
             file->Close();

@@ -4,6 +4,7 @@
 #include "dialogs/EchoDialog.h"
 #include "dialogs/FadeDialog.h"
 #include "dialogs/FilterDialog.h"
+#include "dialogs/MidiSampleDumpDialog.h"
 #include "dialogs/NormalizeDialog.h"
 #include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/ResampleDialog.h"
@@ -213,6 +214,23 @@ void InstallEffects(CommandInstaller& in)
     });
 }
 
+// The dump dialog sends the project's sample; a sample it receives becomes
+// a project of its own with a window.
+void InstallSampleDump(CommandInstaller& in)
+{
+    CTwr4View* view = in.View();
+    in.Add(kMidiSampleDump, [view](Project* project) {
+        if (!IsPhysical(project))
+            return;
+        MidiSampleDumpDialog dialog(project, view);
+        QObject::connect(&dialog, &MidiSampleDumpDialog::projectReceived, &dialog, [](quint64 serial) {
+            if (Project* received = FindProjectBySerial(serial))
+                (void)ShowNewProject(received);
+        });
+        dialog.exec();
+    });
+}
+
 void InstallTrackCounts(CommandInstaller& in)
 {
     in.Add(kSplitProject, [](Project* project) {
@@ -243,6 +261,7 @@ void InstallEditCommands(CTwr4View* view)
     InstallClipCommands(in);
     InstallMixes(in);
     InstallEffects(in);
+    InstallSampleDump(in);
     InstallTrackCounts(in);
 }
 

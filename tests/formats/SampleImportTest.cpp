@@ -178,7 +178,7 @@ TEST_F(SampleImportTest, RefusedFilesCreateNothing)
 
 TEST_F(SampleImportTest, RecognisedButUnreadableKindsGiveASilentProject)
 {
-    ProjectPtr p = Import("dump.syx", Bytes().U8(0xF0).U8(0x7E).Zeros(30));
+    ProjectPtr p = Import("old.smp", Bytes().Tag("VORN").Tag("SAMP").Zeros(30));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->length, 0);
     EXPECT_THAT(Messages(), ElementsAre("Modus nicht implementiert"));

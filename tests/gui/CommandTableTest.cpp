@@ -48,7 +48,7 @@ const std::set<int> kDoesNothing = {32865, 32905, 32906, 32917, 32932, kPause};
 
 // Commands still without behaviour (greyed out until they get it): Save as
 // HD-Project, MIDI Sample Dump and Media Link.
-const std::set<int> kBuiltElsewhere = {kSaveAsHdProject, kMidiSampleDump, kMediaLink};
+const std::set<int> kBuiltElsewhere = {kSaveAsHdProject, kMediaLink};
 
 QString Text(std::string_view text)
 {
@@ -310,7 +310,8 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     // With one: menu 3, both toolbars and the keys.
     ASSERT_NE(NewProjectWindow(), nullptr);
     ExpectStatesFollowBehaviour();
-    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kGrid, kPlayOnce, kRecord})
+    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kGrid, kPlayOnce, kRecord,
+                         kMidiSampleDump})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
     for (const int id : kBuiltElsewhere)
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;

@@ -172,6 +172,25 @@ TEST_F(EditCommandsFrameTest, EchoOnAVirtualProjectIsRefusedBeforeItsDialog)
     EXPECT_EQ(Messages().back(), "This operation is only available with physical projects(RAM und HD)!");
 }
 
+TEST_F(EditCommandsFrameTest, MidiSampleDumpOpensItsDialogForPhysicalProjectsOnly)
+{
+    Project* arrangement = NewProject("ARRANGE.VIP", ProjectKind::Virtual, 2, 10000);
+    ASSERT_TRUE(arrangement);
+    EXPECT_FALSE(WithModal([](QWidget*) {}, [&] { m_frame->RouteCommand(CommandId::kMidiSampleDump); }));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "This operation is only available with physical projects(RAM und HD)!");
+
+    ASSERT_TRUE(CountingProject("TAKE.RAP", 1000));
+    QString title;
+    EXPECT_TRUE(WithModal(
+        [&](QWidget* modal) {
+            title = modal->windowTitle();
+            qobject_cast<QDialog*>(modal)->accept();
+        },
+        [&] { m_frame->RouteCommand(CommandId::kMidiSampleDump); }));
+    EXPECT_EQ(title, "MIDI Sample Dump");
+}
+
 TEST_F(EditCommandsFrameTest, FilterWithoutARangeOpensNoDialog)
 {
     Project* project = CountingProject("TAKE.RAP", 1000);

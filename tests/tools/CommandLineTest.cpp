@@ -23,12 +23,16 @@ constexpr const char* kCommandList =
     "  apply IN STEP... [--out OUT] [--clip FILE] [--clip-out FILE] [--set KEY=VALUE...]  run editing and effect "
     "STEPs on IN in order and describe the result as JSON\n"
     "  convert IN OUT  load or import IN and write OUT as .rap, .hdp, .vip or .wav\n"
-    "  devices  list the wave output and input devices as JSON\n"
+    "  devices  list the wave devices and the MIDI ports as JSON\n"
     "  info FILE  load or import FILE and describe the project as JSON\n"
     "  play IN [--device N]  play IN through an output device until its end or Ctrl+C\n"
     "  render IN OUT.wav [--range S:E] [--set KEY=VALUE]...  render IN into a 16-bit WAV file as \"Play once\" "
     "plays it\n"
     "  samples FILE --track T [--start S] [--count N]  print samples of track T (0 = first), one per line\n"
+    "  sds-receive OUT.rap --port P [--in-port P] [--channel N] [--sample N] [--wait S]  receive a MIDI sample dump "
+    "from port P and save it as OUT.rap\n"
+    "  sds-send IN --port P [--in-port P] [--channel N] [--sample N]  send IN's sample to MIDI port P as a MIDI "
+    "sample dump\n"
     "  settings [--set KEY=VALUE...]  show the settings of TWR4.INI as JSON; --set changes keys first\n";
 
 class CommandLineTest : public FileCommandTest {};
