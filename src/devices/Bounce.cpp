@@ -16,30 +16,14 @@ namespace {
 constexpr std::int32_t kFullScale = 32767;
 constexpr std::int64_t kProgressMax = 0x7FFFFFFF;
 
-// Sets the project's range to the bounce window while the renderer runs (the
-// renderer plays the current range) and puts the old one back.
-class RangeOverride {
-public:
-    RangeOverride(Project* project, PlayWindow window) : m_project(project), m_saved(project->currentRange)
-    {
-        m_project->currentRange.start = window.start;
-        m_project->currentRange.end = window.end;
-    }
-    ~RangeOverride() { m_project->currentRange = m_saved; }
-    RangeOverride(const RangeOverride&) = delete;
-    RangeOverride& operator=(const RangeOverride&) = delete;
-
-private:
-    Project* m_project;
-    MarkedRange m_saved;
-};
-
-// One pass of "Play once" over the window; each block's audible frames go to
+// One pass of "Play once" over the window (the project's range stays as it
+// is, and so does what its windows show); each block's audible frames go to
 // `block`. `done` counts the frames of all passes for the progress bar.
-BounceResult RenderPass(Project* project, const BounceRequest& request, std::int64_t& done,
+BounceResult RenderPass(Project* project, PlayWindow window, const BounceRequest& request, std::int64_t& done,
                         const std::function<bool(std::span<std::int16_t>)>& block)
 {
     BlockRenderer renderer(project, PlayMode::Once, std::max(PlaybackEngine::BlockFramesFor(project), 1));
+    renderer.FixWindow(window);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(renderer.FramesPerBlock() * renderer.Channels()));
     for (;;) {
         if (request.cancelled && request.cancelled())
@@ -109,21 +93,20 @@ BounceResult RenderBounce(Project* project, const BounceRequest& request,
     }
     if (window.start == window.end)
         return BounceResult::Done;  // an empty project bounces to an empty one
-    const RangeOverride range(project, window);
     const bool fullScale = request.level == BounceLevel::FullScale;
     const std::int64_t length = window.end - window.start;
     const ProgressScope progress(fullScale ? 2 * length : length);
     std::int64_t done = 0;
     std::int32_t peak = 0;
     if (fullScale) {
-        const BounceResult measured = RenderPass(project, request, done, [&](std::span<std::int16_t> block) {
+        const BounceResult measured = RenderPass(project, window, request, done, [&](std::span<std::int16_t> block) {
             peak = std::max(peak, Peak(block));
             return true;
         });
         if (measured != BounceResult::Done)
             return measured;
     }
-    return RenderPass(project, request, done, [&](std::span<std::int16_t> block) {
+    return RenderPass(project, window, request, done, [&](std::span<std::int16_t> block) {
         if (peak > 0)
             Scale(block, peak);
         return sink(block);

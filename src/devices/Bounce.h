@@ -38,8 +38,8 @@ PlayWindow BounceWindowOf(const Project* project, BounceWindow window);
 // 16-bit frames to sink, which returns false to fail the bounce. With
 // FullScale a first pass finds the peak and the second scales every sample by
 // 32767 / peak (a silent project stays silent). Memory does not grow with the
-// length. The progress bar runs over both passes. The project's range is as
-// before afterwards. Failed after a message: not a virtual project ("This
+// length. The progress bar runs over both passes. The project is not
+// changed, not even for a while. Failed after a message: not a virtual project ("This
 // operation is only available with virtual projects!"), "No range marked !"
 // for MarkedRange without a range, or a track that cannot be read; Failed
 // without one when the sink refused.

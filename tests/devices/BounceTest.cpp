@@ -94,7 +94,7 @@ TEST_F(BounceTest, TheBouncedWindowEqualsAMixComputedFromTheSources)
         ASSERT_EQ(bounced.result, BounceResult::Done) << c.tracks;
         EXPECT_EQ(twrtest::FirstMismatch(bounced.samples, twrtest::ReferenceMix(virt.get(), c.from, c.to)), -1)
             << c.tracks << " tracks";
-        EXPECT_EQ(virt->currentRange.start, c.range.start) << "the range is put back";
+        EXPECT_EQ(virt->currentRange.start, c.range.start) << "the range stays as it was";
         EXPECT_EQ(virt->currentRange.end, c.range.end);
         virt.reset();
         source.reset();
@@ -161,7 +161,7 @@ TEST_F(BounceTest, RefusalsARefusingSinkAndCancellationEndTheBounce)
     const Bounced cancelled = Bounce({.cancelled = [&] { return ++asked > 2; }});
     EXPECT_EQ(cancelled.result, BounceResult::Cancelled);
     EXPECT_EQ(cancelled.blocks, 2);
-    EXPECT_EQ(virt->currentRange.start, 300) << "the range is put back";
+    EXPECT_EQ(virt->currentRange.start, 300) << "the range stays as it was";
     EXPECT_THAT(Messages(), IsEmpty());
 }
 
