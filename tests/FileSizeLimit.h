@@ -31,4 +31,4 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-}  // namespace twrtest
+} // namespace twrtest

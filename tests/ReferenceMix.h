@@ -33,7 +33,7 @@ inline std::vector<std::int32_t> ReferenceTrack(SampleInfo* track, SampleIndex f
         const SampleIndex audibleEnd = k + 1 < objects.size() ? std::min(o.end, objects[k + 1]->start) : o.end;
         const Samples source = ReadTrack(o.sourceTrack);
         const std::int32_t shift = 16 - o.sourceTrack->bits;
-        const std::int64_t top = 16383LL * 2 * o.volume / 65535;  // the ramps' full gain
+        const std::int64_t top = 16383LL * 2 * o.volume / 65535; // the ramps' full gain
         for (SampleIndex x = std::max(o.start, from); x < std::min(audibleEnd, to); ++x) {
             const std::size_t at = static_cast<std::size_t>(o.sourceStart + x - o.start);
             std::int64_t s = at < source.size() ? source[at] * (1 << shift) : 0;
@@ -81,4 +81,4 @@ inline std::int64_t FirstMismatch(const Values& rendered, const std::vector<std:
     return -1;
 }
 
-}  // namespace twrtest
+} // namespace twrtest

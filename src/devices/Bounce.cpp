@@ -92,7 +92,7 @@ BounceResult RenderBounce(Project* project, const BounceRequest& request,
         return BounceResult::Failed;
     }
     if (window.start == window.end)
-        return BounceResult::Done;  // an empty project bounces to an empty one
+        return BounceResult::Done; // an empty project bounces to an empty one
     const bool fullScale = request.level == BounceLevel::FullScale;
     const std::int64_t length = window.end - window.start;
     const ProgressScope progress(fullScale ? 2 * length : length);
@@ -113,4 +113,4 @@ BounceResult RenderBounce(Project* project, const BounceRequest& request,
     });
 }
 
-}  // namespace twr
+} // namespace twr

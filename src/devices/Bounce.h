@@ -46,4 +46,4 @@ PlayWindow BounceWindowOf(const Project* project, BounceWindow window);
 BounceResult RenderBounce(Project* project, const BounceRequest& request,
                           const std::function<bool(std::span<const std::int16_t>)>& sink);
 
-}  // namespace twr
+} // namespace twr

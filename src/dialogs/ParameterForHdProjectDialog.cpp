@@ -11,7 +11,8 @@
 using namespace twr;
 
 ParameterForHdProjectDialog::ParameterForHdProjectDialog(std::int32_t flags, QWidget* parent)
-    : QDialog(parent), m_markedRange(new QRadioButton(tr("Only marked range"))),
+    : QDialog(parent),
+      m_markedRange(new QRadioButton(tr("Only marked range"))),
       m_completeProject(new QRadioButton(tr("Complete Project"))),
       m_maximum(new QCheckBox(tr("Calculate Maximum Amplitude ")))
 {

@@ -92,8 +92,8 @@ bool Bounce(Project* project, BounceRequest request, const char* path)
         return false;
     BounceInputWatch watch;
     request.cancelled = [&watch] { return watch.Cancelled(); };
-    const BounceResult result =
-        RenderBounce(project, request, [&writer](std::span<const std::int16_t> frames) { return writer.Append(frames); });
+    const BounceResult result = RenderBounce(
+        project, request, [&writer](std::span<const std::int16_t> frames) { return writer.Append(frames); });
     return result == BounceResult::Done && writer.Commit();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Save as HD-Project...": bounces a virtual project into a new HD project.
 // The "Parameter for HD-Project" dialog chooses the marked range or the

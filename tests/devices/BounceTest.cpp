@@ -78,7 +78,7 @@ TEST_F(BounceTest, TheBouncedWindowEqualsAMixComputedFromTheSources)
     struct Case {
         std::int32_t tracks;
         BounceWindow window;
-        MarkedRange range;  // start, end (either order)
+        MarkedRange range; // start, end (either order)
         SampleIndex from, to;
     };
     const Case cases[] = {
@@ -88,7 +88,7 @@ TEST_F(BounceTest, TheBouncedWindowEqualsAMixComputedFromTheSources)
         {8, BounceWindow::MarkedRange, {8192, 24576, 0, 0}, 8192, 24576},
     };
     for (const Case& c : cases) {
-        Arrange(c.tracks, 45001);  // not a whole number of blocks
+        Arrange(c.tracks, 45001); // not a whole number of blocks
         virt->currentRange = c.range;
         const Bounced bounced = Bounce({.window = c.window});
         ASSERT_EQ(bounced.result, BounceResult::Done) << c.tracks;
@@ -106,7 +106,7 @@ TEST_F(BounceTest, FullScaleScalesEverySampleByOneFactorSoThatThePeakReachesFull
 {
     Arrange(2, 30000);
     for (PlayListEntry* o : Nodes<PlayListEntry>(GetTrack(virt.get(), 0)->objects))
-        o->volume = 9000;  // quiet, so the scaling has to raise it
+        o->volume = 9000; // quiet, so the scaling has to raise it
     for (PlayListEntry* o : Nodes<PlayListEntry>(GetTrack(virt.get(), 1)->objects))
         o->volume = 9000;
     const Bounced plain = Bounce({});
@@ -148,8 +148,7 @@ TEST_F(BounceTest, RefusalsARefusingSinkAndCancellationEndTheBounce)
     EXPECT_EQ(Bounce({.window = BounceWindow::MarkedRange}).result, BounceResult::Failed);
     EXPECT_THAT(Messages(), ElementsAre("No range marked !"));
     ClearMessages();
-    EXPECT_EQ(RenderBounce(source.get(), {}, [](std::span<const std::int16_t>) { return true; }),
-              BounceResult::Failed);
+    EXPECT_EQ(RenderBounce(source.get(), {}, [](std::span<const std::int16_t>) { return true; }), BounceResult::Failed);
     EXPECT_THAT(Messages(), ElementsAre("This operation is only available with virtual projects!"));
     ClearMessages();
 

@@ -9,6 +9,7 @@
 #include "core/Pools.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
+#include "dialogs/ParameterForHdProjectDialog.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
@@ -158,7 +159,7 @@ protected:
 TEST_F(BounceCommandTest, TheDialogStartsFromTheFlagsAndCancelEndsTheCommand)
 {
     struct Case {
-        std::int32_t flags;
+        std::int32_t flags; // Flags as the settings file holds them: bit 4 scaling, bit 5 the whole project
         bool complete;
         bool maximum;
     };
@@ -223,7 +224,7 @@ TEST_F(BounceCommandTest, TheMarkedRangeBouncesToFullScaleIntoANewWindow)
 
 TEST_F(BounceCommandTest, ABounceOntoAFullDiskLeavesNothingAndTheOpenProjectsAsTheyWere)
 {
-    gSettings.optionFlags = 1 << 5;
+    gSettings.optionFlags = kFlagBounceCompleteProject;
     const auto before = Snapshot(HdDirectory());
     const std::size_t windows = m_frame->ChildFrames().size();
     const Samples sourceSamples = ReadTrack(GetTrack(source, 0));
@@ -243,11 +244,13 @@ TEST_F(BounceCommandTest, EscapeCancelsTheBounceAndLeavesNoFile)
 {
     const std::size_t windows = m_frame->ChildFrames().size();
     CTwr4View* view = ProjectView(vip);
-    EXPECT_EQ(Bounce(Choose(true, false), [&](QFileDialog* dialog) {
-                  SaveAs(HdPath())(dialog);
-                  // Pressed once the bounce runs.
-                  QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-              }),
+    EXPECT_EQ(Bounce(Choose(true, false),
+                     [&](QFileDialog* dialog) {
+                         SaveAs(HdPath())(dialog);
+                         // Pressed once the bounce runs.
+                         QCoreApplication::postEvent(view,
+                                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                     }),
               2);
     EXPECT_TRUE(std::filesystem::is_empty(HdDirectory()));
     EXPECT_EQ(m_frame->ChildFrames().size(), windows);

@@ -10,17 +10,18 @@
 
 #include "core/PlayListEntry.h"
 #include "core/SystemLists.h"
+#include "dialogs/ParameterForHdProjectDialog.h"
 #include "project/RangeList.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 #include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QCheckBox>
 
 #include <cstring>
 #include <fstream>
@@ -154,7 +155,7 @@ protected:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_TRUE(dialog) << "a file dialog";
             dialog->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept checks the name
         };
     }
 
@@ -290,9 +291,9 @@ TEST_F(UserDayTest, FromTwoWaveFilesToABouncedAndExportedMix)
     // A virtual project of two tracks, arranged by dragging the stored ranges
     // into it.
     ASSERT_EQ(WithModals({[](QWidget* modal) {
-                              modal->findChild<QRadioButton*>("151")->click();
-                              qobject_cast<QDialog*>(modal)->accept();
-                          }},
+                             modal->findChild<QRadioButton*>("151")->click();
+                             qobject_cast<QDialog*>(modal)->accept();
+                         }},
                          [&] { Press(QKeySequence("E")); }),
               1);
     Project* vip = ActiveProject();
@@ -339,7 +340,7 @@ TEST_F(UserDayTest, FromTwoWaveFilesToABouncedAndExportedMix)
     EXPECT_EQ(x->end - y->start, 2000);
 
     // Bounce the whole arrangement into a new HD project, which opens.
-    gSettings.optionFlags &= ~((1 << 4) | (1 << 5));  // the dialog starts at the range, without scaling
+    gSettings.optionFlags &= ~(kFlagBounceFullScale | kFlagBounceCompleteProject); // the range, unscaled
     const std::size_t windows = m_frame->ChildFrames().size();
     ASSERT_EQ(WithModals({[](QWidget* modal) {
                               modal->findChild<QRadioButton*>("156")->click();
