@@ -55,9 +55,17 @@ BlockRenderer::BlockRenderer(Project* project, PlayMode mode, std::int32_t frame
     m_scratch = m_storage->scratch.data();
 }
 
+void BlockRenderer::FixWindow(PlayWindow window)
+{
+    m_fixed = true;
+    m_fixedWindow.start = std::clamp(window.start, 0, m_project->length);
+    m_fixedWindow.end = std::clamp(window.end, m_fixedWindow.start, m_project->length);
+    m_position = m_fixedWindow.start;
+}
+
 void BlockRenderer::UpdateWindow()
 {
-    m_window = ComputePlayWindow(m_project, m_intoRange);
+    m_window = m_fixed ? m_fixedWindow : ComputePlayWindow(m_project, m_intoRange);
     if (m_position < m_window.start || m_position >= m_window.end)
         m_position = m_window.start;
 }
@@ -81,7 +89,9 @@ bool BlockRenderer::Fill(std::span<std::int16_t> out, RenderedBlock& block)
     }
     const SampleIndex a = std::min(m_project->currentRange.start, m_project->currentRange.end);
     const SampleIndex b = std::max(m_project->currentRange.start, m_project->currentRange.end);
-    const SampleIndex limit = (m_project->currentRange.start < 0 || a == b) ? m_project->length : b;
+    SampleIndex limit = (m_project->currentRange.start < 0 || a == b) ? m_project->length : b;
+    if (m_fixed)
+        limit = m_fixedWindow.end;
     block.end = std::min<SampleIndex>(limit, m_position);
     block.last = m_stop;
     return ok;

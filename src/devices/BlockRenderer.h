@@ -65,7 +65,10 @@ public:
     std::int32_t FramesPerBlock() const { return m_frames; }
     SampleIndex Position() const { return m_position; }
     // The window of the first block (for the length of a play-once render).
-    PlayWindow Window() const { return ComputePlayWindow(m_project, m_intoRange); }
+    PlayWindow Window() const { return m_fixed ? m_fixedWindow : ComputePlayWindow(m_project, m_intoRange); }
+    // Plays window (within the project) instead of following the project's
+    // range; call before the first Fill.
+    void FixWindow(PlayWindow window);
 
     // Renders the next block into out (at least F x channels values). A
     // failed read of a track returns false after its message.
@@ -85,6 +88,8 @@ private:
     std::int32_t m_channels;
     SampleIndex m_position = 0;
     PlayWindow m_window;
+    bool m_fixed = false;
+    PlayWindow m_fixedWindow;
     bool m_stop = false;
     RenderStorage m_own;
     RenderStorage* m_storage;

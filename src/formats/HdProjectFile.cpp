@@ -23,8 +23,10 @@
 #include <unistd.h>
 #include <vector>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace twr {
 
@@ -167,6 +169,15 @@ public:
         if (!Step(HdSaveStep::WriteFile))
             return ShowWriteFailure(target.c_str(), m_reason);
         return WriteBlockFileCopy(level, NewName(target), target);
+    }
+
+    // Registers a file that the caller writes under NewName(target) itself.
+    bool Stage(const std::string& target)
+    {
+        m_targets.push_back(target);
+        if (!Step(HdSaveStep::WriteFile))
+            return ShowWriteFailure(target.c_str(), m_reason);
+        return true;
     }
 
     bool WriteHeader(Project* project)
@@ -418,6 +429,154 @@ bool WriteHdProjectFile(Project* project, const char* path)
     if (!WriteBlockFilesFor(save, project, directory, name) || !save.WriteHeader(project))
         return false;
     return save.Commit();
+}
+
+struct HdProjectWriter::State {
+    State(std::string target, std::int32_t trackCount, std::int32_t rate)
+        : path(std::move(target)), directory(DirName(path)), name(BaseName(path)), lock(directory), save(path),
+          channels(trackCount), sampleRate(rate)
+    {
+    }
+
+    // Shows the first failure only; every later call just reports it.
+    bool Fail(const std::string& shownPath, const std::string& reason)
+    {
+        if (!failed)
+            ShowWriteFailure(shownPath.c_str(), reason);
+        failed = true;
+        return false;
+    }
+
+    bool Open();
+    bool WriteTrackFiles();
+
+    std::string path;
+    std::string directory;
+    std::string name;
+    DirectoryLock lock;
+    HdSave save;
+    std::int32_t channels;
+    std::int32_t sampleRate;
+    std::vector<std::unique_ptr<AtomicFile>> tracks;
+    std::vector<std::string> targets;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t frames = 0;
+    bool failed = false;
+};
+
+bool HdProjectWriter::State::Open()
+{
+    if (!CheckProjectPath(path.c_str(), true)) {
+        failed = true;  // after its message
+        return false;
+    }
+    const std::string withSlash = directory + "/";
+    if (FindProject(name.c_str(), directory.c_str()) || FindProject(name.c_str(), withSlash.c_str())) {
+        ShowMessageF("Project %s is open and cannot be replaced", name.c_str());
+        failed = true;
+        return false;
+    }
+    if (!lock.Ok())
+        return Fail(path, "cannot lock the project directory");
+    RecoverInterruptedSave(path);
+    for (std::int32_t t = 0; t < channels; ++t) {
+        const std::string target = SampleFileName(directory.c_str(), name.c_str(), t);
+        if (!save.Stage(target)) {
+            failed = true;
+            return false;
+        }
+        tracks.push_back(std::make_unique<AtomicFile>(NewName(target)));
+        targets.push_back(target);
+        if (!tracks.back()->Ok())
+            return Fail(target, tracks.back()->ErrorText());
+    }
+    return true;
+}
+
+// Puts each track's samples under its hidden new name.
+bool HdProjectWriter::State::WriteTrackFiles()
+{
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        if (!tracks[t]->Commit())
+            return Fail(targets[t], tracks[t]->ErrorText());
+    return true;
+}
+
+HdProjectWriter::HdProjectWriter(const char* path, std::int32_t channels, std::int32_t sampleRate)
+    : m_state(std::make_unique<State>(path ? path : "", channels == 1 ? 1 : 2, sampleRate))
+{
+    if (!path || !*path) {
+        ShowMessage("No name for HD block file");
+        m_state->failed = true;
+        return;
+    }
+    (void)m_state->Open();
+}
+
+HdProjectWriter::~HdProjectWriter() = default;
+
+bool HdProjectWriter::Ok() const
+{
+    return !m_state->failed;
+}
+
+std::int64_t HdProjectWriter::Frames() const
+{
+    return m_state->frames;
+}
+
+bool HdProjectWriter::Append(std::span<const std::int16_t> frames)
+{
+    State& s = *m_state;
+    if (s.failed)
+        return false;
+    const auto channels = static_cast<std::size_t>(s.channels);
+    const std::size_t count = frames.size() / channels;
+    // Block records keep byte positions in 32 bits.
+    if ((s.frames + static_cast<std::int64_t>(count)) * 2 > std::numeric_limits<std::int32_t>::max())
+        return s.Fail(s.path, "the project would be longer than an HD track can hold");
+    s.bytes.resize(count * 2);
+    for (std::size_t c = 0; c < channels; ++c) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto v = static_cast<std::uint16_t>(frames[i * channels + c]);
+            s.bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+            s.bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+        }
+        s.tracks[c]->Write(s.bytes);
+        if (!s.tracks[c]->Ok())
+            return s.Fail(s.targets[c], s.tracks[c]->ErrorText());
+    }
+    s.frames += static_cast<std::int64_t>(count);
+    return true;
+}
+
+bool HdProjectWriter::Commit()
+{
+    State& s = *m_state;
+    if (s.failed || !s.WriteTrackFiles())
+        return false;
+    // The header comes from a project of the new one's shape.
+    ProjectParams params;
+    params.trackCount = s.channels;
+    params.sampleRate = s.sampleRate;
+    if (!SetProjectLocation(params, s.directory, s.name)) {
+        s.failed = true;
+        return false;
+    }
+    ProjectPtr shape(CreateProject(params));
+    if (!shape) {
+        s.failed = true;
+        return false;
+    }
+    shape->length = static_cast<std::int32_t>(s.frames);
+    shape->sampleRate = s.sampleRate;
+    const bool written = s.save.WriteHeader(shape.get());
+    shape.reset();
+    if (!written || !s.save.Commit()) {
+        s.failed = true;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace twr

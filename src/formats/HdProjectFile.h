@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <span>
+
 namespace twr {
 
 struct Project;
@@ -43,5 +47,35 @@ bool RecoverHdProject(const char* path);
 // false.
 enum class HdSaveStep { WriteFile, KeepOld, Replace };
 extern bool (*gHdSaveStepHook)(HdSaveStep step);
+
+// Writes a new 16-bit HD project at path from frames that arrive block by
+// block (a bounce), without holding the samples in memory: each track's
+// sample file is written under a hidden name and put in place with the
+// header by Commit, the way WriteHdProjectFile commits, so that a failure or
+// a writer destroyed without Commit leaves nothing behind and an existing
+// project of that name as it was. The graphic data is not written; opening
+// the project builds it. Refuses a path whose project is open. Failures show
+// their message once; every later call returns false. User-interface thread.
+class HdProjectWriter {
+public:
+    // channels: 1 or 2 tracks; sampleRate in Hz. Check Ok().
+    HdProjectWriter(const char* path, std::int32_t channels, std::int32_t sampleRate);
+    ~HdProjectWriter();
+    HdProjectWriter(const HdProjectWriter&) = delete;
+    HdProjectWriter& operator=(const HdProjectWriter&) = delete;
+
+    bool Ok() const;
+    // Appends interleaved frames (channels values each).
+    [[nodiscard]] bool Append(std::span<const std::int16_t> frames);
+    // Frames appended so far.
+    std::int64_t Frames() const;
+    // Writes the header and puts every file in place. False after a message,
+    // with nothing of the new project left.
+    [[nodiscard]] bool Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 }  // namespace twr

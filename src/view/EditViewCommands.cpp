@@ -27,6 +27,7 @@
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
+#include "view/BounceCommand.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 #include "view/GuiProjectHost.h"
@@ -153,6 +154,7 @@ void InstallMixes(CommandInstaller& in)
         if (IsPhysical(project))
             MarkIf(project, BuildLoop(project, CopyRangeToClip));
     });
+    in.Add(kSaveAsHdProject, [view](Project* project) { SaveAsHdProject(view, project); });
 }
 
 // Commands with a parameter dialog on physical projects. withRange: the
