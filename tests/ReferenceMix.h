@@ -13,6 +13,8 @@
 
 #include <vector>
 
+using namespace twr;
+
 namespace twrtest {
 
 // Gain (32768 = unity) of a linear ramp from a to b over m frames, at frame k.

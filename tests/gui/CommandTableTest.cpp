@@ -48,7 +48,7 @@ const std::set<int> kDoesNothing = {32865, 32905, 32906, 32917, 32932, kPause};
 
 // Commands still without behaviour (greyed out until they get it): Save as
 // HD-Project, MIDI Sample Dump and Media Link.
-const std::set<int> kBuiltElsewhere = {kSaveAsHdProject, kMediaLink};
+const std::set<int> kBuiltElsewhere = {kMediaLink};
 
 QString Text(std::string_view text)
 {
