@@ -4,10 +4,13 @@
 #include "ProjectJson.h"
 #include "ProjectOutput.h"
 
+#include "core/ShowMessage.h"
 #include "formats/ProjectFile.h"
+#include "project/Project.h"
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,7 +21,15 @@ namespace {
 struct Paths {
     std::string in;
     std::string out;
+    bool force = false;     // write a project that loaded with errors
+    bool noClobber = false; // never replace an existing OUT
 };
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
 
 int RunConvert(const Paths& paths)
 {
@@ -32,6 +43,19 @@ int RunConvert(const Paths& paths)
     Project* project = OpenProjectFile(paths.in.c_str());
     if (!project)
         return kExitFailure;
+    // What a damaged file or a missing source left out would be lost for
+    // good in the written file (in place: in the only copy).
+    if (project->loadErrors && !paths.force) {
+        ShowMessageF("%s was loaded with errors; %s is not written, so nothing more is lost.\n"
+                     "Use --force to write what could be loaded.",
+                     paths.in.c_str(), paths.out.c_str());
+        return kExitFailure;
+    }
+    std::error_code error;
+    if (paths.noClobber && std::filesystem::exists(paths.out, error) && !SameFile(paths.in, paths.out)) {
+        ShowMessageF("%s exists already and is not replaced (--no-clobber)", paths.out.c_str());
+        return kExitFailure;
+    }
     return WriteProjectAs(project, paths.out) ? kExitSuccess : kExitFailure;
 }
 
@@ -40,6 +64,8 @@ CommandAction DeclareConvert(CLI::App& app)
     auto paths = std::make_shared<Paths>();
     app.add_option("IN", paths->in, "the file to load (.rap, .hdp, .vip) or import")->required();
     app.add_option("OUT", paths->out, "the file to write; its extension names the format")->required();
+    app.add_flag("--force", paths->force, "write OUT even when IN loaded with errors (damaged, sources missing)");
+    app.add_flag("--no-clobber", paths->noClobber, "refuse to replace an existing OUT other than IN");
     return [paths] { return RunConvert(*paths); };
 }
 

@@ -30,6 +30,8 @@ void FreeAllProjects()
 
 std::int32_t SourceTrackIndex(const PlayListEntry* entry)
 {
+    if (IsObjectWithoutSound(*entry))
+        return entry->missingTrack;
     if (!entry->sourceProject)
         return -1;
     std::int32_t index = 0;
@@ -83,8 +85,10 @@ Json MediaLinkJson(const Project* p)
 
 Json ObjectJson(const PlayListEntry* e)
 {
+    const bool missing = IsObjectWithoutSound(*e);
     return {{"name", std::string(e->name)},
-            {"source", std::string(e->sourceProject ? e->sourceProject->name : "")},
+            {"source", std::string(e->sourceProject ? e->sourceProject->name : missing ? e->missingSource : "")},
+            {"source_missing", missing},
             {"source_track", SourceTrackIndex(e)},
             {"source_start", e->sourceStart},
             {"source_end", e->sourceEnd},

@@ -1,20 +1,23 @@
 // twrtool samples: prints the samples of one track of a loaded or imported
-// file, one decimal value per line.
+// file, one decimal value per line; a virtual project's track as rendered.
 #include "ArgumentChecks.h"
 #include "Command.h"
 #include "ProjectJson.h"
-#include "core/TrackReader.h"
 
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/TrackReader.h"
+#include "devices/TrackRender.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace twr;
 
@@ -55,6 +58,30 @@ void PrintSamples(SampleInfo* track, std::int64_t start, std::int64_t count)
     }
 }
 
+// A virtual track has no samples of its own: it is rendered as playback
+// renders it (objects with their volume and fades, silence between them)
+// over the project's length.
+bool PrintRendered(Project* project, SampleInfo* track, std::int64_t start, std::int64_t count)
+{
+    const std::int64_t end = count < 0 ? project->length : std::min<std::int64_t>(project->length, start + count);
+    std::vector<std::int16_t> piece(1 << 16);
+    std::string out;
+    for (std::int64_t at = start; at < end;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(piece.size())));
+        const std::span<std::int16_t> part(piece.data(), n);
+        if (!RenderVirtualTrack(track, static_cast<SampleIndex>(at), part))
+            return false;
+        for (const std::int16_t value : part) {
+            out += std::to_string(value);
+            out += '\n';
+        }
+        std::fputs(out.c_str(), stdout);
+        out.clear();
+        at += static_cast<std::int64_t>(n);
+    }
+    return true;
+}
+
 int RunSamples(const Options& options)
 {
     ToolSession session;
@@ -70,6 +97,8 @@ int RunSamples(const Options& options)
                      project->trackCount);
         return kExitFailure;
     }
+    if (project->IsVirtual())
+        return PrintRendered(project, track, options.start, options.count) ? kExitSuccess : kExitFailure;
     PrintSamples(track, options.start, options.count);
     return kExitSuccess;
 }
@@ -87,7 +116,7 @@ CommandAction DeclareSamples(CLI::App& app)
         ->transform(WholeNumber(0));
     app.add_option("--count", options->count, "how many samples to print (default: up to the end)")
         ->type_name("N")
-        ->transform(WholeNumber());
+        ->transform(WholeNumber(0));
     return [options] { return RunSamples(*options); };
 }
 

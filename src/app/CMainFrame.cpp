@@ -426,6 +426,11 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
         if (!m_closing)
             UpdateMenuBar();
     });
+    // Renaming or Save As changes the caption; the main window's title follows.
+    connect(child, &QWidget::windowTitleChanged, this, [this, child](const QString& caption) {
+        if (m_mdiArea->activeSubWindow() == child)
+            setWindowTitle("Tonewright - " + caption);
+    });
     UpdateMenuBar();
     return child;
 }

@@ -14,6 +14,7 @@
 #include "project/Project.h"
 #include "view/CChildFrame.h"
 #include "view/CTwr4Doc.h"
+#include "view/GuiProjectHost.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
@@ -55,6 +56,16 @@ const char* TitleOf(ProjectFileKind kind)
 }
 
 constexpr const char* kWaveFilter = "Wave files (*.wav);;All Files (*)";
+
+const char* ExtensionOf(ProjectFileKind kind)
+{
+    switch (kind) {
+    case ProjectFileKind::Ram: return "rap";
+    case ProjectFileKind::Hd: return "hdp";
+    case ProjectFileKind::Virtual: return "vip";
+    }
+    return "";
+}
 
 // A loaded project gets its window; without one it is freed again.
 bool ShowLoadedProject(Project* project)
@@ -102,10 +113,22 @@ QString AskProjectFileName(QWidget* parent, const QString& title, const Project*
     QFileDialog dialog(parent, title, QString::fromUtf8(project->directory), ProjectFileFilter(KindOf(project)));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without extension gets the one of the project's kind
+    // (before the dialog checks whether the file exists), so that the open
+    // dialogs show the file.
+    dialog.setDefaultSuffix(ExtensionOf(KindOf(project)));
     dialog.selectFile(QString::fromUtf8(project->name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return WithProjectExtension(dialog.selectedFiles().constFirst(), KindOf(project));
+}
+
+QString WithProjectExtension(const QString& path, ProjectFileKind kind)
+{
+    const QString name = path.section('/', -1);
+    if (name.isEmpty() || name.contains('.'))
+        return path;
+    return path + '.' + ExtensionOf(kind);
 }
 
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter)
@@ -128,6 +151,11 @@ void OpenProjectCommand(ProjectFileKind kind, QWidget* parent)
     (void)OpenFileAsProject(path);
 }
 
+void OpenProjectPath(const char* path)
+{
+    (void)OpenFileAsProject(QString::fromUtf8(path));
+}
+
 void ImportSampleCommand(QWidget* parent)
 {
     const QString path =
@@ -140,6 +168,12 @@ void ImportSampleCommand(QWidget* parent)
 
 bool OpenFileAsProject(const QString& path)
 {
+    // A second window on the same file would save over the first one's work.
+    if (Project* open = FindOpenProjectFile(path.toUtf8().constData())) {
+        BringProjectToFront(open);
+        AddRecentFile(path);
+        return true;
+    }
     return OpenAndRemember(path, OpenProjectFile);
 }
 
@@ -200,6 +234,10 @@ bool SaveProjectAs(CTwr4Doc& doc, QWidget* parent)
     SplitProjectPath(path.constData(), directory, name);
     if (!MoveProject(project, directory, name))
         return false;
+    // The dialog asked before replacing an existing file.
+    project->loadedFromFile = 1;
     UpdateProjectTitle(project);
+    if (CChildFrame* child = ProjectFrame(project))
+        child->UpdateCaption();
     return doc.Save();
 }

@@ -21,6 +21,10 @@ const char* ProjectFileFilter(ProjectFileKind kind);
 // and the filter of its kind; the chosen path, or an empty text on Cancel.
 QString AskProjectFileName(QWidget* parent, const QString& title, const twr::Project* project);
 
+// The path with ".rap", ".hdp" or ".vip" added when its file name has no
+// extension.
+QString WithProjectExtension(const QString& path, ProjectFileKind kind);
+
 // A non-native open-file dialog; the chosen path, or an empty text on Cancel.
 // filter uses the "Name (*.ext);;All Files (*)" form.
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter);
@@ -28,6 +32,9 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& di
 // "Load RAM-Project...", "Load HD-Project..." or "Load virtual Project ..."
 // in the directory of that kind; the chosen file is opened as a new project.
 void OpenProjectCommand(ProjectFileKind kind, QWidget* parent);
+// Opens the file at path as a new project with a window; when a project of
+// that file is open already, its window comes to the front instead.
+void OpenProjectPath(const char* path);
 // "Import sample..." in the import directory; the chosen file becomes a new
 // project.
 void ImportSampleCommand(QWidget* parent);

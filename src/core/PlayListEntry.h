@@ -10,6 +10,8 @@ namespace twr {
 struct SampleInfo;
 struct Project;
 
+inline constexpr int kMissingSourceSize = 130;  // as the source name of a stored object
+
 // One object of a virtual project: plays sourceStart..sourceEnd of one track
 // of a physical project at start..end of the virtual project. The same record
 // stores named ranges and cursors of every project. Records come from the
@@ -35,6 +37,13 @@ struct PlayListEntry : MinNode {
     std::int32_t fadeOut;       // samples
     std::int32_t volume;        // 65535 = unchanged level
     std::uint64_t serial;       // identity, never reused in a run; not stored in files
+    // Objects without sound (their source project could not be found or
+    // loaded): sourceTrack and sourceProject are null, and these keep what
+    // the file said, so that the object is saved as it was loaded and is
+    // attached again when that project is opened.
+    char missingSource[kMissingSourceSize];    // source project name, NUL-terminated; empty otherwise
+    std::int16_t missingTrack;  // index of the source track
+    std::uint16_t missingFlags; // source flags of the file record (HD source)
 };
 
 inline constexpr std::uint32_t kObjectSelected = 1u << 0;
@@ -42,5 +51,12 @@ inline constexpr std::uint32_t kObjectLocked = 1u << 2;
 inline constexpr std::uint32_t kObjectNew = 1u << 4;
 inline constexpr std::int32_t kVolumeUnity = 65535;
 inline constexpr int kEntryNameSize = 30;
+
+// True for an object of a virtual project that has no source track: its
+// source project is missing, and it plays silence.
+inline bool IsObjectWithoutSound(const PlayListEntry& object)
+{
+    return object.sourceTrack == nullptr;
+}
 
 }  // namespace twr

@@ -410,6 +410,7 @@ Project* LoadHdProjectFile(const char* path)
         writable = writable && track->blockFile && Writable(track->blockFile->name);
     project->readOnly = writable ? 0 : 1;
     project->modified = 0;
+    project->loadedFromFile = 1;
     return project.release();
 }
 

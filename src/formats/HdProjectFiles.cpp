@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twr {
@@ -120,6 +121,9 @@ std::int32_t MoveProject(Project* project, const char* directory, const char* na
             return 0;
         }
     }
+    // The next save writes a file that the project was not loaded from.
+    if (std::string_view(project->directory) != directory || std::string_view(project->name) != name)
+        project->loadedFromFile = 0;
     CopyToField(project->directory, directory);
     CopyToField(project->name, name);
     return 1;

@@ -68,6 +68,7 @@ Project* LoadRamProjectFile(const char* path, std::int32_t kind)
     file->Close();
     BuildProjectGraphic(project.get(), 0, project->length);
     project->modified = 0;
+    project->loadedFromFile = 1;
     return project.release();
 }
 

@@ -12,6 +12,7 @@
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/HdProjectFile.h"
+#include "formats/MissingSources.h"
 #include "formats/NativeRecords.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
@@ -72,24 +73,22 @@ struct VipReader {
             return nullptr;
         if (Hook())
             Hook()(loaded);
+        // Other open virtual projects may have been waiting for it.
+        AttachMissingSources(FindOpenSource(record.source));
         return FindOpenSource(record.source);
+    }
+
+    // A record whose positions contradict each other cannot become an object.
+    static bool Consistent(const ObjectRecord& r)
+    {
+        return r.sourceStart >= 0 && r.sourceStart <= r.sourceEnd && r.start >= 0 &&
+               static_cast<std::int64_t>(r.end) - r.start == static_cast<std::int64_t>(r.sourceEnd) - r.sourceStart;
     }
 
     void AddObject(SampleInfo* track, const ObjectRecord& r, Project* source)
     {
-        const bool inside = r.sourceStart >= 0 && r.sourceStart <= r.sourceEnd && r.sourceEnd <= source->length &&
-                            r.start >= 0 &&
-                            static_cast<std::int64_t>(r.end) - r.start ==
-                                static_cast<std::int64_t>(r.sourceEnd) - r.sourceStart;
-        if (!inside) {
+        if (!Consistent(r)) {
             ShowMessage("Playlist-entry behind physical sample");
-            errors = true;
-            return;
-        }
-        SampleInfo* sourceTrack = r.sourceTrack >= 0 ? GetTrack(source, r.sourceTrack) : nullptr;
-        if (!sourceTrack) {
-            ShowMessageF("Playlist-entry refers to track %d of %s, which has %d tracks", r.sourceTrack + 1,
-                         source->name, source->trackCount);
             errors = true;
             return;
         }
@@ -111,13 +110,25 @@ struct VipReader {
         entry->previousGroup = r.previousGroup;
         entry->backgroundColour = static_cast<ColourRef>(r.backgroundColour);
         entry->volume = r.volume;
-        entry->sourceProject = source;
         const std::int32_t length = r.end - r.start;
         entry->fadeIn = (r.fadeIn < 0 || r.fadeIn > length) ? 0 : r.fadeIn;
         entry->fadeOut = (r.fadeOut < 0 || r.fadeOut > length) ? 0 : r.fadeOut;
-        entry->sourceTrack = sourceTrack;
-        AddUse(sourceTrack);
         CopyToField(entry->name, std::string_view(r.name, strnlen(r.name, sizeof r.name)));
+        // Until its source is there, the object keeps the file's reference
+        // and plays silence.
+        CopyToField(entry->missingSource, std::string_view(r.source, strnlen(r.source, sizeof r.source)));
+        entry->missingTrack = r.sourceTrack;
+        entry->missingFlags = r.sourceFlags;
+        if (!source)
+            return;
+        if (AttachSource(entry, source))
+            return;
+        errors = true;
+        if (r.sourceEnd > source->length)
+            ShowMessage("Playlist-entry behind physical sample");
+        else
+            ShowMessageF("Playlist-entry refers to track %d of %s, which has %d tracks", r.sourceTrack + 1,
+                         source->name, source->trackCount);
     }
 
     bool ReadInt(std::int32_t& value)
@@ -146,10 +157,11 @@ struct VipReader {
             if (file.ReadChecked(bytes, path) != kObjectRecordSize)
                 return false;
             const ObjectRecord record = DecodeObjectRecord(bytes);
-            if (Project* source = FindOrLoadSource(record))
-                AddObject(track, record, source);
-            else
+            Project* source = FindOrLoadSource(record);
+            if (!source)
                 errors = true;
+            // An object whose source is missing stays, without sound.
+            AddObject(track, record, source);
         }
         return true;
     }
@@ -184,6 +196,11 @@ void FillRecord(const PlayListEntry* entry, ObjectRecord& r)
     }
     CopyToField(r.name, entry->name);
     CopyToField(r.source, source ? source->name : "");
+    if (!source && IsObjectWithoutSound(*entry)) {
+        CopyToField(r.source, entry->missingSource);
+        r.sourceTrack = entry->missingTrack;
+        r.sourceFlags = entry->missingFlags;
+    }
 }
 
 } // namespace
@@ -245,6 +262,7 @@ Project* LoadVirtualProjectFile(const char* path)
     // would lose them, so it is marked.
     project->loadErrors = (!complete || reader.errors) ? 1 : 0;
     project->modified = 0;
+    project->loadedFromFile = 1;
     // The state as loaded is the first step Undo can return to.
     SaveVirtualUndo(project.get());
     return project.release();

@@ -21,9 +21,11 @@ SourceProjectHook SetSourceProjectHook(SourceProjectHook hook);
 // Loads the file as a new virtual project (on the virtual project list) with
 // its objects, ranges, cursors and settings, loading missing source
 // projects. Objects whose source cannot be found or loaded, whose source
-// name is not a bare file name, or that lie outside their source are left
-// out after a message; the project is still created, with loadErrors set
-// (also for a file that is cut off). Null after a message
+// name is not a bare file name, or that lie outside their source stay, as
+// objects without sound that keep the stored reference (MissingSources.h),
+// after a message; records whose positions contradict each other are left
+// out. The project then has loadErrors set (also for a file that is cut
+// off). Null after a message
 // when the file cannot be opened or is no virtual project file. The caller
 // takes the first undo snapshot.
 [[nodiscard]] Project* LoadVirtualProjectFile(const char* path);

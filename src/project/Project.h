@@ -85,6 +85,7 @@ struct Project : MinNode {
     double mediaLinkFactor;
     std::int32_t readOnly;         // 1: the files cannot be written (view and play only)
     std::int32_t loadErrors;       // 1: loaded from a damaged file or with missing sources
+    std::int32_t loadedFromFile;   // 1: loaded from or saved to the file its directory and name give
 
     bool IsVirtual() const { return kind == ProjectKind::Virtual; }
 };

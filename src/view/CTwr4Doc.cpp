@@ -3,8 +3,12 @@
 #include "core/SystemLists.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
+#include "view/CChildFrame.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
+
+#include <QMessageBox>
 
 #include <string>
 
@@ -18,6 +22,32 @@ std::string ProjectPath(const Project* project)
     if (!path.empty() && path.back() != '/')
         path += '/';
     return path + project->name;
+}
+
+// Asks before a save would replace a file the project did not come from,
+// or write over its own file when that loaded with errors. True: save.
+bool ConfirmSave(Project* project, const std::string& path)
+{
+    QString text;
+    const char* name = "";
+    switch (SaveQuestionFor(project, path.c_str())) {
+    case SaveQuestion::None:
+        return true;
+    case SaveQuestion::ReplaceOther:
+        text = QString::fromUtf8(path) + " already exists.\nDo you want to replace it?";
+        name = "replaceQuestion";
+        break;
+    case SaveQuestion::OverDamaged:
+        text = QString::fromUtf8(path) +
+               "\nwas damaged or had missing sources when it was loaded; saving over it loses what could not be "
+               "read.\nSave anyway?";
+        name = "damagedQuestion";
+        break;
+    }
+    QMessageBox box(QMessageBox::Warning, "Tonewright", text, QMessageBox::Yes | QMessageBox::No, ProjectFrame(project));
+    box.setObjectName(name);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
@@ -54,6 +84,9 @@ bool CTwr4Doc::Save()
     Project* project = m_project.get();
     if (!project)
         return false;
+    const std::string path = ProjectPath(project);
+    if (!ConfirmSave(project, path))
+        return false;
     // The writer reports its own failures and clears the modified flag.
-    return SaveProjectFile(project, ProjectPath(project).c_str());
+    return SaveProjectFile(project, path.c_str());
 }

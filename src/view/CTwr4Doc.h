@@ -24,8 +24,10 @@ public:
     twr::Project* GetProject() const { return m_project.get(); }
 
     bool IsModified() const;
-    // Writes the project to its file (directory and name). False when it was
-    // not written (after a message).
+    // Writes the project to its file (directory and name), after asking when
+    // that would replace a file the project was not loaded from, or write
+    // over its own file that loaded with errors. False when it was not
+    // written (declined, or after a message).
     bool Save();
 
 private:

@@ -72,6 +72,8 @@ TEST_F(ForeignFilesTest, FilesWrittenBySoxImportWithTheirSamples)
         {"mono.8svx", "-r 8000 -c 1", 1, 8, 8000, 0},
         {"stereo.8svx", "-r 16000 -c 2", 2, 8, 16000, 0},
         {"s16.flac", "-r 44100 -c 2 -b 16", 2, 16, 44100, 0},
+        {"s16.w64", "-r 44100 -c 2 -b 16", 2, 16, 44100, 0},  // Wave64: RIFF with 64-bit sizes
+        {"s24.w64", "-r 96000 -c 1 -b 24", 1, 16, 96000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,6 +1,8 @@
 #include "FormatFixtures.h"
 
 #include "core/Pools.h"
+#include "formats/MissingSources.h"
+#include "formats/NativeRecords.h"
 #include "formats/ProjectFile.h"
 #include "formats/ProjectTail.h"
 #include "formats/RamProjectFile.h"
@@ -143,8 +145,17 @@ TEST_F(VirtualFilesTest, ObjectsMustLieInsideTheirSource)
         {.sourceTrack = 2, .name = "no such track"},
     }})));
     ASSERT_TRUE(vip);
-    EXPECT_EQ(GetTrack(vip.get(), 0)->objectCount, 1);
+    // Records that contradict themselves are dropped; the others stay, those
+    // outside their source without sound.
+    ASSERT_EQ(GetTrack(vip.get(), 0)->objectCount, 3);
     EXPECT_STREQ(Object(vip.get(), 0, 0)->name, "to the end");
+    EXPECT_EQ(Object(vip.get(), 0, 0)->sourceProject, source.get());
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_TRUE(IsObjectWithoutSound(*Object(vip.get(), 0, i))) << i;
+        EXPECT_STREQ(Object(vip.get(), 0, i)->missingSource, "LOOP.RAP") << i;
+    }
+    EXPECT_EQ(Object(vip.get(), 0, 2)->missingTrack, 2);
+    EXPECT_EQ(vip->loadErrors, 1);
     EXPECT_THAT(Messages(), ElementsAre("Playlist-entry behind physical sample", "Playlist-entry behind physical sample",
                                         "Playlist-entry behind physical sample", testing::HasSubstr("track 3")));
 }
@@ -168,7 +179,7 @@ TEST_F(VirtualFilesTest, SourceNamesThatLeaveTheirDirectoryAreRefused)
                                    {{.source = PathOf("OUT.RAP")}, {.source = "ram/../x.rap"}, {.source = ""}}})));
     ASSERT_TRUE(vip);
     EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
-    EXPECT_EQ(GetTrack(vip.get(), 0)->objectCount + GetTrack(vip.get(), 1)->objectCount, 0);
+    EXPECT_EQ(CountObjectsWithoutSound(vip.get()), 5) << "kept, never followed";
     EXPECT_THAT(Messages(), ElementsAre("Source project name refused: ../OUT.RAP",
                                         "Source project name refused: " + PathOf("OUT.RAP"),
                                         "Source project name refused: ram/../x.rap", "Source project name refused: "));
@@ -207,12 +218,57 @@ TEST_F(VirtualFilesTest, HdSourcesAreMarkedAndOpenedFromTheHdDirectory)
     EXPECT_THAT(Messages(), IsEmpty());
 }
 
-TEST_F(VirtualFilesTest, MissingSourceIsReportedOnceAndItsObjectsLeftOut)
+TEST_F(VirtualFilesTest, MissingSourceIsReportedOnceAndItsObjectsKeptWithoutSound)
 {
-    ProjectPtr vip(Load(Vip(1000, {{{.source = "NONE.RAP"}, {.source = "NONE.RAP"}}, {{.source = "NONE.RAP"}}})));
+    ProjectPtr vip(Load(Vip(1000, {{{.name = "a"}, {.name = "b"}}, {{.name = "c"}}}, 22050)));
     ASSERT_TRUE(vip);
-    EXPECT_THAT(Messages(), ElementsAre("Cannot open File\n " + TempPath() + "/ram/NONE.RAP\n"));
-    EXPECT_EQ(GetTrack(vip.get(), 0)->objectCount, 0);
+    EXPECT_THAT(Messages(), ElementsAre("Cannot open File\n " + TempPath() + "/ram/LOOP.RAP\n"));
+    EXPECT_EQ(GetTrack(vip.get(), 0)->objectCount, 2);
+    EXPECT_EQ(CountObjectsWithoutSound(vip.get()), 3);
+    EXPECT_EQ(vip->loadErrors, 1);
+}
+
+// An object whose source is missing is saved as it was loaded and plays its
+// source again once that project is opened.
+TEST_F(VirtualFilesTest, MissingSourceIsKeptThroughASaveAndFoundAgain)
+{
+    const Bytes original = Vip(1000, {{{.sourceStart = 100, .sourceEnd = 300, .start = 600, .end = 800,
+                                        .sourceFlags = 0, .hotspot = 5, .name = "Hook", .source = "loop.rap"}},
+                                      {{.sourceTrack = 1, .name = "Right", .source = "loop.rap"},
+                                       {.sourceFlags = kSourceIsHd, .name = "Take", .source = "TAKE.HDP"}}},
+                                  22050);
+    ProjectPtr vip(Load(original));
+    ASSERT_TRUE(vip);
+    ASSERT_EQ(CountObjectsWithoutSound(vip.get()), 3);
+    const std::string copy = PathOf("vip/copy.vip");
+    ASSERT_TRUE(SaveProjectFile(vip.get(), copy.c_str()));
+    // Tags, counts, every object record and the rate as they were.
+    const std::size_t objects = 8 + 8 + 4 + kObjectRecordSize + 4 + 2 * kObjectRecordSize + 4;
+    const std::vector<std::uint8_t> written = ReadFile(copy);
+    ASSERT_GE(written.size(), objects);
+    EXPECT_TRUE(std::equal(written.begin(), written.begin() + objects, original.Data().begin()));
+
+    // The source appears: opening it attaches the objects that name it.
+    ProjectPtr(MakeSource()).reset();
+    ClearMessages();
+    ProjectPtr source(OpenProjectFile((TempPath() + "/ram/LOOP.RAP").c_str()));
+    ASSERT_TRUE(source);
+    const PlayListEntry* hook = Object(vip.get(), 0, 0);
+    EXPECT_EQ(hook->sourceProject, source.get());
+    EXPECT_EQ(hook->sourceTrack, GetTrack(source.get(), 0));
+    EXPECT_EQ(Object(vip.get(), 1, 0)->sourceTrack, GetTrack(source.get(), 1));
+    EXPECT_EQ(GetTrack(source.get(), 1)->useCount, 1);
+    EXPECT_TRUE(IsObjectWithoutSound(*Object(vip.get(), 1, 1))) << "another source is still missing";
+    EXPECT_STREQ(Object(vip.get(), 1, 1)->missingSource, "TAKE.HDP");
+
+    // Loading the saved copy finds the now open source directly.
+    ProjectPtr again(LoadVirtualProjectFile(copy.c_str()));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Object(again.get(), 1, 0)->sourceTrack, GetTrack(source.get(), 1));
+    EXPECT_EQ(CountObjectsWithoutSound(again.get()), 1);
+    vip.reset();
+    again.reset();
+    EXPECT_EQ(GetTrack(source.get(), 1)->useCount, 0) << "every use given back";
 }
 
 TEST_F(VirtualFilesTest, HostileHeadersCreateNothing)

@@ -1,8 +1,11 @@
 #include "MouseTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/SampleInfo.h"
 #include "view/CommandIds.h"
 #include "view/ObjectMouse.h"
+
+#include <cstdio>
 
 using namespace twr;
 
@@ -147,6 +150,27 @@ TEST_F(ObjectViewTest, TheSourceWaveformIsDrawnInTheObjectColour)
     ASSERT_TRUE(view->Execute(kDrawModeSwitch));
     EXPECT_EQ(project->objectDrawMode, 0);
     EXPECT_GT(CountIn(view, s, kBlue), 100);
+}
+
+// An object whose source project is missing says so in dark red, whatever
+// the label settings show.
+TEST_F(ObjectViewTest, AnObjectWithoutItsSourceIsLabelledAsMissing)
+{
+    constexpr ColourRef kMissingText = 0x0000C0;
+    PlayListEntry* object = Object(2000, 6000, kBlue);
+    view->RedrawWindow();
+    const Section& s = Band();
+    ASSERT_GT(s.height, 25);
+    const auto text = [&] {
+        return CountIn(view, SampleToX(s, 2000), s.top, SampleToX(s, 6000), s.top + s.height, kMissingText);
+    };
+    EXPECT_EQ(text(), 0);
+    DropUse(object->sourceTrack);
+    object->sourceTrack = nullptr;
+    object->sourceProject = nullptr;
+    std::snprintf(object->missingSource, sizeof object->missingSource, "GONE.RAP");
+    view->RedrawWindow();
+    EXPECT_GT(text(), 20);
 }
 
 } // namespace

@@ -42,3 +42,66 @@ TEST_F(ConvertCommandTest, FailuresExitNonZeroWithTheirMessage)
 }
 
 } // namespace
+
+namespace {
+
+using filetest::FileCommandTest;
+using filetest::WaveBytes;
+using testing::HasSubstr;
+
+class ConvertSafetyTest : public FileCommandTest {
+protected:
+    // A RAM and an HD project of the same samples, each with its last bytes
+    // (the settings block) cut off, and a virtual project whose source is
+    // missing.
+    std::vector<std::string> DamagedInputs()
+    {
+        const std::string wav = Write("in.wav", WaveBytes(1, 8000, std::vector<std::int16_t>(300, 7)));
+        EXPECT_EQ(Run({"convert", wav, Path("cut.rap")}).exitCode, 0);
+        EXPECT_EQ(Run({"convert", wav, Path("cut.hdp")}).exitCode, 0);
+        for (const char* name : {"cut.rap", "cut.hdp"})
+            std::filesystem::resize_file(Path(name), std::filesystem::file_size(Path(name)) - 10);
+        return {Path("cut.rap"), Path("cut.hdp"), Write("song.vip", filetest::OneObjectVipBytes())};
+    }
+};
+
+// Converting a project that lost something on loading would make the loss
+// permanent, in place even in the only copy: refused unless forced.
+TEST_F(ConvertSafetyTest, ProjectsLoadedWithErrorsAreNotWrittenUnlessForced)
+{
+    for (const std::string& in : DamagedInputs()) {
+        const std::string before = tooltest::ReadWholeFile(in);
+        const tooltest::ToolResult inPlace = Run({"convert", in, in});
+        EXPECT_EQ(inPlace.exitCode, 1) << in;
+        EXPECT_THAT(inPlace.err, HasSubstr("was loaded with errors")) << in;
+        EXPECT_THAT(inPlace.err, HasSubstr("--force")) << in;
+        EXPECT_EQ(tooltest::ReadWholeFile(in), before) << in;
+        const std::string copy = in.substr(0, in.size() - 4) + "-copy" + in.substr(in.size() - 4);
+        EXPECT_EQ(Run({"convert", in, copy}).exitCode, 1) << in;
+        EXPECT_FALSE(std::filesystem::exists(copy)) << in;
+        const tooltest::ToolResult forced = Run({"convert", "--force", in, copy});
+        EXPECT_EQ(forced.exitCode, 0) << in << forced.err;
+        EXPECT_TRUE(std::filesystem::exists(copy)) << in;
+    }
+    // The forced copy of the virtual project keeps its object without sound.
+    const tooltest::ToolResult info = Run({"info", Path("song-copy.vip")});
+    EXPECT_THAT(info.out, HasSubstr("\"name\": \"Hook\""));
+    EXPECT_THAT(info.out, HasSubstr("\"source\": \"loop.rap\""));
+    EXPECT_THAT(info.out, HasSubstr("\"source_missing\": true"));
+}
+
+TEST_F(ConvertSafetyTest, NoClobberKeepsAnExistingFileOfAnotherProject)
+{
+    const std::string wav = Write("in.wav", WaveBytes(1, 8000, {1, 2, 3, 4}));
+    const std::string other = Write("other.rap", "not this project");
+    const tooltest::ToolResult refused = Run({"convert", "--no-clobber", wav, other});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("exists already"));
+    EXPECT_EQ(tooltest::ReadWholeFile(other), "not this project");
+    EXPECT_EQ(Run({"convert", "--no-clobber", wav, Path("new.rap")}).exitCode, 0);
+    EXPECT_EQ(Run({"convert", "--no-clobber", Path("new.rap"), Path("new.rap")}).exitCode, 0) << "its own file";
+    EXPECT_EQ(Run({"convert", wav, other}).exitCode, 0) << "replaced when not asked to keep it";
+    EXPECT_NE(tooltest::ReadWholeFile(other), "not this project");
+}
+
+} // namespace
