@@ -258,9 +258,9 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     // With one: menu 3, both toolbars and the keys.
     ASSERT_NE(NewProjectWindow(), nullptr);
     ExpectStatesFollowBehaviour();
-    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho})
+    for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kMediaLink})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
-    for (const int id : {kGrid, kPlayOnce, kMidiSampleDump, kMediaLink})
+    for (const int id : {kGrid, kPlayOnce, kMidiSampleDump})
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // Escape does nothing by itself, as it is meant to, and keeps its key.
     EXPECT_TRUE(m_frame->CommandAction(kPause)->isEnabled());
