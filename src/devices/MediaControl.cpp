@@ -4,6 +4,7 @@
 #include "devices/MediaSynthPlayer.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,17 @@ MediaTable& Table()
 {
     static MediaTable table;
     return table;
+}
+
+// Media still open at exit close before the audio libraries under them are
+// torn down (their own clean-up was set up before the first medium opened).
+void CloseAtExit()
+{
+    static const bool registered = [] {
+        std::atexit(&CloseAllMedia);
+        return true;
+    }();
+    (void)registered;
 }
 
 MediaId NextId(MediaTable& table)
@@ -109,6 +121,7 @@ MediaId OpenMedium(const std::string& path, std::string& error)
         error = "too many media are open";
         return 0;
     }
+    CloseAtExit();
     table.open.emplace(id, std::move(device));
     return id;
 }
@@ -152,4 +165,4 @@ MediaBackend* SetMediaBackend(MediaBackend* backend)
     return previous;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -32,4 +32,4 @@ std::int32_t OpenMediaCount();
 // opened). The backend must outlive its installation. Returns the previous one.
 MediaBackend* SetMediaBackend(MediaBackend* backend);
 
-}  // namespace twr
+} // namespace twr

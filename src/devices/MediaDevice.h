@@ -49,4 +49,4 @@ public:
     virtual std::unique_ptr<MediaDevice> Open(const std::string& path, std::string& error) = 0;
 };
 
-}  // namespace twr
+} // namespace twr

@@ -234,4 +234,4 @@ PlaybackMediaSync& LinkedMediaSync()
     return sync;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -19,26 +19,26 @@ namespace twr {
 // User-interface thread only.
 
 // Link flag bits.
-inline constexpr std::int32_t kMediaPlayAlways = 1 << 0;  // linked: plays along and follows cursors
-inline constexpr std::int32_t kMediaLoadNew = 1 << 1;     // closed after every test and playback
-inline constexpr std::int32_t kMediaOpen = 1 << 2;        // the medium is open
+inline constexpr std::int32_t kMediaPlayAlways = 1 << 0; // linked: plays along and follows cursors
+inline constexpr std::int32_t kMediaLoadNew = 1 << 1;    // closed after every test and playback
+inline constexpr std::int32_t kMediaOpen = 1 << 2;       // the medium is open
 
 // The program-wide link, edited for the next recording; it has no factor.
 struct ProgramMediaLink {
     char file[kMediaLinkNameSize];
     std::int32_t flags;
-    std::int32_t offset;  // frames
+    std::int32_t offset; // frames
     std::int32_t device;
 };
 extern ProgramMediaLink gProgramMediaLink;
 
 // The link's fields, whichever link it is.
 struct MediaLinkFields {
-    char* file;               // kMediaLinkNameSize bytes
+    char* file; // kMediaLinkNameSize bytes
     std::int32_t* flags;
-    std::int32_t* offset;     // frames of the project that precede the medium
+    std::int32_t* offset; // frames of the project that precede the medium
     std::int32_t* device;
-    double* factor;           // null for the program-wide link
+    double* factor; // null for the program-wide link
 };
 MediaLinkFields LinkFields(Project* link);
 
@@ -85,4 +85,4 @@ void HandMediaLinkToRecording(Project* project);
 // unless told otherwise.
 PlaybackMediaSync& LinkedMediaSync();
 
-}  // namespace twr
+} // namespace twr

@@ -118,17 +118,20 @@ bool ReadTrack(std::span<const std::uint8_t> chunk, SmfTempoMap& map, std::strin
         bool ok = true;
         if (status == 0xFF) {
             ok = ReadMeta(in, tick, map, ended);
-        } else if (status == 0xF0 || status == 0xF7) {
+        }
+        else if (status == 0xF0 || status == 0xF7) {
             std::uint32_t length = 0;
             ok = in.Variable(length) && in.Skip(length);
-        } else if (status & 0x80u) {
+        }
+        else if (status & 0x80u) {
             if (status > 0xEF) {
                 error = "a track holds an unknown event";
                 return false;
             }
             running = status;
             ok = in.Skip(DataBytes(status));
-        } else {
+        }
+        else {
             // Running status: the byte read is the first data byte.
             if (!running) {
                 error = "a track starts with data bytes";
@@ -241,7 +244,7 @@ bool ReadSmfTempoMap(std::span<const std::uint8_t> bytes, SmfTempoMap& map, std:
         }
         const std::span<const std::uint8_t> chunk = in.Take(length);
         if (!isTrack)
-            continue;  // chunks of other kinds are skipped, as players do
+            continue; // chunks of other kinds are skipped, as players do
         if (!ReadTrack(chunk, map, error))
             return false;
         ++found;
@@ -250,4 +253,4 @@ bool ReadSmfTempoMap(std::span<const std::uint8_t> bytes, SmfTempoMap& map, std:
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -20,8 +20,8 @@ struct SmfTempo {
 
 struct SmfTempoMap {
     std::int32_t ticksPerQuarter = 96;
-    std::int64_t lastTick = 0;      // the end of the longest track
-    std::vector<SmfTempo> tempi;    // ascending ticks, the first at tick 0
+    std::int64_t lastTick = 0;   // the end of the longest track
+    std::vector<SmfTempo> tempi; // ascending ticks, the first at tick 0
 
     std::int64_t TickToMs(std::int64_t tick) const;
     // The last tick that starts at or before ms.
@@ -40,4 +40,4 @@ bool LooksLikeSmf(std::span<const std::uint8_t> bytes);
 // uses a timing the player cannot follow (SMPTE divisions).
 [[nodiscard]] bool ReadSmfTempoMap(std::span<const std::uint8_t> bytes, SmfTempoMap& map, std::string& error);
 
-}  // namespace twr
+} // namespace twr

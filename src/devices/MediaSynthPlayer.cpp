@@ -63,7 +63,8 @@ std::string GeneralMidiSoundFont()
     return {};
 }
 
-MediaSynthPlayer::MediaSynthPlayer() : m_synth(std::make_unique<SynthParts>()) {}
+MediaSynthPlayer::MediaSynthPlayer() : m_synth(std::make_unique<SynthParts>())
+{}
 
 MediaSynthPlayer::~MediaSynthPlayer()
 {
@@ -131,8 +132,8 @@ bool MediaSynthPlayer::OpenOutput()
     format.sampleRate = kRate;
     format.bits = 16;
     WaveResult result = WaveResult::Ok;
-    m_device = OpenWaveDevice(WaveDirection::Output, gSettings.playDevice, format, &NoticeSignal::Raise, &m_signal,
-                              result);
+    m_device =
+        OpenWaveDevice(WaveDirection::Output, gSettings.playDevice, format, &NoticeSignal::Raise, &m_signal, result);
     return m_device != nullptr;
 }
 
@@ -239,4 +240,4 @@ void MediaSynthPlayer::Feed() noexcept
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -65,8 +65,8 @@ private:
     NoticeSignal m_signal;
     std::thread m_feeder;
     std::atomic<bool> m_quit{false};
-    mutable std::mutex m_lock;         // the synthesizer, the player and the seek below
-    std::int64_t m_seekTick = -1;      // a seek the player has not carried out yet
+    mutable std::mutex m_lock;    // the synthesizer, the player and the seek below
+    std::int64_t m_seekTick = -1; // a seek the player has not carried out yet
 };
 
-}  // namespace twr
+} // namespace twr

@@ -9,7 +9,9 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Media Link": ties a MIDI, video or wave file to a project (or, for a null
 // project, to the next recording: the program-wide link, whose "SMPTE

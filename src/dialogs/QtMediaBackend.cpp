@@ -4,12 +4,12 @@
 #include "dialogs/CMediaWindow.h"
 
 #include <QAudioOutput>
-#include <QVideoWidget>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoWidget>
 
 #include <memory>
 
@@ -41,10 +41,11 @@ public:
         QTimer timeout;
         timeout.setSingleShot(true);
         QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop, [&loop](QMediaPlayer::MediaStatus s) {
-            if (s != QMediaPlayer::LoadingMedia)
-                loop.quit();
-        });
+        QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop,
+                         [&loop](QMediaPlayer::MediaStatus s) {
+                             if (s != QMediaPlayer::LoadingMedia)
+                                 loop.quit();
+                         });
         QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
         m_player->setSource(QUrl::fromLocalFile(path));
         if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia && m_player->error() == QMediaPlayer::NoError) {

@@ -131,8 +131,8 @@ protected:
     std::string WriteFile(const char* name, const Bytes& bytes) const
     {
         const std::string path = TempPath() + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     std::string WaveFile() const { return WriteFile("take.wav", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}); }
@@ -193,9 +193,10 @@ TEST(SmfTempoMapTest, MalformedFilesAreRefusedWithAReason)
         {"SMPTE division", changed(12, 0xE7)},
         {"no tracks", changed(11, 0)},
         {"format 3", changed(9, 3)},
-        {"data before any status", [&] {
+        {"data before any status",
+         [&] {
              Bytes b = good;
-             b[22] = 0x00;  // first event: delta 0, then a data byte
+             b[22] = 0x00; // first event: delta 0, then a data byte
              b[23] = 0x10;
              return b;
          }()},
@@ -220,8 +221,8 @@ TEST_F(MediaLinkTest, ACursorAtZeroWithAnOffsetOfOneSecondSeeksTo1001Ms)
     const std::pair<SampleIndex, std::int64_t> cursorsAndSeeks[] = {
         {0, 1001},
         {22050, 1501},
-        {88200, 1001},   // at the end: taken as 0
-        {-1, 1001},      // no range
+        {88200, 1001}, // at the end: taken as 0
+        {-1, 1001},    // no range
     };
     for (const auto& [cursor, seek] : cursorsAndSeeks) {
         SetRange(project.get(), cursor, cursor);
@@ -238,7 +239,7 @@ TEST_F(MediaLinkTest, CursorsMoveOnlyAnOpenMediumThatPlaysAlways)
 {
     ProjectPtr project = LinkedProject(WaveFile());
     SetRange(project.get(), 4410, 4410);
-    FollowMediaPosition(project.get());  // not open: nothing is opened
+    FollowMediaPosition(project.get()); // not open: nothing is opened
     EXPECT_EQ(OpenMediaCount(), 0);
 
     std::string error;
@@ -279,7 +280,7 @@ TEST_F(MediaLinkTest, LoadAlwaysNewClosesAfterTheTestAndTheNextTestOpensAgain)
     ASSERT_TRUE(StartMediaTest(project.get(), error));
     EXPECT_THAT(backend.log, ::testing::ElementsAre("rate 1.000000", "seek 1", "cue", "play"));
     EndMediaTest(project.get());
-    EXPECT_EQ(OpenMediaCount(), 1);  // without the flag the medium stays open
+    EXPECT_EQ(OpenMediaCount(), 1); // without the flag the medium stays open
 
     project->mediaLinkFlags |= kMediaLoadNew;
     EndMediaTest(project.get());
@@ -346,7 +347,7 @@ TEST_F(MediaLinkTest, PlaybackStartsTheMidiPlayerAtThePlayPositionAndStopsItWith
 {
     SetVirtualDevicePace(5);
     ProjectPtr project = LinkedProject(WriteFile("song.mid", MidiFile(60000)));
-    SetRange(project.get(), 22050, 22050);  // plays [0.5 s, 2 s)
+    SetRange(project.get(), 22050, 22050); // plays [0.5 s, 2 s)
     PlaybackEngine engine;
     ASSERT_TRUE(engine.AllocateBuffers(PlaybackEngine::WantedBufferFrames()));
     ASSERT_TRUE(engine.PlayOnce(project.get()));

@@ -55,8 +55,8 @@ Bytes SilentWave()
 // A format-0 MIDI file of one note lasting `ticks` at 96 ticks per quarter.
 Bytes MidiFile(std::uint8_t ticks)
 {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,   'M',  'T',  'r', 'k', 0,    0,
-            0, 12, 0, 0x90, 60, 100, ticks, 0x80, 60, 0, 0, 0xFF, 0x2F, 0x00};
+    return {'M', 'T', 'h', 'd', 0,  0, 0,    6,  0,   0,     0,    1,  0, 96, 'M',  'T',  'r',
+            'k', 0,   0,   0,   12, 0, 0x90, 60, 100, ticks, 0x80, 60, 0, 0,  0xFF, 0x2F, 0x00};
 }
 
 class DialogMediaLinkTest : public DialogTest {
@@ -79,8 +79,8 @@ protected:
     std::string WriteFile(const char* name, const Bytes& bytes) const
     {
         const std::string path = TempPath() + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     void Link(const std::string& path, std::int32_t flags = kMediaPlayAlways)
@@ -101,7 +101,7 @@ protected:
 TEST_F(DialogMediaLinkTest, OpeningShowsTheProjectsLink)
 {
     Link("/media/song.mid", kMediaPlayAlways | kMediaLoadNew);
-    m_project->mediaLinkValue = 44100 + 4410;  // 1 s and 2 frames at 25 frames per second
+    m_project->mediaLinkValue = 44100 + 4410; // 1 s and 2 frames at 25 frames per second
     m_project->mediaLinkFactor = 1.5;
     MediaLinkDialog dialog(m_project, nullptr);
 
@@ -110,7 +110,8 @@ TEST_F(DialogMediaLinkTest, OpeningShowsTheProjectsLink)
     EXPECT_TRUE(Control<QCheckBox>(&dialog, "184")->isEnabled());
     EXPECT_TRUE(Control<QCheckBox>(&dialog, "184")->isChecked());
     EXPECT_TRUE(Control<QCheckBox>(&dialog, "187")->isChecked());
-    EXPECT_EQ(Control<QLineEdit>(&dialog, "101")->text(), QString::fromStdString(FormatSmpte(TimeFormatOf(m_project), 48510)));
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "101")->text(),
+              QString::fromStdString(FormatSmpte(TimeFormatOf(m_project), 48510)));
     EXPECT_EQ(Control<QLineEdit>(&dialog, "188")->text(), "1.5");
     EXPECT_TRUE(m_project->playModeFlags & kPlayOnceFlag);
     for (const char* button : {"154", "113", "189", "1", "2"})
@@ -186,7 +187,7 @@ TEST_F(DialogMediaLinkTest, OffsetFactorAndFlagsChangeTheLinkAtOnce)
 {
     Link(WriteFile("song.mid", MidiFile(96)));
     MediaLinkDialog dialog(m_project, nullptr);
-    Type(&dialog, "101", "2:5");  // 2 s and 5 frames at 25 frames per second
+    Type(&dialog, "101", "2:5"); // 2 s and 5 frames at 25 frames per second
     EXPECT_EQ(m_project->mediaLinkValue, 2 * 44100 + 5 * 44100 / 25);
     Type(&dialog, "188", "2.5");
     EXPECT_DOUBLE_EQ(m_project->mediaLinkFactor, 2.5);
@@ -232,8 +233,8 @@ TEST_F(DialogMediaLinkTest, TestPlaysTheMediumAndASecondPressStopsIt)
 TEST_F(DialogMediaLinkTest, TestOfAnUnplayableFileShowsWhyAndLeavesTheLinkClosed)
 {
     const Bytes brokenMidi{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 40, 0, 0x90};
-    const Bytes noDecoder{'R', 'I', 'F', 'F', 0x20, 0, 0, 0, 'A', 'V', 'I', ' ', 'L', 'I', 'S', 'T', 0x10, 0, 0, 0,
-                          'h', 'd', 'r', 'l', 'a', 'v', 'i', 'h', 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4};
+    const Bytes noDecoder{'R', 'I', 'F', 'F', 0x20, 0,   0,   0,   'A', 'V', 'I',  ' ',  'L',  'I',  'S', 'T', 0x10, 0,
+                          0,   0,   'h', 'd', 'r',  'l', 'a', 'v', 'i', 'h', 0xFF, 0xFF, 0xFF, 0x7F, 1,   2,   3,    4};
     const std::pair<const char*, Bytes> media[] = {{"broken.mid", brokenMidi}, {"broken.avi", noDecoder}};
     for (const auto& [name, bytes] : media) {
         ClearMessages();
