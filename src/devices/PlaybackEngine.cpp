@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/ShowMessage.h"
+#include "devices/MediaLink.h"
 #include "devices/TrackRender.h"
 #include "project/Project.h"
 
@@ -19,7 +20,7 @@ constexpr std::int32_t kTrackSpare = 500;   // frames each track buffer holds be
 
 } // namespace
 
-PlaybackEngine::PlaybackEngine() = default;
+PlaybackEngine::PlaybackEngine() : m_mediaSync(&LinkedMediaSync()) {}
 
 PlaybackEngine::~PlaybackEngine()
 {
@@ -218,7 +219,10 @@ bool PlaybackEngine::Start(Project* project, PlayMode mode)
         m_project = nullptr;
         return false;
     }
+    // Closing the device of the previous playback raised the stop request.
+    m_stopRequest = false;
     m_renderer = std::make_unique<BlockRenderer>(project, mode, m_framesPerBlock, &m_storage);
+    const SampleIndex firstFrame = m_renderer->Window().start;
     m_displayed = -1;
     for (std::int32_t i = 0; i < BufferCount() && !m_stopRequest; ++i) {
         PollKeys();
@@ -228,6 +232,10 @@ bool PlaybackEngine::Start(Project* project, PlayMode mode)
     m_playing = m_outstanding > 0;
     if (!m_playing)
         m_runState = RunState::Idle;
+    if (m_playing && m_mediaSync) {
+        m_mediaProject = project->serial;
+        m_mediaSync->PlaybackStarted(project, firstFrame);
+    }
     return m_playing;
 }
 
@@ -309,8 +317,8 @@ void PlaybackEngine::ReportLostDevice()
     m_runState = RunState::Idle;
     m_device.reset();
     Notify(-1);
-    if (wasPlaying && m_listener)
-        m_listener->PlaybackEnded();
+    if (wasPlaying)
+        Ended();
 }
 
 void PlaybackEngine::OnBlockDone(WaveHeader* header)
@@ -338,7 +346,17 @@ void PlaybackEngine::OnBlockDone(WaveHeader* header)
         Notify(m_displayed);
         WriteBlock();
     }
-    if (wasPlaying && !m_playing && m_listener)
+    if (wasPlaying && !m_playing)
+        Ended();
+}
+
+void PlaybackEngine::Ended()
+{
+    if (m_mediaSync && m_mediaProject) {
+        m_mediaSync->PlaybackStopped(FindProjectBySerial(m_mediaProject));
+        m_mediaProject = 0;
+    }
+    if (m_listener)
         m_listener->PlaybackEnded();
 }
 

@@ -39,6 +39,17 @@ public:
     virtual void PlaybackEnded() = 0;
 };
 
+// Told when a playback starts and when it has ended, so that a medium linked
+// to the played project plays along; user-interface thread.
+class PlaybackMediaSync {
+public:
+    virtual ~PlaybackMediaSync() = default;
+    // The first blocks are queued; position is the first frame played.
+    virtual void PlaybackStarted(Project* project, SampleIndex position) = 0;
+    // The last block came back; null when the project is gone by then.
+    virtual void PlaybackStopped(Project* project) = 0;
+};
+
 // Play state as the Play-Parameter dialog's buttons see it.
 enum class RunState { Idle = 0, Playing = 1, Halted = 2 };
 
@@ -96,6 +107,8 @@ public:
     void RequestStop() { m_externalStop.store(true); }
     void SetKeys(EngineKeys* keys) { m_keys = keys; }
     void SetListener(PlaybackListener* listener) { m_listener = listener; }
+    // Who plays linked media along (the media link unless set; null: nobody).
+    void SetMediaSync(PlaybackMediaSync* sync) { m_mediaSync = sync; }
     // The function the device calls on its thread after each block; the
     // default raises the engine's own NoticeSignal. Takes effect at the next
     // open of the device.
@@ -139,6 +152,7 @@ private:
     [[nodiscard]] bool TryAllocateBuffers(std::int32_t frames);
     void FreeBuffers();
     void Notify(SampleIndex position);
+    void Ended();
 
     std::unique_ptr<WaveDevice> m_device;
     std::vector<std::vector<std::int16_t>> m_outputs;
@@ -161,6 +175,8 @@ private:
     std::atomic<bool> m_externalStop{false};
     EngineKeys* m_keys = nullptr;
     PlaybackListener* m_listener = nullptr;
+    PlaybackMediaSync* m_mediaSync;
+    std::uint64_t m_mediaProject = 0;  // serial of the project whose medium plays along
     NoticeSignal m_signal;
     WaveNoticeFunction m_noticeFunction = &NoticeSignal::Raise;
     void* m_noticeContext = &m_signal;

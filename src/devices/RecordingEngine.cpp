@@ -6,6 +6,7 @@
 #include "core/SettingKeys.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
+#include "devices/MediaLink.h"
 #include "devices/PlaybackEngine.h"
 #include "edit/SamplePrimitives.h"
 #include "project/CursorList.h"
@@ -199,6 +200,7 @@ bool RecordingEngine::StartRecording(const RecordSettings& settings)
     for (std::int32_t i = 0; i < m_playback.BufferCount(); ++i)
         if (!Submit(i, static_cast<std::uint32_t>(m_channels) * m_chunkBytes, BlockMode::Record))
             return false;
+    PlayProgramMediaLink();
     if (m_device->Start() != WaveResult::Ok) {
         ShowMessage("Failed to read block from device");
         return false;
@@ -405,6 +407,7 @@ void RecordingEngine::StopRecording()
 
 void RecordingEngine::FinishRecording()
 {
+    HandMediaLinkToRecording(m_project);
     for (SampleInfo* track : m_tracks)
         if (track && !SetSampleSize(track, m_recordedFrames))
             break;

@@ -3,6 +3,7 @@
 #include "core/ShowMessage.h"
 #include "dialogs/BarDefinitionsDialog.h"
 #include "dialogs/CursorManagerDialog.h"
+#include "devices/MediaLink.h"
 #include "dialogs/NameDialog.h"
 #include "dialogs/RangeDialogHelpers.h"
 #include "dialogs/RangeEditorDialog.h"
@@ -105,5 +106,5 @@ std::optional<std::string> AskCursorName(QWidget* parent)
 
 void PositionMediaAtCursor(Project* project)
 {
-    (void)project;
+    FollowMediaPosition(project);
 }

@@ -29,7 +29,6 @@ std::optional<std::string> AskRangeName(QWidget* parent);
 std::optional<std::string> AskCursorName(QWidget* parent);
 
 // Moves the project's linked medium to the time of the current cursor, for
-// the cursor managers and the cursor commands of the view. The media link is
-// not part of the program yet, so there is nothing to move for now; this is
-// the one point where it attaches.
+// the cursor managers and the cursor commands of the view (only a medium
+// that plays always and is open moves).
 void PositionMediaAtCursor(twr::Project* project);

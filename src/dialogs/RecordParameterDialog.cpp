@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "devices/WaveDevice.h"
 #include "dialogs/CMeterButton.h"
+#include "dialogs/MediaLinkDialog.h"
 #include "dialogs/RangeDialogHelpers.h"
 #include "project/TimeUnits.h"
 
@@ -221,9 +222,8 @@ QWidget* RecordParameterDialog::CreateRecordButtons()
     QPushButton* stop = Button("Stop ", 4, box);
     QPushButton* monitor = Button("Monitor", 5, box);
     m_mark = Button("Mark Cursor 1", 144, box);
-    // The media link is chosen in a dialog of its own, not available here.
+    // The program-wide media link, which the next recording takes over.
     QPushButton* media = Button("Media...", 185, box);
-    media->setEnabled(false);
     QPushButton* ok = Button("OK", 1, box);
     ok->setDefault(true);
     for (QPushButton* button : {record, stop, monitor, m_mark, media, ok})
@@ -237,6 +237,11 @@ QWidget* RecordParameterDialog::CreateRecordButtons()
     connect(m_mark, &QPushButton::clicked, this, [this] {
         m_engine.MarkCursor();
         ShowState();
+    });
+    connect(media, &QPushButton::clicked, this, [this] {
+        StopAny();
+        MediaLinkDialog dialog(nullptr, this);
+        dialog.exec();
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     return box;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr float kDefaultTempo = 120.0f;
 
+ProjectFreeHook gFreeHook = nullptr;
+
 // Copies text into a fixed field, cut to the field's size.
 void UnlinkFromSystemList(Project* project)
 {
@@ -175,6 +177,8 @@ void FreeProject(Project* project)
 {
     if (!project)
         return;
+    if (gFreeHook)
+        gFreeHook(project);
     ForgetProjectChanges(project);
     ReleaseContents(project);
     UnlinkFromSystemList(project);
@@ -187,6 +191,13 @@ void FreeProject(Project* project)
             gSystemLists->activeProject = nullptr;
     }
     FreeRecord(project);
+}
+
+ProjectFreeHook SetProjectFreeHook(ProjectFreeHook hook)
+{
+    const ProjectFreeHook previous = gFreeHook;
+    gFreeHook = hook;
+    return previous;
 }
 
 Project* FindProjectBySerial(std::uint64_t serial)

@@ -83,6 +83,7 @@ struct Project : MinNode {
     std::int32_t mediaLinkFlags;
     std::int32_t mediaLinkValue;
     double mediaLinkFactor;
+    std::int32_t mediaLinkDevice;  // identifier of the open medium, 0 while closed; not stored in files
     std::int32_t readOnly;         // 1: the files cannot be written (view and play only)
     std::int32_t loadErrors;       // 1: loaded from a damaged file or with missing sources
     std::int32_t loadedFromFile;   // 1: loaded from or saved to the file its directory and name give
@@ -115,6 +116,13 @@ Project* FindProjectBySerial(std::uint64_t serial);
 // The object with this serial on one of the project's tracks; null when
 // there is none (also for a null project or kNoSerial).
 PlayListEntry* FindObjectBySerial(Project* project, std::uint64_t serial);
+
+// Called by FreeProject first, while the project is still whole, so that
+// whatever is held for it outside the record (the open medium of its media
+// link) is let go. One hook for the program; null removes it. Returns the
+// hook it replaces.
+using ProjectFreeHook = void (*)(Project* project);
+ProjectFreeHook SetProjectFreeHook(ProjectFreeHook hook);
 
 // Owns a project until a list or a caller takes it over: frees it (and so
 // unlinks it from the project lists) when the owner goes first.

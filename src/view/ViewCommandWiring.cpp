@@ -1,6 +1,8 @@
 #include "view/ViewCommandWiring.h"
 
+#include "dialogs/MediaLinkDialog.h"
 #include "dialogs/ObjectDialogCommands.h"
+#include "dialogs/QtMediaBackend.h"
 #include "dialogs/RangeDialogCommands.h"
 #include "edit/ObjectCommands.h"
 #include "project/ProjectChanges.h"
@@ -77,6 +79,7 @@ void InstallRangeDialogs(Installer& in)
     in.AddLive(kRangeEditor, [view](Project* project) { RunRangeEditor(view, project); });
     in.AddLive(kRangeManager, [view](Project* project) { RunRangeManager(view, project); });
     in.AddLive(kCursorManager, [view](Project* project) { RunCursorManager(view, project); });
+    in.Add(kMediaLink, [view](Project* project) { RunMediaLink(view, project); });
 }
 
 void InstallObjectCommands(Installer& in)
@@ -120,6 +123,9 @@ void InstallRangeAndObjectCommands(CTwr4View* view)
 {
     if (!view)
         return;
+    // A project's linked video or wave file may play as soon as it has a
+    // window, before any dialog has opened.
+    InstallQtMediaBackend();
     Installer in(view);
     InstallRangeCommands(in);
     InstallStoredRangesAndCursors(in);

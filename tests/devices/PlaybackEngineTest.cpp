@@ -140,6 +140,16 @@ TEST_F(PlaybackEngineTest, APlayCommandWhilePlayingStops)
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
+TEST_F(PlaybackEngineTest, APlayCommandAfterAnEndedPlaybackPlaysAgainOnTheOpenDevice)
+{
+    ProjectPtr project = Physical(5000, 1);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(engine.PlayOnce(project.get())) << run;
+        RunToEnd(engine);
+        EXPECT_EQ(listener.ended, run + 1);
+    }
+}
+
 TEST_F(PlaybackEngineTest, DeviceFaultsGiveAMessageAndStopCleanly)
 {
     ProjectPtr project = Physical(40000, 2);

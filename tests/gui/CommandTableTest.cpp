@@ -46,9 +46,6 @@ using namespace CommandId;
 // the playback and recording poll as a key state.
 const std::set<int> kDoesNothing = {32865, 32905, 32906, 32917, 32932, kPause};
 
-// Commands still without behaviour (greyed out until they get it): Save as
-// HD-Project, MIDI Sample Dump and Media Link.
-const std::set<int> kBuiltElsewhere = {kMediaLink};
 
 QString Text(std::string_view text)
 {
@@ -311,10 +308,8 @@ TEST_F(CommandStateTest, CommandsWithoutBehaviourAreDisabledEverywhere)
     ASSERT_NE(NewProjectWindow(), nullptr);
     ExpectStatesFollowBehaviour();
     for (const int id : {kRangeAll, kZoomIn, kFileSave, kOpenRam, kTile, kHelp, kUndo, kEcho, kGrid, kPlayOnce, kRecord,
-                         kMidiSampleDump})
+                         kMidiSampleDump, kMediaLink, kSaveAsHdProject})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
-    for (const int id : kBuiltElsewhere)
-        EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // Escape does nothing by itself, as it is meant to, and keeps its key.
     EXPECT_TRUE(m_frame->CommandAction(kPause)->isEnabled());
 
@@ -346,7 +341,6 @@ TEST_F(CommandStateTest, AViewCommandIsEnabledWithAProjectWindowAndItsKeyRunsIt)
 TEST_F(CommandStateTest, EveryCommandOfTheTableHasBehaviour)
 {
     std::set<int> exempt = kDoesNothing;
-    exempt.insert(kBuiltElsewhere.begin(), kBuiltElsewhere.end());
     for (const CommandInfo& info : CommandTable()) {
         if ((info.menus & kMenuNoProject) && !exempt.contains(info.id)) {
             EXPECT_TRUE(m_frame->CommandHasBehaviour(info.id)) << "no project window: " << info.id;
@@ -484,7 +478,6 @@ TEST_F(CommandStateTest, EveryCommandOfTheTableDoesSomethingWhenItRuns)
         }
     };
     std::set<int> exempt = kDoesNothing;
-    exempt.insert(kBuiltElsewhere.begin(), kBuiltElsewhere.end());
     exempt.insert(kExit);  // last: it ends the program
     for (const CommandInfo& info : CommandTable()) {
         if (exempt.contains(info.id))

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/PlayListEntry.h"
 #include "dialogs/CMeterButton.h"
+#include "devices/MediaLink.h"
 #include "formats/ProjectFile.h"
 #include "view/CommandIds.h"
 
@@ -84,7 +85,6 @@ TEST_F(RecordDialogTest, ARamTakeKeepsTheInputAndNumbersItsMarksFromOne)
         Click(dialog, "117"); // Ram: the extension of RAM projects
         EXPECT_EQ(name->text(), "TAKE.RAP");
         EXPECT_EQ(Control<QLineEdit>(dialog, "122")->text(), QString::fromStdString(m_home.String()));
-        EXPECT_FALSE(Control<QPushButton>(dialog, "185")->isEnabled());
 
         Click(dialog, "3");
         ASSERT_TRUE(Recorder().Recording());
@@ -280,6 +280,27 @@ TEST_F(RecordDialogTest, RecordIsIgnoredWhilePlaying)
     EXPECT_TRUE(Playback().Playing());
     ASSERT_TRUE(m_frame->RouteCommand(kStop));
     ASSERT_TRUE(WaitFor([&] { return !Playback().Playing(); }));
+}
+
+TEST_F(RecordDialogTest, MediaEndsTheMonitorAndEditsTheLinkOfTheNextRecording)
+{
+    CopyToField(gProgramMediaLink.file, "");
+    ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+        Click(dialog, "5");
+        ASSERT_TRUE(Recorder().Monitoring());
+        const bool opened = WithModal(
+            [](QWidget* media) {
+                EXPECT_EQ(media->objectName(), "dialog135");
+                QTest::keyClicks(Control<QLineEdit>(media, "123"), "take.mid");
+                qobject_cast<QDialog*>(media)->accept();
+            },
+            [&] { Click(dialog, "185"); });
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(Recorder().Monitoring());
+        Click(dialog, "1");
+    }));
+    EXPECT_STREQ(gProgramMediaLink.file, "take.mid");
+    CopyToField(gProgramMediaLink.file, "");
 }
 
 } // namespace
