@@ -115,9 +115,12 @@ bool BlockRenderer::RenderInto(SampleIndex position, std::int32_t count, std::in
             mix[i] += part[i];
     }
     const std::int32_t perSide = (tracks + 1) / 2;
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2; ++c) {
+        const std::int32_t* mixed = m_mix[c] + at;
+        std::int16_t* channel = m_channel[c] + at;
         for (std::size_t i = 0; i < n; ++i)
-            m_channel[c][at + i] = static_cast<std::int16_t>(m_mix[c][at + i] / perSide);
+            channel[i] = static_cast<std::int16_t>(mixed[i] / perSide);
+    }
     return true;
 }
 
