@@ -4,6 +4,7 @@ target_compile_options(twr_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers
   # The intrusive lists overlay node pointers on list headers.
   -fno-strict-aliasing)
+set(TWR_ENGINE_WARNINGS -Wconversion -Wsign-conversion)
 if(TWR_WERROR)
   target_compile_options(twr_options INTERFACE -Werror)
 endif()
@@ -21,6 +22,9 @@ function(twr_engine_library name folder)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC twr_options ${ARG_LINKS})
+    # The engine converts between sample widths, positions and byte counts
+    # everywhere: every narrowing or sign change there is written as a cast.
+    target_compile_options(${name} PRIVATE ${TWR_ENGINE_WARNINGS})
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   else()
     add_library(${name} INTERFACE)

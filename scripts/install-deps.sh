@@ -11,7 +11,7 @@ packages=(
   portaudio19-dev librtmidi-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
   librubberband-dev libsoxr-dev libsamplerate0-dev libsndfile1-dev sox
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
-  clang libclang-rt-14-dev ccache
+  clang libclang-rt-14-dev clang-tidy clang-format ccache python3
   pulseaudio libasound2-plugins
 )
 

@@ -206,10 +206,10 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes)
 
 void AtomicFile::WriteZeros(std::size_t count)
 {
-    static constexpr std::array<std::uint8_t, 512> zeros{};
+    static constexpr std::array<std::uint8_t, 512> kZeros{};
     while (count > 0) {
-        const std::size_t n = std::min(count, zeros.size());
-        Write(std::span<const std::uint8_t>(zeros.data(), n));
+        const std::size_t n = std::min(count, kZeros.size());
+        Write(std::span<const std::uint8_t>(kZeros.data(), n));
         count -= n;
     }
 }

@@ -79,13 +79,14 @@ Chunk* MapChunk()
     if (aligned > start)
         munmap(raw, aligned - start);
     const std::uintptr_t end = start + 2 * kChunkSize;
+    // The addresses are derived from the mapping's pointer, not made from integers.
+    std::byte* memory = static_cast<std::byte*>(raw) + (aligned - start);
     if (end > aligned + kChunkSize)
-        munmap(reinterpret_cast<void*>(aligned + kChunkSize), end - (aligned + kChunkSize));
-    auto* memory = reinterpret_cast<void*>(aligned);
+        munmap(memory + kChunkSize, end - (aligned + kChunkSize));
 #ifdef MADV_HUGEPAGE
     madvise(memory, kChunkSize, MADV_HUGEPAGE);
 #endif
-    auto* chunk = static_cast<Chunk*>(memory);
+    auto* chunk = reinterpret_cast<Chunk*>(memory);
     chunk->freeBlocks = nullptr;
     chunk->freshNext = 0;
     chunk->freeCount = kBlocksPerChunk;
@@ -135,7 +136,7 @@ bool ArenaFreeBlock(void* pointer)
     const std::uintptr_t base = address & ~(kChunkSize - 1);
     if (g_chunks.empty() || address == base || !g_chunks.contains(base))
         return false;
-    auto* chunk = reinterpret_cast<Chunk*>(base);
+    auto* chunk = reinterpret_cast<Chunk*>(static_cast<std::byte*>(pointer) - (address - base));
     auto* block = static_cast<FreeBlock*>(pointer);
     block->next = chunk->freeBlocks;
     chunk->freeBlocks = block;

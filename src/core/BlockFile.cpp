@@ -170,7 +170,7 @@ bool ReadBlockFile(BlockFile* file, std::int64_t offset, std::span<std::uint8_t>
     const int fd = BlockFileDescriptor(file);
     std::size_t done = 0;
     while (fd >= 0 && done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -203,7 +203,7 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

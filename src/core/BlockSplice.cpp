@@ -46,10 +46,10 @@ void Renumber(SampleInfo* track, MinNode* from)
     for (; IsRealNode(node); node = node->succ) {
         auto* block = static_cast<BlockEntry*>(node);
         block->firstSample = position;
-        block->firstByte = position * width;
+        block->firstByte = static_cast<std::int64_t>(position) * width;
         position += block->size / width;
         block->endSample = position;
-        block->endByte = position * width;
+        block->endByte = static_cast<std::int64_t>(position) * width;
     }
     track->length = position;
 }
@@ -59,8 +59,11 @@ MinNode* BlockBefore(SampleInfo* track, std::int32_t index)
 {
     if (index <= 0)
         return track->blocks.HeadSentinel();
-    BlockEntry* block = FindBlockEntry(track, index - 1);
-    return block ? static_cast<MinNode*>(block) : LastNode(&track->blocks);
+    if (BlockEntry* block = FindBlockEntry(track, index - 1))
+        return block;
+    // Past the blocks: behind the last one, or at the head of an empty list.
+    MinNode* last = LastNode(&track->blocks);
+    return last ? last : track->blocks.HeadSentinel();
 }
 
 } // namespace

@@ -63,6 +63,21 @@ void Insert(MinList* list, MinNode* node, MinNode* after)
     after->succ = node;
 }
 
+bool ListLinksIntact(const MinList& list)
+{
+    if (list.tail != nullptr)
+        return false;
+    const auto* headSentinel = reinterpret_cast<const MinNode*>(&list.head);
+    const auto* tailSentinel = reinterpret_cast<const MinNode*>(&list.tail);
+    const MinNode* before = headSentinel;
+    for (const MinNode* node = list.head; node != tailSentinel; node = node->succ) {
+        if (!node || node->pred != before)
+            return false;
+        before = node;
+    }
+    return list.tailPred == before;
+}
+
 std::int32_t CountNodes(const MinList& list)
 {
     std::int32_t n = 0;

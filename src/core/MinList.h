@@ -92,5 +92,9 @@ private:
 // Number of real nodes, counted by walking (the stored counts are the
 // authority; this is for checks).
 std::int32_t CountNodes(const MinList& list);
+// True when every node's pred points at the node before it (the head
+// sentinel for the first), the walk ends in the tail sentinel and tailPred
+// is the last node: the links of the list agree in both directions.
+bool ListLinksIntact(const MinList& list);
 
 }  // namespace twr

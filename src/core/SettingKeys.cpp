@@ -276,7 +276,7 @@ std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view
     }
     case SettingKind::Path:
     case SettingKind::FaceName: {
-        const std::size_t capacity = key.kind == SettingKind::Path ? kSettingsTextSize : kFaceNameSize;
+        const auto capacity = static_cast<std::size_t>(key.kind == SettingKind::Path ? kSettingsTextSize : kFaceNameSize);
         if (HasControlCharacter(text))
             return name + " must not contain control characters";
         if (key.kind == SettingKind::Path && text.find(' ') != std::string_view::npos)

@@ -33,7 +33,7 @@ std::span<const std::uint8_t> TrackReader::Next(std::size_t maxBytes)
         return {};
     }
     const auto step = static_cast<std::size_t>(m_pointer->step);
-    std::size_t count = static_cast<std::size_t>(m_pointer->pageEnd - m_pointer->current);
+    auto count = static_cast<std::size_t>(m_pointer->pageEnd - m_pointer->current);
     count = std::min({count, maxBytes - maxBytes % step, static_cast<std::size_t>(m_left)});
     if (count == 0)
         return {};

@@ -78,7 +78,7 @@ bool BlockRenderer::Fill(std::span<std::int16_t> out, RenderedBlock& block)
     const bool ok = ForwardFill(block);
     if (!ok)
         m_stop = true;
-    const std::size_t frames = static_cast<std::size_t>(m_frames);
+    const auto frames = static_cast<std::size_t>(m_frames);
     if (m_channels == 1) {
         std::copy_n(m_channel[0], frames, out.begin());
     } else {
@@ -114,8 +114,8 @@ bool BlockRenderer::RenderInto(SampleIndex position, std::int32_t count, std::in
         return true;
     }
     // Even tracks left, odd tracks right, each side divided by its track count.
-    for (int c = 0; c < 2; ++c)
-        std::fill_n(m_mix[c] + at, n, 0);
+    for (std::int32_t* mix : m_mix)
+        std::fill_n(mix + at, n, 0);
     for (std::int32_t t = 0; t < tracks; ++t) {
         std::span<std::int16_t> part(m_scratch, n);
         if (!RenderTrack(m_project, GetTrack(m_project, t), position, part))
@@ -125,9 +125,12 @@ bool BlockRenderer::RenderInto(SampleIndex position, std::int32_t count, std::in
             mix[i] += part[i];
     }
     const std::int32_t perSide = (tracks + 1) / 2;
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2; ++c) {
+        const std::int32_t* mixed = m_mix[c] + at;
+        std::int16_t* channel = m_channel[c] + at;
         for (std::size_t i = 0; i < n; ++i)
-            m_channel[c][at + i] = static_cast<std::int16_t>(m_mix[c][at + i] / perSide);
+            channel[i] = static_cast<std::int16_t>(mixed[i] / perSide);
+    }
     return true;
 }
 
@@ -219,7 +222,7 @@ bool RenderPlayOnce(Project* project, std::int32_t framesPerBlock,
         RenderedBlock rendered;
         if (!renderer.Fill(block, rendered))
             return false;
-        const auto values = static_cast<std::size_t>(rendered.audible * renderer.Channels());
+        const auto values = static_cast<std::size_t>(rendered.audible) * static_cast<std::size_t>(renderer.Channels());
         if (values > 0 && !sink(std::span<const std::int16_t>(block.data(), values)))
             return false;
         if (rendered.last)

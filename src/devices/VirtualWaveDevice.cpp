@@ -179,7 +179,7 @@ private:
         }
         m_clockFrames += frames;
         const auto due = m_clockStart + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(m_clockFrames / rate));
+                                            std::chrono::duration<double>(static_cast<double>(m_clockFrames) / rate));
         std::this_thread::sleep_until(due);
     }
 

@@ -10,7 +10,7 @@ namespace twr {
 namespace {
 
 // The audio system's own words, when it gave any.
-std::string WithHostText(std::string text)
+std::string WithHostText(const std::string& text)
 {
     const std::string host = PortAudioLastError();
     return host.empty() ? text : text + " (" + host + ")";

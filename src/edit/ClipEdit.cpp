@@ -8,6 +8,7 @@
 #include "edit/ClipProject.h"
 #include "edit/GroupNumbers.h"
 #include "edit/ObjectClip.h"
+#include "edit/ObjectListCheck.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/TrackEdits.h"
 #include "edit/TrackWindowOps.h"
@@ -31,6 +32,7 @@ namespace {
 void MarkChanged(Project* project)
 {
     CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
+    CheckObjectLists(project);
 }
 
 struct Span {

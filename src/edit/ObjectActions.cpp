@@ -2,6 +2,7 @@
 
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
+#include "edit/ObjectListCheck.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
@@ -126,6 +127,7 @@ bool ApplyToObjects(SampleInfo* track, ObjectAction action, const ObjectActionAr
         else if (!ChangeList(track, object, action, args))
             return false;
     }
+    CheckObjectList(track);
     return true;
 }
 

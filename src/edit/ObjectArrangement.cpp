@@ -2,6 +2,7 @@
 
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
+#include "edit/ObjectListCheck.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 
@@ -36,6 +37,7 @@ void MarkArrangementChanged(Project* project)
         return;
     ++project->changeCounter;
     project->modified = 1;
+    CheckObjectLists(project);
 }
 
 SampleIndex LargestObjectEnd(Project* project)

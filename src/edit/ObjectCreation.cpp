@@ -7,6 +7,7 @@
 #include "core/SystemLists.h"
 #include "edit/GroupNumbers.h"
 #include "edit/ObjectArrangement.h"
+#include "edit/ObjectListCheck.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
@@ -90,32 +91,38 @@ Project* SourceProject()
 PlayListEntry* MakeObject(SampleInfo* track, const SourceWindow& window, SampleIndex position, Project* source,
                           SampleInfo* sourceTrack, std::int16_t group)
 {
+    PlayListEntry* object = PlaceObject(track, {source, sourceTrack, window.start, window.end, position});
+    if (!object)
+        return nullptr;
+    object->upperBound = window.upper;
+    object->lowerBound = window.lower;
+    object->colour = window.colour;
+    SetEntryName(object, window.name);
+    object->group = group;
+    return object;
+}
+
+} // namespace
+
+PlayListEntry* PlaceObject(SampleInfo* track, const ObjectPlacement& placement)
+{
     PlayListEntry* object = CreatePlayListEntry();
     if (!object) {
         ShowMessage("No PlaylistEntry");
         return nullptr;
     }
-    object->sourceStart = window.start;
-    object->sourceEnd = window.end;
-    object->upperBound = window.upper;
-    object->lowerBound = window.lower;
-    object->colour = window.colour;
-    SetEntryName(object, window.name);
-    object->reserved = 0;
-    object->flags = 0;
-    object->hotspot = 0;
-    object->start = position;
-    object->end = position + (window.end - window.start);
-    object->sourceProject = source;
-    object->sourceTrack = sourceTrack;
-    object->group = group;
-    object->previousGroup = 0;
-    LinkObject(track, object, LastObjectBefore(track, position));
-    AddUse(sourceTrack);
+    object->sourceProject = placement.sourceProject;
+    object->sourceTrack = placement.sourceTrack;
+    object->sourceStart = placement.sourceStart;
+    object->sourceEnd = placement.sourceEnd;
+    object->start = placement.position;
+    object->end = placement.position + (placement.sourceEnd - placement.sourceStart);
+    LinkObject(track, object, LastObjectBefore(track, placement.position));
+    if (placement.sourceTrack)
+        AddUse(placement.sourceTrack);
+    CheckObjectList(track);
     return object;
 }
-
-} // namespace
 
 DropTracks DropTrackSpan(const Project* target, const Project* source, std::int32_t firstTrack)
 {

@@ -6,11 +6,30 @@
 
 namespace twr {
 
+struct PlayListEntry;
 struct Project;
+struct SampleInfo;
 
 // Making objects from the marked range of the active (physical) project:
 // the command "New Object" and the drop of a range into a virtual project.
 // User-interface thread only.
+
+// What a new object plays and where: the window [sourceStart, sourceEnd) of
+// a physical project's track, at `position` of the virtual track.
+struct ObjectPlacement {
+    Project* sourceProject = nullptr;
+    SampleInfo* sourceTrack = nullptr;
+    SampleIndex sourceStart = 0;
+    SampleIndex sourceEnd = 0;
+    SampleIndex position = 0;
+};
+
+// Makes one object on the track as every object-making command does: it
+// plays the placement's window from `position` on, is linked before the
+// objects of the same start, holds one use of the source track and has the
+// pool's initial values otherwise (no name, group, fades or flags, unity
+// volume). Null after "No PlaylistEntry" when the pool is exhausted.
+PlayListEntry* PlaceObject(SampleInfo* track, const ObjectPlacement& placement);
 
 struct CreatedObjects {
     std::int32_t count = 0; // objects made

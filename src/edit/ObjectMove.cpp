@@ -131,7 +131,7 @@ SampleIndex SnapDragTarget(Project* project, SampleIndex anchor, SampleIndex hot
         return SnapToGrid(point, project->rasterStep, project->rasterOffset) - hotspotOffset;
     const SampleIndex border = NearestObjectBorder(project, point, SnapBorders::SkipSelected);
     const double pixels =
-        std::llabs(static_cast<std::int64_t>(border) - point) / (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
+        static_cast<double>(std::llabs(static_cast<std::int64_t>(border) - point)) / (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
     return pixels < kObjectSnapPixels ? border - hotspotOffset : anchor;
 }
 

@@ -5,6 +5,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
+#include "edit/ObjectListCheck.h"
 #include "project/Project.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ void FreeObject(SampleInfo* track, PlayListEntry* object)
         ForgetSelection(gSystemLists->virtualProjects, object);
     }
     FreePlayListEntry(object);
+    CheckObjectList(track);
 }
 
 PlayListEntry* LastObject(SampleInfo* track)
@@ -149,6 +151,7 @@ PlayListEntry* SplitPlayListEntry(SampleInfo* track, PlayListEntry* object, Samp
     piece->fadeOut = std::min(oldEnd - p, oldFadeOut);
     LinkObjectByStart(track, piece);
     TakeUse(piece);
+    CheckObjectList(track);
     return piece;
 }
 
@@ -163,6 +166,7 @@ PlayListEntry* ClonePlayListEntry(SampleInfo* track, PlayListEntry* object)
     clone->flags = (clone->flags | kObjectNew) & ~kObjectLocked;
     LinkObject(track, clone, object);
     TakeUse(clone);
+    CheckObjectList(track);
     return clone;
 }
 
@@ -187,6 +191,7 @@ PlayListEntry* CopyPlayListEntry(SampleInfo* target, const PlayListEntry* object
     ClampFades(copy);
     LinkObject(target, copy, after);
     TakeUse(copy);
+    CheckObjectList(target);
     return copy;
 }
 
@@ -201,6 +206,7 @@ PlayListEntry* InsertPlayListEntry(SampleInfo* target, const PlayListEntry* obje
     copy->end += d;
     LinkObject(target, copy, after);
     TakeUse(copy);
+    CheckObjectList(target);
     return copy;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,8 @@ bool RenameTrackFiles(SampleInfo* track, const char* directory, const char* name
 
 void PutBack(std::vector<RenamedFile>& renamed)
 {
-    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it)
-        (void)RenameBlockFile(it->file, it->oldName.c_str());
+    for (RenamedFile& entry : std::views::reverse(renamed))
+        (void)RenameBlockFile(entry.file, entry.oldName.c_str());
     renamed.clear();
 }
 

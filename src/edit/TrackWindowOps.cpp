@@ -2,6 +2,7 @@
 
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
+#include "edit/ObjectListCheck.h"
 #include "edit/PlayListEntryOps.h"
 
 namespace twr {
@@ -40,6 +41,7 @@ bool OpenGap(SampleInfo* track, SampleIndex p, SampleIndex q)
         if (object->start >= p)
             Shift(object, q - p);
     }
+    CheckObjectList(track);
     return true;
 }
 
@@ -54,6 +56,7 @@ bool CloseGap(SampleInfo* track, SampleIndex p, SampleIndex q)
         else if (object->start >= q)
             Shift(object, p - q);
     }
+    CheckObjectList(track);
     return true;
 }
 
@@ -68,6 +71,7 @@ bool KeepWindow(SampleInfo* track, SampleIndex p, SampleIndex q)
         else
             Shift(object, -p);
     }
+    CheckObjectList(track);
     return true;
 }
 
@@ -85,6 +89,8 @@ bool TakeWindow(SampleInfo* track, SampleInfo* clipTrack, SampleIndex p, SampleI
         object->flags &= ~kObjectNew;
         LinkObject(clipTrack, object, LastObject(clipTrack));
     }
+    CheckObjectList(track);
+    CheckObjectList(clipTrack);
     return true;
 }
 
@@ -99,6 +105,7 @@ bool CopyWindow(SampleInfo* track, SampleInfo* clipTrack, SampleIndex p, SampleI
         if (!CopyPlayListEntry(clipTrack, object, LastObject(clipTrack), p, q))
             return false;
     }
+    CheckObjectList(clipTrack);
     return true;
 }
 
@@ -112,6 +119,7 @@ bool PasteAll(SampleInfo* clipTrack, SampleInfo* track, SampleIndex d)
             return false;
         copy->flags &= ~kObjectNew;
     }
+    CheckObjectList(track);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "edit/ObjectListCheck.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
@@ -129,6 +130,7 @@ void Restore(Project* project, std::int32_t index)
     CopyArrangement(snapshot, project);
     project->sectionCount = snapshot->sectionCount;
     MarkChanged(project);
+    CheckObjectLists(project);
 }
 
 } // namespace

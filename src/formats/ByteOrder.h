@@ -40,7 +40,7 @@ inline std::uint32_t GetU32BE(std::span<const std::uint8_t> b, std::size_t at = 
 inline float GetF32LE(std::span<const std::uint8_t> b, std::size_t at = 0)
 {
     const std::uint32_t bits = GetU32LE(b, at);
-    float value;
+    float value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
@@ -49,7 +49,7 @@ inline double GetF64LE(std::span<const std::uint8_t> b, std::size_t at = 0)
 {
     const std::uint64_t bits = static_cast<std::uint64_t>(GetU32LE(b, at)) |
                                (static_cast<std::uint64_t>(GetU32LE(b, at + 4)) << 32);
-    double value;
+    double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
@@ -88,14 +88,14 @@ inline void PutU32BE(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v)
 
 inline void PutF32LE(std::span<std::uint8_t> b, std::size_t at, float v)
 {
-    std::uint32_t bits;
+    std::uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     PutU32LE(b, at, bits);
 }
 
 inline void PutF64LE(std::span<std::uint8_t> b, std::size_t at, double v)
 {
-    std::uint64_t bits;
+    std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     PutU32LE(b, at, static_cast<std::uint32_t>(bits));
     PutU32LE(b, at + 4, static_cast<std::uint32_t>(bits >> 32));

@@ -107,12 +107,12 @@ std::optional<Ds64> ReadDs64(FileAccess& file, std::int64_t bodyStart, std::int6
     std::array<std::uint8_t, 16> body{};
     if (file.ReadQuiet(body) != 16)
         return std::nullopt;
-    const auto Get64 = [&](std::size_t at) {
+    const auto get64 = [&](std::size_t at) {
         return static_cast<std::int64_t>(GetU32LE(body, at)) | (static_cast<std::int64_t>(GetU32LE(body, at + 4)) << 32);
     };
     Ds64 sizes;
-    sizes.riffSize = Get64(0);
-    sizes.dataSize = Get64(8);
+    sizes.riffSize = get64(0);
+    sizes.dataSize = get64(8);
     if (sizes.riffSize < 0 || sizes.dataSize < 0)
         return std::nullopt;
     return sizes;

@@ -24,12 +24,15 @@ constexpr std::size_t kFramesPerPiece = 16384;
 
 constexpr std::size_t kDs64ChunkSize = 28;  // RIFF size, data size, frame count (64 bits each), table length
 constexpr std::uint32_t kSizeInDs64 = 0xFFFFFFFF;
+// The RIFF form's bytes besides the samples and the ds64 chunk: "WAVE", the
+// fmt chunk, the INFO list and the data chunk's header.
+constexpr auto kFormOverhead = static_cast<std::int64_t>(4 + (8 + 16) + (8 + kInfoChunkSize) + 8);
 
 // RIFF sizes have 32 bits; a file whose samples do not fit is written as
 // RF64, whose "ds64" chunk carries the 64-bit sizes.
 bool NeedsRf64(std::int64_t dataBytes)
 {
-    return 4 + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes + (dataBytes & 1) > 0xFFFFFFFFLL;
+    return kFormOverhead + dataBytes + (dataBytes & 1) > 0xFFFFFFFFLL;
 }
 
 
@@ -85,8 +88,8 @@ void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, 
 {
     const bool rf64 = NeedsRf64(dataBytes);
     const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
-    const std::int64_t riffSize = 4 + (rf64 ? 8 + kDs64ChunkSize : 0) + (8 + 16) + (8 + kInfoChunkSize) + 8 + dataBytes +
-                                  (dataBytes & 1);
+    const std::int64_t ds64Bytes = rf64 ? 8 + static_cast<std::int64_t>(kDs64ChunkSize) : 0;
+    const std::int64_t riffSize = kFormOverhead + ds64Bytes + dataBytes + (dataBytes & 1);
     std::array<std::uint8_t, 12 + 8 + kDs64ChunkSize + 24 + 8 + kInfoChunkSize + 8> h{};
     std::memcpy(h.data(), rf64 ? "RF64" : "RIFF", 4);
     PutU32LE(h, 4, rf64 ? kSizeInDs64 : static_cast<std::uint32_t>(riffSize));

@@ -28,7 +28,7 @@ PlayListEntry* FindCursorByName(Project* project, std::string_view name);
 // or the first track's full amplitude with the vertical fix); the entry
 // becomes the selected cursor and a physical project the active project.
 // The caller positions a linked medium.
-void ActivateStoredCursor(Project* project, PlayListEntry* entry);
+void ActivateStoredCursor(Project* project, PlayListEntry* cursor);
 
 // "Store Cursor": stores the current range's start under the name; an
 // existing cursor of that name moves to the position and to its sorted

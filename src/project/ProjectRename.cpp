@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,9 @@ bool RenameFile(BlockFile* file, const std::string& newName, std::vector<Renamed
 
 void RenameBack(std::vector<Renamed>& done)
 {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        if (std::rename(it->file->name, it->oldName.c_str()) == 0)
-            std::memcpy(it->file->name, it->oldName.c_str(), it->oldName.size() + 1);
+    for (Renamed& entry : std::views::reverse(done)) {
+        if (std::rename(entry.file->name, entry.oldName.c_str()) == 0)
+            std::memcpy(entry.file->name, entry.oldName.c_str(), entry.oldName.size() + 1);
     }
 }
 

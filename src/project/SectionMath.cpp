@@ -219,7 +219,7 @@ void CopyWindow(const Section& from, Section& to)
 
 void CopySectionWindow(Project* project, int index)
 {
-    SampleInfo* first = static_cast<SampleInfo*>(project ? FirstNode(&project->tracks) : nullptr);
+    auto* first = static_cast<SampleInfo*>(project ? FirstNode(&project->tracks) : nullptr);
     if (!first || index < 0 || index >= kMaxSections)
         return;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
@@ -248,7 +248,7 @@ void SetActiveFlags(Project* project)
 
 void InitViewWindows(Project* project)
 {
-    SampleInfo* first = static_cast<SampleInfo*>(project ? FirstNode(&project->tracks) : nullptr);
+    auto* first = static_cast<SampleInfo*>(project ? FirstNode(&project->tracks) : nullptr);
     if (!first)
         return;
     project->currentRange = {0, 0, first->maxValue / 2, first->minValue / 2};

@@ -3,7 +3,7 @@
 #include "core/BlockEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Section.h"
-#include "core/VPointer.h"
+#include "core/TrackReader.h"
 #include "project/Project.h"
 #include "view/DeviceContext.h"
 #include "view/GridDrawing.h"
@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 using namespace twr;
@@ -23,119 +25,95 @@ namespace {
 // In draw mode 1 a compressed column looks at no more than this many samples.
 constexpr std::int32_t kMode1SamplesPerColumn = 100;
 
-// Sequential reader over one track through a VPointer, page by page. Reads
+// The samples of one track as values, from the track reader's pages. Reads
 // past the end of the track (or of its blocks) return silence.
 class SampleReader {
 public:
     SampleReader(SampleInfo* track, std::int32_t first)
+        : m_reader(track, first), m_width(static_cast<std::size_t>(track->bytesPerSample))
     {
-        if (first < 0 || first >= track->length)
-            return;
-        VPointer* pointer = track->bytesPerSample == 1 ? CreateBytePointer(track, first, kAccessRead)
-                          : track->bytesPerSample == 2 ? CreateShortPointer(track, first, kAccessRead)
-                                                      : nullptr;
-        m_pointer.reset(pointer);
-        if (m_pointer)
+        if (first >= 0 && first < track->length && m_reader.Ok() && (m_width == 1 || m_width == 2))
             m_remaining = track->length - first;
     }
 
-    bool IsOpen() const { return m_pointer != nullptr; }
+    bool IsOpen() const { return m_remaining > 0; }
 
     std::int32_t Next()
     {
-        if (m_remaining <= 0)
+        if (!Fill())
             return 0;
-        const std::int32_t value = Current();
-        --m_remaining;
-        m_pointer->current += m_pointer->step;
-        if (m_pointer->current >= m_pointer->pageEnd && m_remaining > 0)
-            Advance();
+        const std::int32_t value = m_width == 1 ? static_cast<std::int8_t>(m_bytes[0]) : Word(m_bytes.data());
+        Consume(1);
         return value;
     }
 
     // Maximum and minimum of the next count samples into mx and mn.
     void Scan(std::int32_t count, std::int32_t& mx, std::int32_t& mn)
     {
-        count = std::min(count, m_remaining);
-        while (count > 0) {
-            const std::int32_t inPage = SamplesInPage();
-            const std::int32_t n = std::min(count, inPage);
-            if (m_pointer->step == 1)
-                ScanPage<std::int8_t>(n, mx, mn);
-            else
-                ScanPage<std::int16_t>(n, mx, mn);
+        while (count > 0 && Fill()) {
+            const std::int32_t n = std::min(count, InPage());
+            std::int32_t hi = mx;
+            std::int32_t lo = mn;
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::uint8_t* at = m_bytes.data() + static_cast<std::size_t>(i) * m_width;
+                const std::int32_t value = m_width == 1 ? static_cast<std::int8_t>(*at) : Word(at);
+                hi = std::max(hi, value);
+                lo = std::min(lo, value);
+            }
+            mx = hi;
+            mn = lo;
+            Consume(n);
             count -= n;
-            m_remaining -= n;
-            m_pointer->current += static_cast<std::ptrdiff_t>(n) * m_pointer->step;
-            if (m_pointer->current >= m_pointer->pageEnd && m_remaining > 0)
-                Advance();
         }
     }
 
-    // Moves count samples forward without reading them.
+    // Moves count samples forward without looking at them.
     void Skip(std::int32_t count)
     {
-        if (count <= 0)
-            return;
         if (count >= m_remaining) {
             m_remaining = 0;
+            m_bytes = {};
             return;
         }
-        m_remaining -= count;
-        while (count > 0) {
-            const std::int32_t inPage = SamplesInPage();
-            if (count < inPage) {
-                m_pointer->current += static_cast<std::ptrdiff_t>(count) * m_pointer->step;
-                return;
-            }
-            count -= inPage;
-            Advance();
-            if (m_remaining == 0)
-                return;
+        while (count > 0 && Fill()) {
+            const std::int32_t n = std::min(count, InPage());
+            Consume(n);
+            count -= n;
         }
     }
 
 private:
-    std::int32_t SamplesInPage() const
+    // True when a sample is at hand, fetching the next page when needed.
+    bool Fill()
     {
-        return static_cast<std::int32_t>((m_pointer->pageEnd - m_pointer->current) / m_pointer->step);
+        if (m_remaining <= 0)
+            return false;
+        if (m_bytes.empty())
+            m_bytes = m_reader.Next(std::numeric_limits<std::size_t>::max());
+        if (m_bytes.empty())
+            m_remaining = 0;
+        return m_remaining > 0;
     }
 
-    std::int32_t Current() const
+    std::int32_t InPage() const { return static_cast<std::int32_t>(m_bytes.size() / m_width); }
+
+    void Consume(std::int32_t count)
     {
-        if (m_pointer->step == 1)
-            return static_cast<std::int8_t>(*m_pointer->current);
+        m_bytes = m_bytes.subspan(static_cast<std::size_t>(count) * m_width);
+        m_remaining -= count;
+    }
+
+    static std::int32_t Word(const std::uint8_t* at)
+    {
         std::int16_t value;
-        std::memcpy(&value, m_pointer->current, sizeof value);
+        std::memcpy(&value, at, sizeof value);
         return value;
     }
 
-    template <class T>
-    void ScanPage(std::int32_t n, std::int32_t& mx, std::int32_t& mn) const
-    {
-        const std::uint8_t* bytes = m_pointer->current;
-        std::int32_t hi = mx;
-        std::int32_t lo = mn;
-        for (std::int32_t i = 0; i < n; ++i) {
-            T value;
-            std::memcpy(&value, bytes + static_cast<std::ptrdiff_t>(i) * sizeof(T), sizeof(T));
-            hi = std::max<std::int32_t>(hi, value);
-            lo = std::min<std::int32_t>(lo, value);
-        }
-        mx = hi;
-        mn = lo;
-    }
-
-    // A block list shorter than the track's length ends the data: the rest
-    // reads as silence.
-    void Advance()
-    {
-        if (!NextPage(m_pointer.get()))
-            m_remaining = 0;
-    }
-
-    PointerPtr m_pointer;
-    std::int32_t m_remaining = 0;
+    TrackReader m_reader;
+    std::size_t m_width;
+    std::span<const std::uint8_t> m_bytes; // the rest of the current page
+    std::int32_t m_remaining = 0;          // samples up to the track's end
 };
 
 // Everything the column loops need about one band.

@@ -39,8 +39,10 @@ void InstallRangeCommands(Installer& in)
         {kRangeToBeginning, RangeCommand::RangeToBeginning},
         {kRangeToEnd, RangeCommand::RangeToEnd},
     };
-    for (const auto& [id, command] : commands)
-        in.Add(id, [command](Project* project) { RunRangeCommand(project, command); });
+    for (const auto& entry : commands) {
+        const RangeCommand command = entry.second;
+        in.Add(entry.first, [command](Project* project) { RunRangeCommand(project, command); });
+    }
     in.Add(kGetLastRange, GetLastRange);
     in.Add(kFixVertically, FixVertically);
 }
@@ -65,8 +67,10 @@ void InstallUnitsAndRaster(Installer& in)
         {kUnitsSmpte24, UnitChoice::Smpte24}, {kUnitsSmpte25, UnitChoice::Smpte25},
         {kUnitsSmpte30, UnitChoice::Smpte30}, {kUnitsBeats, UnitChoice::Beats},
     };
-    for (const auto& [id, choice] : units)
-        in.Add(id, [choice](Project* project) { UnitCommand(project, choice); });
+    for (const auto& entry : units) {
+        const UnitChoice choice = entry.second;
+        in.Add(entry.first, [choice](Project* project) { UnitCommand(project, choice); });
+    }
     in.Add(kRasterOff, [](Project* project) { RasterCommand(project, RasterChoice::Off); });
     in.Add(kRasterOn, [](Project* project) { RasterCommand(project, RasterChoice::On); });
 }
@@ -92,8 +96,10 @@ void InstallObjectCommands(Installer& in)
         {kHotspot, SetObjectHotspot},          {kGroupObjects, GroupObjects},
         {kUngroupObjects, UngroupObjects},
     };
-    for (const auto& [id, command] : commands)
-        in.Add(id, [command](Project* project) { RunObjectCommand(project, command); });
+    for (const auto& entry : commands) {
+        ObjectEdit (*const command)(Project*) = entry.second;
+        in.Add(entry.first, [command](Project* project) { RunObjectCommand(project, command); });
+    }
     in.Add(kNewObject, NewObjectCommand);
     in.Add(kCopyObjects, CopyObjectsCommand);
     in.Add(kCutObjects, CutObjectsCommand);

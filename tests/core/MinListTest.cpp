@@ -143,4 +143,30 @@ TEST_F(MinListTest, WalkMayRemoveTheCurrentNode)
     EXPECT_THAT(Forward(), testing::ElementsAre(1, 3));
 }
 
+TEST_F(MinListTest, LinkCheckFindsEveryBrokenLink)
+{
+    EXPECT_TRUE(ListLinksIntact(list));
+    // Each case breaks one link of a three-node list.
+    const struct {
+        const char* name;
+        void (*breakLink)(MinList& list, std::array<Item, 5>& items);
+    } cases[] = {
+        {"pred of a middle node", [](MinList&, std::array<Item, 5>& items) { items[1].pred = &items[2]; }},
+        {"pred of the first node", [](MinList&, std::array<Item, 5>& items) { items[0].pred = nullptr; }},
+        {"tailPred", [](MinList& list, std::array<Item, 5>& items) { list.tailPred = &items[1]; }},
+        {"succ skips a node", [](MinList&, std::array<Item, 5>& items) { items[0].succ = &items[2]; }},
+        {"succ runs off the list", [](MinList&, std::array<Item, 5>& items) { items[2].succ = nullptr; }},
+        {"tail is not null", [](MinList& list, std::array<Item, 5>& items) { list.tail = &items[4]; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewList(&list);
+        for (std::size_t i = 0; i < 3; ++i)
+            AddTail(&list, &items[i]);
+        ASSERT_TRUE(ListLinksIntact(list));
+        c.breakLink(list, items);
+        EXPECT_FALSE(ListLinksIntact(list));
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "devices/PlaybackEngine.h"
 #include "devices/VirtualWaveDevice.h"
 #include "devices/WaveDevice.h"
+#include "edit/ObjectCreation.h"
 #include "edit/PlayListEntryOps.h"
 
 #include <chrono>
@@ -94,20 +95,12 @@ protected:
                                     SampleIndex end, SampleIndex sourceStart, std::int32_t fadeIn = 0,
                                     std::int32_t fadeOut = 0, std::int32_t volume = kVolumeUnity)
     {
-        PlayListEntry* object = CreatePlayListEntry();
+        PlayListEntry* object = PlaceObject(track, {sourceProject, source, sourceStart, sourceStart + end - start, start});
         if (!object)
             return nullptr;
-        object->sourceTrack = source;
-        object->sourceProject = sourceProject;
-        object->start = start;
-        object->end = end;
-        object->sourceStart = sourceStart;
-        object->sourceEnd = sourceStart + end - start;
         object->fadeIn = fadeIn;
         object->fadeOut = fadeOut;
         object->volume = volume;
-        LinkObjectByStart(track, object);
-        AddUse(source);
         return object;
     }
 

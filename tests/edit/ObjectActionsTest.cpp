@@ -105,7 +105,7 @@ TEST_F(ObjectActionsRow, SplitAndCloneWorkOnSelectedObjectsOnce)
     ApplyToObjects(Track(0), ObjectAction::Clone);
     EXPECT_EQ(Track(0)->objectCount, 7);
     EXPECT_EQ(SourceTrack()->useCount, 7);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(ObjectActionsRow, SelectObjectWithGroupSelectsTheWholeGroupOnAllTracks)

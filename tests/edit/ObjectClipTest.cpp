@@ -83,7 +83,7 @@ TEST_F(ObjectClipTest, InsertPastesAtTheRangeStartWithFreshCollidingGroups)
     EXPECT_EQ(Objects(Track(1))[1]->group, 2);
     EXPECT_EQ(Objects(Track(0))[0]->group, 1);
     EXPECT_EQ(virt->currentRange.end, 1200);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(ObjectClipTest, InsertPastTheEndGrowsTheProject)

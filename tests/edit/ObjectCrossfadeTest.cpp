@@ -56,7 +56,7 @@ TEST_F(ObjectCrossfadeTest, AnEarlierStartKeepsTheTrackInOrder)
     ASSERT_EQ(CrossfadeObjects(virt.get(), 300), ObjectEdit::Changed);
     EXPECT_EQ(x->end, 1250);
     EXPECT_EQ(Objects(Track(1))[0], y);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 struct Refusal {

@@ -7,6 +7,8 @@
 
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
+#include "edit/ObjectCreation.h"
+#include "edit/ObjectListCheck.h"
 #include "edit/PlayListEntryOps.h"
 
 #include <vector>
@@ -84,28 +86,21 @@ protected:
     SampleInfo* SourceTrack(std::int32_t t = 0) { return GetTrack(source.get(), t); }
 
     // An object on track t of the project (default: virt) playing the source's
-    // track sourceT, linked in order of start.
+    // track sourceT, made as the object commands make them.
     PlayListEntry* Add(std::int32_t t, const ObjectShape& shape, Project* project = nullptr, std::int32_t sourceT = 0)
     {
         SampleInfo* track = GetTrack(project ? project : virt.get(), t);
-        PlayListEntry* object = CreatePlayListEntry();
-        if (!object || !track)
+        if (!track)
             return nullptr;
-        object->sourceTrack = SourceTrack(sourceT);
-        object->sourceProject = source.get();
-        object->start = shape.start;
-        object->end = shape.end;
-        object->sourceStart = shape.sourceStart;
-        object->sourceEnd = shape.sourceStart + shape.end - shape.start;
-        object->hotspot = 0;
-        object->reserved = 0;
-        object->name[0] = '\0';
+        PlayListEntry* object =
+            PlaceObject(track, {source.get(), SourceTrack(sourceT), shape.sourceStart,
+                                shape.sourceStart + shape.end - shape.start, shape.start});
+        if (!object)
+            return nullptr;
         object->flags = shape.flags;
         object->group = shape.group;
         object->fadeIn = shape.fadeIn;
         object->fadeOut = shape.fadeOut;
-        LinkObjectByStart(track, object);
-        AddUse(object->sourceTrack);
         return object;
     }
 
@@ -114,23 +109,6 @@ protected:
     {
         others.push_back(MakeProject({.length = 10000, .tracks = tracks, .kind = ProjectKind::Virtual, .name = name}));
         return others.back().get();
-    }
-
-    // True when every object of every track of the project keeps the fade,
-    // length and order rules and the counts agree with the lists.
-    static bool Consistent(Project* project)
-    {
-        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-            if (CountNodes(track->objects) != track->objectCount)
-                return false;
-            SampleIndex previous = std::numeric_limits<SampleIndex>::min();
-            for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects)) {
-                if (!ObjectIsConsistent(object) || object->start < previous)
-                    return false;
-                previous = object->start;
-            }
-        }
-        return true;
     }
 
     ProjectPtr source;

@@ -49,7 +49,7 @@ TEST_F(ObjectMoveTest, TrackStepsStayWithinTheTracks)
     EXPECT_EQ(Objects(Track(3)), (std::vector<PlayListEntry*>{b}));
     EXPECT_EQ(Track(1)->objectCount, 0);
     EXPECT_EQ(b->start, 10);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(ObjectMoveTest, MovedObjectsStayBehindObjectsOfTheSameStart)

@@ -24,7 +24,7 @@ TEST_F(ObjectWindowTest, CloseGapRemovesTheWindowAndPullsTheRestLeft)
     ASSERT_TRUE(CloseGap(Track(0), 150, 350));
     EXPECT_EQ(Windows(Track(0)), (std::vector<Window>{{0, 100, 0, 100}, {100, 150, 0, 50}, {150, 200, 100, 150}}));
     EXPECT_EQ(SourceTrack()->useCount, 3);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(ObjectWindowTest, OpenGapMovesEverythingFromThePoint)
@@ -32,7 +32,7 @@ TEST_F(ObjectWindowTest, OpenGapMovesEverythingFromThePoint)
     ASSERT_TRUE(OpenGap(Track(0), 200, 250));
     EXPECT_EQ(Windows(Track(0)),
               (std::vector<Window>{{0, 100, 0, 100}, {100, 200, 0, 100}, {250, 350, 100, 200}, {300, 450, 0, 150}}));
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(ObjectWindowTest, KeepWindowLeavesOnlyTheWindowAtZero)
@@ -40,7 +40,7 @@ TEST_F(ObjectWindowTest, KeepWindowLeavesOnlyTheWindowAtZero)
     ASSERT_TRUE(KeepWindow(Track(0), 50, 260));
     EXPECT_EQ(Windows(Track(0)), (std::vector<Window>{{0, 50, 50, 100}, {50, 210, 0, 160}, {200, 210, 0, 10}}));
     EXPECT_EQ(SourceTrack()->useCount, 3);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(ObjectWindowTest, TakeWindowMovesTheObjectsIntoTheClipTrack)
@@ -51,7 +51,7 @@ TEST_F(ObjectWindowTest, TakeWindowMovesTheObjectsIntoTheClipTrack)
     for (PlayListEntry* object : Objects(Track(3)))
         EXPECT_FALSE(object->flags & kObjectNew);
     EXPECT_EQ(SourceTrack()->useCount, 6);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(ObjectWindowTest, CopyWindowSkipsObjectsThatOnlyTouchIt)

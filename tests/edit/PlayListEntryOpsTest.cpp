@@ -27,7 +27,7 @@ TEST_F(PlayListEntryOpsTest, SplitKeepsFadesInsideBothPieces)
     EXPECT_TRUE(piece->flags & kObjectNew);
     EXPECT_FALSE(object->flags & kObjectNew);
     EXPECT_EQ(SourceTrack()->useCount, 2);
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(PlayListEntryOpsTest, SplitPieceGoesToItsPlaceByStart)
@@ -90,7 +90,7 @@ TEST_F(PlayListEntryOpsTest, CopyCutsToTheWindowAndMovesToItsStart)
     EXPECT_EQ(b->fadeIn, 20);
     EXPECT_EQ(b->fadeOut, 30);
     EXPECT_EQ(Objects(Track(1)), (std::vector<PlayListEntry*>{a, b}));
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(PlayListEntryOpsTest, InsertMovesTheCopyBehindTheGivenObject)
@@ -149,6 +149,47 @@ TEST_F(PlayListEntryOpsTest, ExhaustedPoolShowsThePrimitivesMessage)
     EXPECT_EQ(SourceTrack()->useCount, 1);
     for (PlayListEntry* entry : held)
         FreePlayListEntry(entry);
+}
+
+TEST_F(PlayListEntryOpsTest, ObjectListCheckFindsEachBrokenRule)
+{
+    // Each case breaks one rule on a track of two objects.
+    const struct {
+        const char* name;
+        void (*breakRule)(SampleInfo* track, PlayListEntry* first, PlayListEntry* second);
+    } cases[] = {
+        {"count", [](SampleInfo* track, PlayListEntry*, PlayListEntry*) { ++track->objectCount; }},
+        {"order", [](SampleInfo*, PlayListEntry* first, PlayListEntry*) {
+             first->start += 500;
+             first->end += 500;
+         }},
+        {"source window", [](SampleInfo*, PlayListEntry*, PlayListEntry* second) { ++second->sourceEnd; }},
+        {"fade in", [](SampleInfo*, PlayListEntry* first, PlayListEntry*) { first->fadeIn = 101; }},
+        {"fades together", [](SampleInfo*, PlayListEntry*, PlayListEntry* second) {
+             second->fadeIn = 60;
+             second->fadeOut = 50;
+         }},
+        {"negative fade", [](SampleInfo*, PlayListEntry* first, PlayListEntry*) { first->fadeOut = -1; }},
+        {"link", [](SampleInfo*, PlayListEntry* first, PlayListEntry* second) { second->pred = first->pred; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayListEntry* first = Add(2, {.start = 0, .end = 100});
+        PlayListEntry* second = Add(2, {.start = 200, .end = 300});
+        ASSERT_TRUE(TrackObjectsConsistent(Track(2)));
+        c.breakRule(Track(2), first, second);
+        EXPECT_FALSE(TrackObjectsConsistent(Track(2)));
+        EXPECT_FALSE(ProjectObjectsConsistent(virt.get()));
+        // Repaired by hand, so that the objects can be freed.
+        Remove(first);
+        Remove(second);
+        NewList(&Track(2)->objects);
+        Track(2)->objectCount = 0;
+        DropUse(first->sourceTrack);
+        DropUse(second->sourceTrack);
+        FreePlayListEntry(first);
+        FreePlayListEntry(second);
+    }
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST_F(VirtualEditTest, DeleteCutsObjectsAndClosesTheGap)
     EXPECT_EQ(virt->length, 9900);
     EXPECT_EQ(Windows(Track(0)),
               (std::vector<Window>{{0, 100, 1000, 1100}, {100, 200, 1200, 1300}, {400, 500, 0, 100}}));
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
     EXPECT_EQ(virt->undoCount, 1);
 }
 
@@ -64,7 +64,7 @@ TEST_F(VirtualEditTest, CopyAndInsertMoveObjectsThroughTheVirtualClip)
     EXPECT_EQ(virt->length, 10300);
     EXPECT_EQ(virt->currentRange.end, 1300);
     EXPECT_EQ(Windows(Track(1)), (std::vector<Window>{{50, 150, 0, 100}, {1000, 1050, 50, 100}}));
-    EXPECT_TRUE(Consistent(virt.get()));
+    EXPECT_TRUE(ProjectObjectsConsistent(virt.get()));
 }
 
 TEST_F(VirtualEditTest, ExtractAndWorkspace)

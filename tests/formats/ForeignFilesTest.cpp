@@ -48,8 +48,7 @@ protected:
     void SetUp() override
     {
         FormatTest::SetUp();
-        if (!HaveProgram("sox"))
-            GTEST_SKIP() << "sox is not installed";
+        ASSERT_TRUE(HaveProgram("sox")) << "sox is not installed (scripts/install-deps.sh installs it)";
     }
 };
 
@@ -100,8 +99,7 @@ TEST_F(ForeignFilesTest, FilesWrittenBySoxImportWithTheirSamples)
 
 TEST_F(ForeignFilesTest, WaveWrittenByPythonImportsExactly)
 {
-    if (!HaveProgram("python3"))
-        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(HaveProgram("python3")) << "python3 is not installed (scripts/install-deps.sh installs it)";
     const std::string path = PathOf("py.wav");
     const std::string script =
         "import wave, struct\n"

@@ -4,9 +4,11 @@
 #include "FormatFixtures.h"
 
 #include "core/Pools.h"
+#include "edit/ObjectCreation.h"
 #include "formats/ProjectFile.h"
 #include "formats/ProjectTail.h"
 #include "formats/WaveExport.h"
+#include "project/RangeList.h"
 
 #include <cstdlib>
 
@@ -47,19 +49,10 @@ TEST_F(SeedCorpusTest, EverySeedLoadsCleanly)
     ASSERT_TRUE(AppendRange(hd.get(), 0, 10, -1, 1, "hd"));
     seeds.push_back({"hd.hdp", Saved(hd.get(), "in.hdp")});
     ProjectPtr vip = MakeProject({.length = 500, .tracks = 2, .kind = ProjectKind::Virtual, .name = "V.VIP"});
-    PlayListEntry* object = CreatePlayListEntry();
+    PlayListEntry* object = PlaceObject(GetTrack(vip.get(), 1), {source.get(), GetTrack(source.get(), 1), 4, 60, 100});
     ASSERT_TRUE(object);
-    object->sourceProject = source.get();
-    object->sourceTrack = GetTrack(source.get(), 1);
-    AddUse(object->sourceTrack);
-    object->sourceStart = 4;
-    object->sourceEnd = 60;
-    object->start = 100;
-    object->end = 156;
     object->fadeIn = 10;
-    std::snprintf(object->name, sizeof object->name, "object");
-    AddTail(&GetTrack(vip.get(), 1)->objects, object);
-    ++GetTrack(vip.get(), 1)->objectCount;
+    SetEntryName(object, "object");
     seeds.push_back({"virtual.vip", Saved(vip.get(), "seed.vip")});
     vip.reset();
 

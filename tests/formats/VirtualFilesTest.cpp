@@ -1,6 +1,7 @@
 #include "FormatFixtures.h"
 
 #include "core/Pools.h"
+#include "edit/ObjectCreation.h"
 #include "formats/MissingSources.h"
 #include "formats/NativeRecords.h"
 #include "formats/ProjectFile.h"
@@ -193,17 +194,7 @@ TEST_F(VirtualFilesTest, HdSourcesAreMarkedAndOpenedFromTheHdDirectory)
     const std::string hdPath = TempPath() + "/hd/TAKE.HDP";
     ASSERT_TRUE(SaveProjectFile(hd.get(), hdPath.c_str()));
     ProjectPtr vip = MakeProject({.length = 5000, .tracks = 1, .kind = ProjectKind::Virtual, .name = "V.VIP"});
-    PlayListEntry* object = CreatePlayListEntry();
-    ASSERT_TRUE(object);
-    object->sourceProject = hd.get();
-    object->sourceTrack = GetTrack(hd.get(), 0);
-    AddUse(object->sourceTrack);
-    object->sourceStart = 0;
-    object->sourceEnd = 3000;
-    object->start = 0;
-    object->end = 3000;
-    AddTail(&GetTrack(vip.get(), 0)->objects, object);
-    ++GetTrack(vip.get(), 0)->objectCount;
+    ASSERT_TRUE(PlaceObject(GetTrack(vip.get(), 0), {hd.get(), GetTrack(hd.get(), 0), 0, 3000, 0}));
     const std::string vipPath = PathOf("vip/hd.vip");
     ASSERT_TRUE(SaveProjectFile(vip.get(), vipPath.c_str()));
     EXPECT_EQ(ReadFile(vipPath)[16 + 4 + 17], 0x80) << "source flag bit 15 marks an HD source";

@@ -11,6 +11,7 @@
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/Types.h"
+#include "edit/ObjectCreation.h"
 #include "edit/PlayListEntryOps.h"
 #include "project/Project.h"
 
@@ -58,17 +59,10 @@ inline void Enter(QWidget* dialog, const char* name, const QString& text)
 inline PlayListEntry* AddSourceObject(Project* vip, int t, SampleIndex start, SampleIndex end, Project* source,
                                       SampleIndex sourceStart, std::uint32_t flags)
 {
-    PlayListEntry* object = CreatePlayListEntry();
-    SampleInfo* sourceTrack = GetTrack(source, 0);
-    object->sourceTrack = sourceTrack;
-    object->sourceProject = source;
-    object->sourceStart = sourceStart;
-    object->sourceEnd = sourceStart + (end - start);
-    object->start = start;
-    object->end = end;
-    object->flags = flags;
-    AddUse(sourceTrack);
-    LinkObjectByStart(GetTrack(vip, t), object);
+    PlayListEntry* object =
+        PlaceObject(GetTrack(vip, t), {source, GetTrack(source, 0), sourceStart, sourceStart + (end - start), start});
+    if (object)
+        object->flags = flags;
     return object;
 }
 

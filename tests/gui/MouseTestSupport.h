@@ -9,6 +9,7 @@
 
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
+#include "edit/ObjectCreation.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
@@ -91,25 +92,12 @@ protected:
                              SampleIndex sourceStart = 0)
     {
         SampleInfo* track = GetTrack(project, t);
-        PlayListEntry* object = CreatePlayListEntry();
-        if (!object || !track)
+        if (!track)
             return nullptr;
-        object->sourceTrack = GetTrack(source, 0);
-        object->sourceProject = source;
-        object->start = start;
-        object->end = end;
-        object->sourceStart = sourceStart;
-        object->sourceEnd = sourceStart + end - start;
-        object->hotspot = 0;
-        object->reserved = 0;
-        object->flags = 0;
-        object->group = 0;
-        object->previousGroup = 0;
-        object->fadeIn = 0;
-        object->fadeOut = 0;
-        std::snprintf(object->name, sizeof object->name, "Obj%d", static_cast<int>(start));
-        LinkObjectByStart(track, object);
-        AddUse(object->sourceTrack);
+        PlayListEntry* object =
+            PlaceObject(track, {source, GetTrack(source, 0), sourceStart, sourceStart + end - start, start});
+        if (object)
+            std::snprintf(object->name, sizeof object->name, "Obj%d", static_cast<int>(start));
         return object;
     }
 

@@ -6,6 +6,7 @@
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
+#include "edit/ObjectCreation.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
@@ -59,18 +60,9 @@ TEST_F(ViewCommandWiringFrameTest, TheVirtualClipHasAMinimizedWindowOfItsOwn)
     Project* source = NewProject("SOURCE.RAP", ProjectKind::Physical, 1, 50000);
     Project* arrangement = NewProject("ARRANGE.VIP", ProjectKind::Virtual, 2, 10000);
     ASSERT_TRUE(source && arrangement);
-    PlayListEntry* object = CreatePlayListEntry();
+    PlayListEntry* object = PlaceObject(GetTrack(arrangement, 0), {source, GetTrack(source, 0), 0, 2000, 1000});
     ASSERT_TRUE(object);
-    object->sourceTrack = GetTrack(source, 0);
-    object->sourceProject = source;
-    object->start = 1000;
-    object->end = 3000;
-    object->sourceStart = 0;
-    object->sourceEnd = 2000;
     object->flags = kObjectSelected;
-    object->name[0] = '\0';
-    LinkObjectByStart(GetTrack(arrangement, 0), object);
-    AddUse(object->sourceTrack);
     CChildFrame* arrangementFrame = ProjectFrame(arrangement);
     ASSERT_EQ(m_frame->ActiveChild(), arrangementFrame);
 

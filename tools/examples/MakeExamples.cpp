@@ -10,8 +10,10 @@
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "core/VPointer.h"
+#include "edit/ObjectCreation.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
+#include "project/RangeList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,36 +302,20 @@ public:
                 fadeOut = std::min<std::int32_t>(400, length / 4);
             }
         }
-        PlayListEntry* entry = CreatePlayListEntry();
         SampleInfo* sourceTrack = GetTrack(source, 0);
         SampleInfo* target = GetTrack(m_project.get(), track);
-        if (!entry || !sourceTrack || !target) {
-            if (entry)
-                FreePlayListEntry(entry);
+        const auto start = static_cast<std::int32_t>(std::lround(beat * m_samplesPerBeat));
+        PlayListEntry* entry =
+            sourceTrack && target ? PlaceObject(target, {source, sourceTrack, p.start, p.start + length, start})
+                                  : nullptr;
+        if (!entry) {
             m_ok = false;
             return;
         }
-        entry->sourceProject = source;
-        entry->sourceTrack = sourceTrack;
-        AddUse(sourceTrack);
-        // A pool record keeps old bytes in the fields its constructor leaves alone.
-        entry->hotspot = 0;
-        entry->reserved = 0;
-        entry->flags = 0;
-        entry->group = 0;
-        entry->previousGroup = 0;
-        entry->fadeIn = 0;
-        entry->backgroundColour = 0x00FFFFFF;
-        entry->sourceStart = p.start;
-        entry->sourceEnd = p.start + length;
-        entry->start = static_cast<std::int32_t>(std::lround(beat * m_samplesPerBeat));
-        entry->end = entry->start + length;
         entry->fadeOut = fadeOut;
         entry->volume = volume;
         entry->colour = colour;
-        std::snprintf(entry->name, sizeof entry->name, "%s", name);
-        AddTail(&target->objects, entry);
-        ++target->objectCount;
+        SetEntryName(entry, name);
         m_project->length = std::max(m_project->length, entry->end);
     }
 
