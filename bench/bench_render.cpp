@@ -40,9 +40,9 @@ constexpr std::int32_t kRate = 44100;
 constexpr std::int32_t kSourceLength = 60 * kRate;
 constexpr std::int32_t kTracks = 8;
 constexpr std::int32_t kObjectsPerTrack = 100;
-constexpr std::int32_t kObjectLength = 3 * kRate;   // objects of 3 s, overlapping by 0.5 s
+constexpr std::int32_t kObjectLength = 3 * kRate; // objects of 3 s, overlapping by 0.5 s
 constexpr std::int32_t kObjectStep = kObjectLength - kRate / 2;
-constexpr std::int32_t kLength = kObjectStep * (kObjectsPerTrack - 1) + kObjectLength;  // about 250 s
+constexpr std::int32_t kLength = kObjectStep * (kObjectsPerTrack - 1) + kObjectLength; // about 250 s
 
 struct Fixture {
     std::filesystem::path directory;
@@ -190,8 +190,8 @@ void TwrtoolRender(benchmark::State& state)
     Fixture& data = Data();
     const std::filesystem::path dir = data.directory;
     const char* env = std::getenv("TWRTOOL");
-    const std::filesystem::path tool = env ? std::filesystem::path(env)
-                                           : std::filesystem::canonical("/proc/self/exe").parent_path() / "twrtool";
+    const std::filesystem::path tool =
+        env ? std::filesystem::path(env) : std::filesystem::canonical("/proc/self/exe").parent_path() / "twrtool";
     if (!std::filesystem::exists(tool)) {
         state.SkipWithError("twrtool not found");
         return;
@@ -203,9 +203,8 @@ void TwrtoolRender(benchmark::State& state)
         state.SkipWithError("cannot write the projects");
         return;
     }
-    const std::string command = "XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" + tool.string() +
-                                "' render '" + (dir / "ARRANGE.VIP").string() + "' '" + (dir / "out.wav").string() +
-                                "'";
+    const std::string command = "XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" + tool.string() + "' render '" +
+                                (dir / "ARRANGE.VIP").string() + "' '" + (dir / "out.wav").string() + "'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("twrtool render failed");

@@ -13,7 +13,6 @@
 #include "view/CommandIds.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"
@@ -36,7 +35,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr std::int32_t kRate = 44100;
-
 
 // Fills a track with a decaying sine burst every second, page by page.
 void FillTrack(SampleInfo* track, std::int32_t seed)
@@ -220,7 +218,8 @@ void BM_ZoomStepSamples(benchmark::State& state)
     for (auto _ : state) {
         if (in) {
             RunZoomCommand(shown.project.get(), CommandId::kZoomIn);
-        } else {
+        }
+        else {
             s->first = saved.first;
             s->last = saved.last;
             CopySectionWindow(shown.project.get(), 0);
@@ -231,7 +230,7 @@ void BM_ZoomStepSamples(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomStepSamples)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -63,7 +63,8 @@ void PrepareDirectory()
         std::error_code ignored;
         std::filesystem::remove_all(gDirectory, ignored);
     });
-    for (char* setting : {gSettings.ramDirectory, gSettings.hdDirectory, gSettings.vipDirectory, gSettings.importDirectory})
+    for (char* setting :
+         {gSettings.ramDirectory, gSettings.hdDirectory, gSettings.vipDirectory, gSettings.importDirectory})
         std::snprintf(setting, kSettingsTextSize, "%s", gDirectory.c_str());
     ProjectParams params;
     params.length = 64;
@@ -84,8 +85,8 @@ void PrepareDirectory()
 std::string Describe(const Project* p)
 {
     return std::to_string(static_cast<int>(p->kind)) + " " + std::to_string(p->trackCount) + " " +
-           std::to_string(p->length) + " " + std::to_string(p->sampleRate) + " " + std::to_string(p->rangeCount) +
-           " " + std::to_string(p->cursorCount);
+           std::to_string(p->length) + " " + std::to_string(p->sampleRate) + " " + std::to_string(p->rangeCount) + " " +
+           std::to_string(p->cursorCount);
 }
 
 void Exercise(Project* project)

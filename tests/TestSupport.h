@@ -69,7 +69,6 @@ private:
     std::filesystem::path m_path;
 };
 
-
 // What MakeProject builds; the directory defaults to the fixture's temp dir.
 struct ProjectSpec {
     std::int32_t storage = kStorageRam; // kStorageRam, kStorageHd or kStorageHdNoGraphic
@@ -116,11 +115,13 @@ inline Samples ReadTrack(SampleInfo* track, std::int32_t index = 0, std::int32_t
         for (std::size_t at = 0; at < bytes.size(); at += width) {
             if (width == 1) {
                 out.push_back(static_cast<std::int8_t>(bytes[at]));
-            } else if (width == 2) {
+            }
+            else if (width == 2) {
                 std::int16_t value;
                 std::memcpy(&value, bytes.data() + at, sizeof value);
                 out.push_back(value);
-            } else {
+            }
+            else {
                 std::int32_t value;
                 std::memcpy(&value, bytes.data() + at, sizeof value);
                 out.push_back(value);

@@ -7,7 +7,6 @@
 #include "dsp/Echo.h"
 #include "dsp/Fade.h"
 #include "dsp/Filters.h"
-#include "edit/SampleMix.h"
 #include "dsp/Resample.h"
 #include "dsp/Reverb.h"
 #include "dsp/SampleOps.h"
@@ -15,6 +14,7 @@
 #include "edit/ClipEdit.h"
 #include "edit/ObjectCrossfade.h"
 #include "edit/Resolution.h"
+#include "edit/SampleMix.h"
 #include "edit/TrackCount.h"
 #include "edit/Undo.h"
 #include "edit/VirtualUndo.h"
@@ -158,22 +158,38 @@ bool RunPhysical(Project* project, StepKind kind)
     if (!RequirePhysical(project))
         return false;
     switch (kind) {
-    case StepKind::SetZero: return SetZero(project);
-    case StepKind::AmplitudeDouble: return ChangeAmplitude(project, AmplitudeChange::Double);
-    case StepKind::AmplitudeHalf: return ChangeAmplitude(project, AmplitudeChange::Half);
-    case StepKind::Invert: return InvertRange(project);
-    case StepKind::Backward: return BackwardRange(project);
-    case StepKind::SamplesDouble: return DoubleSampleData(project);
-    case StepKind::SamplesHalf: return HalveSampleData(project);
-    case StepKind::Fade: return FadeRange(project);
-    case StepKind::Normalize: return NormalizeRange(project);
-    case StepKind::Mix: return MixWithClip(project, FindClip(0));
-    case StepKind::BuildLoop: return BuildLoopStep(project);
-    case StepKind::Echo: return Echo(project);
-    case StepKind::Reverb: return Reverb(project);
-    case StepKind::Filter: return Filter(project);
-    case StepKind::Resample: return Resample(project);
-    default: return false;
+    case StepKind::SetZero:
+        return SetZero(project);
+    case StepKind::AmplitudeDouble:
+        return ChangeAmplitude(project, AmplitudeChange::Double);
+    case StepKind::AmplitudeHalf:
+        return ChangeAmplitude(project, AmplitudeChange::Half);
+    case StepKind::Invert:
+        return InvertRange(project);
+    case StepKind::Backward:
+        return BackwardRange(project);
+    case StepKind::SamplesDouble:
+        return DoubleSampleData(project);
+    case StepKind::SamplesHalf:
+        return HalveSampleData(project);
+    case StepKind::Fade:
+        return FadeRange(project);
+    case StepKind::Normalize:
+        return NormalizeRange(project);
+    case StepKind::Mix:
+        return MixWithClip(project, FindClip(0));
+    case StepKind::BuildLoop:
+        return BuildLoopStep(project);
+    case StepKind::Echo:
+        return Echo(project);
+    case StepKind::Reverb:
+        return Reverb(project);
+    case StepKind::Filter:
+        return Filter(project);
+    case StepKind::Resample:
+        return Resample(project);
+    default:
+        return false;
     }
 }
 
@@ -181,22 +197,38 @@ bool RunPhysical(Project* project, StepKind kind)
 bool RunAnyKind(Project* project, const Step& step)
 {
     switch (step.kind) {
-    case StepKind::Range: return MarkRange(project, step.first, step.second);
-    case StepKind::StartToNextZero: return MoveBorder(project, ZeroCrossingMove::StartToNext);
-    case StepKind::EndToNextZero: return MoveBorder(project, ZeroCrossingMove::EndToNext);
-    case StepKind::StartToPreviousZero: return MoveBorder(project, ZeroCrossingMove::StartToPrevious);
-    case StepKind::EndToPreviousZero: return MoveBorder(project, ZeroCrossingMove::EndToPrevious);
-    case StepKind::Copy: return ClipCopy(project);
-    case StepKind::Cut: return ClipCut(project);
-    case StepKind::Delete: return ClipDelete(project);
-    case StepKind::Extract: return ClipExtract(project);
-    case StepKind::Insert: return ClipInsert(project);
-    case StepKind::InsertWorkspace: return ClipInsertWorkspace(project);
-    case StepKind::Overwrite: return ClipOverwrite(project);
-    case StepKind::Crossfade: return Crossfade(project);
-    case StepKind::Mono: return MakeMono(project);
-    case StepKind::Stereo: return MakeStereo(project);
-    default: return false;
+    case StepKind::Range:
+        return MarkRange(project, step.first, step.second);
+    case StepKind::StartToNextZero:
+        return MoveBorder(project, ZeroCrossingMove::StartToNext);
+    case StepKind::EndToNextZero:
+        return MoveBorder(project, ZeroCrossingMove::EndToNext);
+    case StepKind::StartToPreviousZero:
+        return MoveBorder(project, ZeroCrossingMove::StartToPrevious);
+    case StepKind::EndToPreviousZero:
+        return MoveBorder(project, ZeroCrossingMove::EndToPrevious);
+    case StepKind::Copy:
+        return ClipCopy(project);
+    case StepKind::Cut:
+        return ClipCut(project);
+    case StepKind::Delete:
+        return ClipDelete(project);
+    case StepKind::Extract:
+        return ClipExtract(project);
+    case StepKind::Insert:
+        return ClipInsert(project);
+    case StepKind::InsertWorkspace:
+        return ClipInsertWorkspace(project);
+    case StepKind::Overwrite:
+        return ClipOverwrite(project);
+    case StepKind::Crossfade:
+        return Crossfade(project);
+    case StepKind::Mono:
+        return MakeMono(project);
+    case StepKind::Stereo:
+        return MakeStereo(project);
+    default:
+        return false;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The steps of twrtool apply: each runs one menu command of the project
 // view the way it runs after its dialog returned OK with the settings as

@@ -40,4 +40,3 @@ struct Command {
 struct CommandRegistration {
     explicit CommandRegistration(const Command& command);
 };
-

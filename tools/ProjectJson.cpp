@@ -87,7 +87,9 @@ Json ObjectJson(const PlayListEntry* e)
 {
     const bool missing = IsObjectWithoutSound(*e);
     return {{"name", std::string(e->name)},
-            {"source", std::string(e->sourceProject ? e->sourceProject->name : missing ? e->missingSource : "")},
+            {"source", std::string(e->sourceProject ? e->sourceProject->name
+                                   : missing        ? e->missingSource
+                                                    : "")},
             {"source_missing", missing},
             {"source_track", SourceTrackIndex(e)},
             {"source_start", e->sourceStart},

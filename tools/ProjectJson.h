@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // What the file commands of twrtool share: the program's start-up state
 // (globals and TWR4.INI), the collection of every message, the release of

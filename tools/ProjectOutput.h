@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // Writing a project in the format its output path's extension names, as
 // twrtool convert does: .rap, .hdp, .vip natively, .wav exported.

@@ -5,11 +5,11 @@
 #include "ProjectJson.h"
 #include "SettingAssignments.h"
 
+#include "core/AtomicFile.h"
 #include "core/ShowMessage.h"
 #include "devices/BlockRenderer.h"
 #include "devices/PlaybackEngine.h"
 #include "devices/TrackRender.h"
-#include "core/AtomicFile.h"
 #include "formats/ProjectFile.h"
 #include "formats/WaveExport.h"
 #include "project/Project.h"
@@ -56,18 +56,18 @@ bool WriteRender(Project* project, const std::string& path)
     AtomicFile out(path);
     WriteWaveHeader(out, channels, 16, project->sampleRate, dataBytes, window.end - window.start);
     std::int64_t written = 0;
-    const bool rendered = RenderPlayOnce(project, PlaybackEngine::BlockFramesFor(project),
-                                         [&](std::span<const std::int16_t> frames) {
-                                             std::vector<std::uint8_t> bytes(frames.size() * 2);
-                                             for (std::size_t i = 0; i < frames.size(); ++i) {
-                                                 const auto v = static_cast<std::uint16_t>(frames[i]);
-                                                 bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-                                                 bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-                                             }
-                                             out.Write(bytes);
-                                             written += static_cast<std::int64_t>(bytes.size());
-                                             return out.Ok();
-                                         });
+    const bool rendered =
+        RenderPlayOnce(project, PlaybackEngine::BlockFramesFor(project), [&](std::span<const std::int16_t> frames) {
+            std::vector<std::uint8_t> bytes(frames.size() * 2);
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                const auto v = static_cast<std::uint16_t>(frames[i]);
+                bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+                bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+            }
+            out.Write(bytes);
+            written += static_cast<std::int64_t>(bytes.size());
+            return out.Ok();
+        });
     if (!rendered || written != dataBytes)
         return out.Ok() ? false : ShowWriteFailure(path.c_str(), out.ErrorText());
     if ((dataBytes & 1) != 0)
@@ -102,7 +102,6 @@ CommandAction DeclareRender(CLI::App& app)
 }
 
 const CommandRegistration kRegistration({"render", "IN OUT.wav [--range S:E] [--set KEY=VALUE]...",
-                                         "render IN into a 16-bit WAV file as \"Play once\" plays it",
-                                         DeclareRender});
+                                         "render IN into a 16-bit WAV file as \"Play once\" plays it", DeclareRender});
 
 } // namespace

@@ -13,8 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +67,8 @@ bool PrintRendered(Project* project, SampleInfo* track, std::int64_t start, std:
     std::vector<std::int16_t> piece(1 << 16);
     std::string out;
     for (std::int64_t at = start; at < end;) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(piece.size())));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(piece.size())));
         const std::span<std::int16_t> part(piece.data(), n);
         if (!RenderVirtualTrack(track, static_cast<SampleIndex>(at), part))
             return false;

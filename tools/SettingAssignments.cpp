@@ -46,7 +46,8 @@ bool AssignSettingsForRun(const std::vector<std::string>& assignments)
     for (const std::string& text : assignments) {
         const std::size_t equals = text.find('=');
         const std::string_view key = std::string_view(text).substr(0, equals);
-        const std::string_view value = equals == std::string::npos ? std::string_view() : std::string_view(text).substr(equals + 1);
+        const std::string_view value =
+            equals == std::string::npos ? std::string_view() : std::string_view(text).substr(equals + 1);
         const SettingKey* found = FindSettingKey(key);
         if (!found) {
             ShowMessage("Unknown setting \"" + std::string(key) + "\"");

@@ -163,9 +163,11 @@ int main(int argc, char* argv[])
 {
     try {
         return Run(argc, argv);
-    } catch (const std::exception& error) {
+    }
+    catch (const std::exception& error) {
         std::fprintf(stderr, "twrtool: %s\n", error.what());
-    } catch (...) {
+    }
+    catch (...) {
         std::fputs("twrtool: unexpected failure\n", stderr);
     }
     return kExitFailure;

@@ -59,8 +59,7 @@ bool CopyFileAtomically(const std::string& source, const std::string& destinatio
     FileDescriptor to(::mkstemp(temp.data()));
     if (to.Get() < 0)
         return false;
-    bool ok = ::fchmod(to.Get(), info.st_mode & 0777) == 0 && CopyBytes(from.Get(), to.Get())
-        && ::fsync(to.Get()) == 0;
+    bool ok = ::fchmod(to.Get(), info.st_mode & 0777) == 0 && CopyBytes(from.Get(), to.Get()) && ::fsync(to.Get()) == 0;
     ok = to.Close() && ok;
     ok = ok && ::rename(temp.c_str(), destination.c_str()) == 0;
     if (!ok)
@@ -69,11 +68,11 @@ bool CopyFileAtomically(const std::string& source, const std::string& destinatio
 }
 
 void CopyList::AddSection(const std::vector<InfEntry>& entries, const std::string& sourceDir,
-    const std::string& destinationDir)
+                          const std::string& destinationDir)
 {
     for (const InfEntry& entry : entries) {
         m_items.push_back({MakePath(sourceDir, entry.source), MakePath(destinationDir, entry.destination),
-            entry.optional, entry.overwrite});
+                           entry.optional, entry.overwrite});
     }
 }
 
@@ -89,11 +88,14 @@ bool CopyList::CopyAll(SetupUi& ui, std::string* failed)
         bool ok = true;
         if (!Exists(item.source)) {
             ok = item.optional;
-        } else if (item.overwrite == OverwriteMode::Never && Exists(item.destination)) {
+        }
+        else if (item.overwrite == OverwriteMode::Never && Exists(item.destination)) {
             ok = true;
-        } else if (item.overwrite == OverwriteMode::MergeIni && Exists(item.destination)) {
+        }
+        else if (item.overwrite == OverwriteMode::MergeIni && Exists(item.destination)) {
             ok = MergeProfileFile(item.source, item.destination);
-        } else {
+        }
+        else {
             ok = CopyFileAtomically(item.source, item.destination);
         }
         if (!ok) {

@@ -22,7 +22,7 @@ public:
 
     // Queues every entry of an INF section; source and destination are directories.
     void AddSection(const std::vector<InfEntry>& entries, const std::string& sourceDir,
-        const std::string& destinationDir);
+                    const std::string& destinationDir);
 
     // Copies everything queued and empties the list. Stops at the first file
     // that cannot be copied and returns false; `failed` then names it.

@@ -36,9 +36,12 @@ void SetDebugName(std::string name)
 bool IsDebugOutputOn()
 {
     switch (g_mode) {
-    case DebugOutput::On: return true;
-    case DebugOutput::Off: return false;
-    case DebugOutput::Auto: break;
+    case DebugOutput::On:
+        return true;
+    case DebugOutput::Off:
+        return false;
+    case DebugOutput::Auto:
+        break;
     }
     return DebuggerAttached();
 }

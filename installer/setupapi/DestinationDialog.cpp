@@ -6,8 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-DestinationDialog::DestinationDialog(int id, int helpId, QWidget* parent)
-    : SetupDialog(id, helpId, parent)
+DestinationDialog::DestinationDialog(int id, int helpId, QWidget* parent) : SetupDialog(id, helpId, parent)
 {
     auto* form = new QFormLayout;
     Body()->addLayout(form);

@@ -14,10 +14,14 @@ DialogEvent ParseDialogEvent(std::string_view text)
 std::string_view DialogEventName(DialogEvent event)
 {
     switch (event) {
-    case DialogEvent::Exit: return "EXIT";
-    case DialogEvent::Reactivate: return "REACTIVATE";
-    case DialogEvent::Back: return "BACK";
-    case DialogEvent::Continue: break;
+    case DialogEvent::Exit:
+        return "EXIT";
+    case DialogEvent::Reactivate:
+        return "REACTIVATE";
+    case DialogEvent::Back:
+        return "BACK";
+    case DialogEvent::Continue:
+        break;
     }
     return "CONTINUE";
 }

@@ -7,42 +7,42 @@ DialogText TextOfDialog(int id)
     switch (id) {
     case dialog::kWelcome:
         return {QStringLiteral("Welcome"),
-            QStringLiteral("Welcome to the Tonewright setup.\n\n"
-                           "Setup installs Tonewright, its short description, a demo document and "
-                           "example projects, creates the project directories, writes the directories "
-                           "into TWR4.INI and adds the folder \"VORN\" with three launchers to your "
-                           "application menu.\n\n"
-                           "Choose Continue to go on, or Exit to leave without installing.")};
+                QStringLiteral("Welcome to the Tonewright setup.\n\n"
+                               "Setup installs Tonewright, its short description, a demo document and "
+                               "example projects, creates the project directories, writes the directories "
+                               "into TWR4.INI and adds the folder \"VORN\" with three launchers to your "
+                               "application menu.\n\n"
+                               "Choose Continue to go on, or Exit to leave without installing.")};
     case dialog::kQuit:
         return {QStringLiteral("Exit Setup"),
-            QStringLiteral("Tonewright is not completely installed yet.\n\n"
-                           "If you exit now, you can run twrsetup again later to install it.")};
+                QStringLiteral("Tonewright is not completely installed yet.\n\n"
+                               "If you exit now, you can run twrsetup again later to install it.")};
     case dialog::kDestination:
         return {QStringLiteral("Directories"),
-            QStringLiteral("Setup installs the program into the folder VORN inside the program "
-                           "directory and creates the project directories RAP, HDP and VIP inside "
-                           "the project directory. TWR4.INI is written into the settings directory.")};
+                QStringLiteral("Setup installs the program into the folder VORN inside the program "
+                               "directory and creates the project directories RAP, HDP and VIP inside "
+                               "the project directory. TWR4.INI is written into the settings directory.")};
     case dialog::kFailed:
         return {QStringLiteral("Setup Failed"),
-            QStringLiteral("Tonewright could not be installed completely.\n\n"
-                           "Correct the problem that was reported and run twrsetup again.")};
+                QStringLiteral("Tonewright could not be installed completely.\n\n"
+                               "Correct the problem that was reported and run twrsetup again.")};
     case dialog::kCancelled:
         return {QStringLiteral("Setup Cancelled"),
-            QStringLiteral("Setup was cancelled; Tonewright is not completely installed.\n\n"
-                           "Run twrsetup again to install it.")};
+                QStringLiteral("Setup was cancelled; Tonewright is not completely installed.\n\n"
+                               "Run twrsetup again to install it.")};
     case dialog::kComplete:
         return {QStringLiteral("Setup Complete"),
-            QStringLiteral("Tonewright is installed.\n\n"
-                           "Start it from the folder \"VORN\" of your application menu: "
-                           "Tonewright-Demo starts the program, TwrHelp.txt shows its short "
-                           "description and Twr-Demo.txt the demo notes.")};
+                QStringLiteral("Tonewright is installed.\n\n"
+                               "Start it from the folder \"VORN\" of your application menu: "
+                               "Tonewright-Demo starts the program, TwrHelp.txt shows its short "
+                               "description and Twr-Demo.txt the demo notes.")};
     case dialog::kHelp:
         return {QStringLiteral("Setup Help"), QString()};
     case dialog::kBadPath:
         return {QStringLiteral("Invalid Directory"),
-            QStringLiteral("One of the directories is not valid.\n\n"
-                           "Enter each directory as an absolute path (beginning with \"/\") whose "
-                           "names are at most 255 bytes long.")};
+                QStringLiteral("One of the directories is not valid.\n\n"
+                               "Enter each directory as an absolute path (beginning with \"/\") whose "
+                               "names are at most 255 bytes long.")};
     default:
         break;
     }

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 std::vector<std::string_view> SplitFields(std::string_view line)
 {
     std::vector<std::string_view> fields;

@@ -22,7 +22,6 @@ struct IniText {
     bool endsWithNewline = true;
 };
 
-
 bool HasLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -103,9 +102,9 @@ std::optional<std::string_view> KeyOf(std::string_view line)
 }
 
 struct SectionRange {
-    std::size_t header;     // index of the "[name]" line
-    std::size_t end;        // one past the last line of the section
-    std::size_t lastEntry;  // index of its last non-blank line
+    std::size_t header;    // index of the "[name]" line
+    std::size_t end;       // one past the last line of the section
+    std::size_t lastEntry; // index of its last non-blank line
 };
 
 std::optional<SectionRange> FindSection(const IniText& ini, std::string_view section)
@@ -136,8 +135,7 @@ std::optional<std::size_t> FindKey(const IniText& ini, const SectionRange& range
 }
 
 // Sets key=value in the parsed text; returns whether anything changed.
-bool SetKey(IniText& ini, std::string_view section, std::string_view key, std::string_view value,
-    bool replaceExisting)
+bool SetKey(IniText& ini, std::string_view section, std::string_view key, std::string_view value, bool replaceExisting)
 {
     const std::string line = std::string(key) + "=" + std::string(value);
     const auto range = FindSection(ini, section);
@@ -163,8 +161,7 @@ bool SetKey(IniText& ini, std::string_view section, std::string_view key, std::s
 
 } // namespace
 
-std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
-    std::string_view key)
+std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section, std::string_view key)
 {
     const auto content = ReadWholeFile(path);
     if (!content)
@@ -180,12 +177,11 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
     return std::string(Trim(std::string_view(line).substr(line.find('=') + 1)));
 }
 
-bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
-    std::string_view value)
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    if (Trim(section).empty() || section.find(']') != std::string_view::npos || HasLineBreak(section)
-        || Trim(key).empty() || key.find('=') != std::string_view::npos || HasLineBreak(key)
-        || HasLineBreak(value) || Trim(key).front() == ';' || Trim(key).front() == '[')
+    if (Trim(section).empty() || section.find(']') != std::string_view::npos || HasLineBreak(section) ||
+        Trim(key).empty() || key.find('=') != std::string_view::npos || HasLineBreak(key) || HasLineBreak(value) ||
+        Trim(key).front() == ';' || Trim(key).front() == '[')
         return false;
     const auto content = ReadWholeFile(path);
     if (!content)

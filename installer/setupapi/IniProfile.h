@@ -13,14 +13,13 @@
 // temporary file beside them, then renamed over the old one.
 
 // The value of a key, or nothing when the file, section or key is missing.
-std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
-    std::string_view key);
+std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section, std::string_view key);
 
 // Writes key=value into the section. Refuses (returns false) a section with
 // "]" or a line break, a key with "=" or a line break, a value with a line
 // break, and files it cannot read or write.
-[[nodiscard]] bool WriteProfileString(const std::string& path, std::string_view section,
-    std::string_view key, std::string_view value);
+[[nodiscard]] bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
+                                      std::string_view value);
 
 // Adds to `destination` every key of `source` that `destination` lacks
 // (creating sections as needed); existing keys keep their values. A missing

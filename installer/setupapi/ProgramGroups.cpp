@@ -22,7 +22,8 @@ std::string FileNamePart(std::string_view name)
     for (unsigned char c : name) {
         if (std::isalnum(c) || c == '.' || c == '-') {
             part += static_cast<char>(c);
-        } else {
+        }
+        else {
             char escaped[4];
             std::snprintf(escaped, sizeof escaped, "_%02x", c);
             part += escaped;
@@ -36,11 +37,21 @@ std::string EscapeXml(std::string_view text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -83,8 +94,12 @@ bool WriteMergeFile(std::string_view group)
             "<Menu>\n"
             "  <Name>Applications</Name>\n"
             "  <Menu>\n"
-            "    <Name>" << EscapeXml(group) << "</Name>\n"
-            "    <Directory>" << kVendor << FileNamePart(group) << ".directory</Directory>\n"
+            "    <Name>"
+         << EscapeXml(group)
+         << "</Name>\n"
+            "    <Directory>"
+         << kVendor << FileNamePart(group)
+         << ".directory</Directory>\n"
             "    <Include>\n";
     for (const std::string& item : ItemsOfGroup(group))
         menu << "      <Filename>" << EscapeXml(item) << "</Filename>\n";
@@ -99,19 +114,19 @@ bool WriteMergeFile(std::string_view group)
 std::string MenuDirectoryFile(std::string_view group)
 {
     return MakePath(MakePath(DataDirectory(), "desktop-directories"),
-        std::string(kVendor) + FileNamePart(group) + ".directory");
+                    std::string(kVendor) + FileNamePart(group) + ".directory");
 }
 
 std::string MenuMergeFile(std::string_view group)
 {
     return MakePath(MakePath(ConfigDirectory(), "menus/applications-merged"),
-        std::string(kVendor) + FileNamePart(group) + ".menu");
+                    std::string(kVendor) + FileNamePart(group) + ".menu");
 }
 
 std::string MenuItemFile(std::string_view group, std::string_view title)
 {
     return MakePath(ApplicationsDirectory(),
-        std::string(kVendor) + FileNamePart(group) + "-" + FileNamePart(title) + ".desktop");
+                    std::string(kVendor) + FileNamePart(group) + "-" + FileNamePart(title) + ".desktop");
 }
 
 std::string EscapeDesktopValue(std::string_view value)
@@ -119,11 +134,21 @@ std::string EscapeDesktopValue(std::string_view value)
     std::string out;
     for (char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -151,14 +176,15 @@ bool CreateMenuGroup(std::string_view group)
     entry << "[Desktop Entry]\n"
              "Type=Directory\n"
              "Version=1.0\n"
-             "Name=" << EscapeDesktopValue(group) << "\n"
+             "Name="
+          << EscapeDesktopValue(group)
+          << "\n"
              "Icon=folder\n";
     return WriteFileAtomically(MenuDirectoryFile(group), entry.str()) && WriteMergeFile(group);
 }
 
-bool CreateMenuItem(std::string_view group, std::string_view title,
-    std::span<const std::string> arguments, std::string_view workingDir, std::string_view icon,
-    Replace replace)
+bool CreateMenuItem(std::string_view group, std::string_view title, std::span<const std::string> arguments,
+                    std::string_view workingDir, std::string_view icon, Replace replace)
 {
     if (arguments.empty())
         return false;
@@ -177,8 +203,11 @@ bool CreateMenuItem(std::string_view group, std::string_view title,
     entry << "[Desktop Entry]\n"
              "Type=Application\n"
              "Version=1.0\n"
-             "Name=" << EscapeDesktopValue(title) << "\n"
-             "Exec=" << EscapeDesktopValue(exec) << "\n";
+             "Name="
+          << EscapeDesktopValue(title)
+          << "\n"
+             "Exec="
+          << EscapeDesktopValue(exec) << "\n";
     if (!workingDir.empty())
         entry << "Path=" << EscapeDesktopValue(workingDir) << "\n";
     if (!icon.empty())

@@ -23,8 +23,8 @@
 // unless `replace` is Replace::Yes.
 enum class Replace { No, Yes };
 [[nodiscard]] bool CreateMenuItem(std::string_view group, std::string_view title,
-    std::span<const std::string> arguments, std::string_view workingDir, std::string_view icon,
-    Replace replace);
+                                  std::span<const std::string> arguments, std::string_view workingDir,
+                                  std::string_view icon, Replace replace);
 
 // Paths of the files behind a group and an item.
 std::string MenuDirectoryFile(std::string_view group);

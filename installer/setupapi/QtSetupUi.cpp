@@ -85,8 +85,8 @@ std::vector<int> QtSetupUi::Stack() const
 
 void QtSetupUi::BeginProgress(int total)
 {
-    m_progress = std::make_unique<QProgressDialog>(QObject::tr("Copying files..."), QString(), 0,
-        std::max(total, 1), m_frame.get());
+    m_progress = std::make_unique<QProgressDialog>(QObject::tr("Copying files..."), QString(), 0, std::max(total, 1),
+                                                   m_frame.get());
     m_progress->setObjectName(QStringLiteral("CopyProgress"));
     m_progress->setWindowTitle(QStringLiteral("Tonewright Setup"));
     m_progress->setWindowModality(Qt::ApplicationModal);
@@ -111,8 +111,7 @@ void QtSetupUi::EndProgress()
 
 void QtSetupUi::ShowErrorBox(std::string_view caption, std::string_view text)
 {
-    QMessageBox box(QMessageBox::Critical, ToQString(caption), ToQString(text), QMessageBox::Ok,
-        Owner());
+    QMessageBox box(QMessageBox::Critical, ToQString(caption), ToQString(text), QMessageBox::Ok, Owner());
     box.setObjectName(QStringLiteral("SetupErrorBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -121,8 +120,7 @@ void QtSetupUi::ShowErrorBox(std::string_view caption, std::string_view text)
 void QtSetupUi::ShowWarningBox(std::string_view caption, std::string_view text)
 {
     QApplication::beep();
-    QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), QMessageBox::Ok,
-        Owner());
+    QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), QMessageBox::Ok, Owner());
     box.setObjectName(QStringLiteral("SetupWarningBox"));
     box.exec();
 }

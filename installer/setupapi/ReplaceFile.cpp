@@ -48,16 +48,15 @@ bool WriteAt(int fd, const std::string& bytes, off_t offset)
 
 } // namespace
 
-int ReplaceFile(const std::string& path, std::string_view oldText, std::string_view newText,
-    std::size_t fieldSize)
+int ReplaceFile(const std::string& path, std::string_view oldText, std::string_view newText, std::size_t fieldSize)
 {
     std::string patch(newText);
     if (patch.empty() || patch.back() != '/')
         patch += '/';
     patch += '\0';
     if (patch.size() > fieldSize) {
-        WriteToLogFile("  Not patched: %s (the new text needs %zu bytes, the field holds %zu)",
-            path.c_str(), patch.size(), fieldSize);
+        WriteToLogFile("  Not patched: %s (the new text needs %zu bytes, the field holds %zu)", path.c_str(),
+                       patch.size(), fieldSize);
         return -1;
     }
 
@@ -84,15 +83,15 @@ int ReplaceFile(const std::string& path, std::string_view oldText, std::string_v
         bytesRead = static_cast<std::size_t>(n);
         const std::size_t scanEnd = bytesRead > kOverlap ? bytesRead - kOverlap : bytesRead;
         for (std::size_t pos = 0; pos < scanEnd;) {
-            if (pos + oldText.size() > bytesRead
-                || std::memcmp(buffer.data() + pos, oldText.data(), oldText.size()) != 0) {
+            if (pos + oldText.size() > bytesRead ||
+                std::memcmp(buffer.data() + pos, oldText.data(), oldText.size()) != 0) {
                 ++pos;
                 continue;
             }
             const off_t at = offset + static_cast<off_t>(pos);
             if (at + static_cast<off_t>(patch.size()) > fileSize) {
                 WriteToLogFile("  Not patched: %s at offset %lld (the field runs past the end of the file)",
-                    path.c_str(), static_cast<long long>(at));
+                               path.c_str(), static_cast<long long>(at));
                 pos += oldText.size();
                 continue;
             }

@@ -18,5 +18,4 @@
 //
 // Returns the number of replacements, or −1 when the file cannot be opened
 // for reading and writing or the replacement does not fit.
-int ReplaceFile(const std::string& path, std::string_view oldText, std::string_view newText,
-    std::size_t fieldSize);
+int ReplaceFile(const std::string& path, std::string_view oldText, std::string_view newText, std::size_t fieldSize);

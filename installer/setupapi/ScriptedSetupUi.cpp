@@ -2,12 +2,11 @@
 
 #include "SymbolTable.h"
 
-ScriptedSetupUi::ScriptedSetupUi(std::vector<ScriptedAnswer> answers)
-    : m_answers(answers.begin(), answers.end())
-{
-}
+ScriptedSetupUi::ScriptedSetupUi(std::vector<ScriptedAnswer> answers) : m_answers(answers.begin(), answers.end())
+{}
 
-void ScriptedSetupUi::ShowFrame(std::string_view) {}
+void ScriptedSetupUi::ShowFrame(std::string_view)
+{}
 
 void ScriptedSetupUi::CloseFrame()
 {
@@ -23,7 +22,8 @@ void ScriptedSetupUi::RunDialog(int id, int, SymbolTable& symbols)
     if (!m_answers.empty() && m_answers.front().dialog == id) {
         answer = std::move(m_answers.front());
         m_answers.pop_front();
-    } else {
+    }
+    else {
         answer = DefaultAnswer(id, symbols);
     }
     if (id == dialog::kDestination) {
@@ -83,7 +83,8 @@ void ScriptedSetupUi::StepProgress(int done, std::string_view)
     m_progressSteps = done;
 }
 
-void ScriptedSetupUi::EndProgress() {}
+void ScriptedSetupUi::EndProgress()
+{}
 
 void ScriptedSetupUi::ShowErrorBox(std::string_view caption, std::string_view text)
 {

@@ -38,7 +38,11 @@ public:
     ScriptedSetupUi() = default;
     explicit ScriptedSetupUi(std::vector<ScriptedAnswer> answers);
 
-    void SetDefaults(Defaults defaults) { m_defaults = std::move(defaults); m_hasDefaults = true; }
+    void SetDefaults(Defaults defaults)
+    {
+        m_defaults = std::move(defaults);
+        m_hasDefaults = true;
+    }
     // Lines "dialog <n> <EVENT>" and "box <caption>: <text>" go here as they happen.
     void SetTrace(std::FILE* stream) { m_trace = stream; }
     // Without a trace, message boxes are printed here as "<caption>: <text>",

@@ -9,10 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SetupDialog::SetupDialog(int id, int helpId, QWidget* parent)
-    : QDialog(parent)
-    , m_id(id)
-    , m_helpId(helpId)
+SetupDialog::SetupDialog(int id, int helpId, QWidget* parent) : QDialog(parent), m_id(id), m_helpId(helpId)
 {
     setObjectName(QStringLiteral("SetupDialog%1").arg(id));
     const DialogText text = TextOfDialog(id);
@@ -90,7 +87,8 @@ void SetupDialog::reject()
     QDialog::reject();
 }
 
-void SetupDialog::LoadSymbols(const SymbolTable&) {}
+void SetupDialog::LoadSymbols(const SymbolTable&)
+{}
 
 void SetupDialog::StoreSymbols(SymbolTable& symbols) const
 {

@@ -59,7 +59,8 @@ void Error(const char* format, ...)
     if (SetupSession::HasCurrent()) {
         SetupSession& session = SetupSession::Current();
         session.Ui().ShowWarningBox(session.AppName(), text);
-    } else {
+    }
+    else {
         std::fprintf(stderr, "%s\n", text);
     }
 }

@@ -7,9 +7,7 @@
 
 #include <cmath>
 
-SetupFrame::SetupFrame(const QString& caption, QWidget* parent)
-    : QWidget(parent)
-    , m_caption(caption)
+SetupFrame::SetupFrame(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption)
 {
     setObjectName(QStringLiteral("SetupFrame"));
     setWindowTitle(caption);

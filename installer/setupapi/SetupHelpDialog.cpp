@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SetupHelpDialog::SetupHelpDialog(int id, const QString& text, QWidget* parent)
-    : QDialog(parent)
+SetupHelpDialog::SetupHelpDialog(int id, const QString& text, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SetupDialog%1").arg(id));
     setWindowTitle(QStringLiteral("Tonewright Setup - %1").arg(TextOfDialog(id).title));

@@ -47,8 +47,8 @@ bool IsValidSectionName(std::string_view section)
 
 bool IsPlainFileName(std::string_view name)
 {
-    return !name.empty() && name.size() <= kMaxComponent && name != "." && name != ".."
-        && name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+    return !name.empty() && name.size() <= kMaxComponent && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 std::string MakePath(std::string_view directory, std::string_view name)

@@ -44,8 +44,7 @@ void CreateDir(const std::string& path, int mode)
         StfApiErr(kFailed, "CreateDir", arguments);
 }
 
-void AddSectionFilesToCopyList(const std::string& section, const std::string& source,
-    const std::string& destination)
+void AddSectionFilesToCopyList(const std::string& section, const std::string& source, const std::string& destination)
 {
     const std::string arguments = FormatArguments({section, source, destination});
     if (!IsValidSectionName(section))
@@ -70,7 +69,7 @@ void CopyFilesInCopyList()
 }
 
 void CreateIniKeyValue(const std::string& file, const std::string& section, const std::string& key,
-    const std::string& value, int mode)
+                       const std::string& value, int mode)
 {
     const std::string arguments = FormatArguments({file, section, key, value, std::to_string(mode)});
     if (file != kWinIni && !IsValidFilePath(file))
@@ -104,11 +103,10 @@ void ShowProgmanGroup(const std::string& group, int command, int mode)
         StfApiErr(kFailed, "ShowProgmanGroup", arguments);
 }
 
-void CreateProgManItem(const std::string& group, const std::string& title,
-    std::span<const std::string> commandLine, const std::string& other, int mode)
+void CreateProgManItem(const std::string& group, const std::string& title, std::span<const std::string> commandLine,
+                       const std::string& other, int mode)
 {
-    const std::string arguments
-        = FormatArguments({group, title, Join(commandLine), other, std::to_string(mode)});
+    const std::string arguments = FormatArguments({group, title, Join(commandLine), other, std::to_string(mode)});
     if (!IsValidGroup(group))
         BadArgErr(1, "CreateProgManItem", arguments);
     if (commandLine.empty())
@@ -121,12 +119,12 @@ void CreateProgManItem(const std::string& group, const std::string& title,
         StfApiErr(kFailed, "CreateProgManItem", arguments);
 }
 
-DialogEvent UIStartDlg(std::string_view library, int dialog, std::string_view procedure,
-    int helpDialog, std::string_view helpProcedure)
+DialogEvent UIStartDlg(std::string_view library, int dialog, std::string_view procedure, int helpDialog,
+                       std::string_view helpProcedure)
 {
-    DbgOut("UIStartDlg %.*s %d %.*s (help %d %.*s)", static_cast<int>(library.size()), library.data(),
-        dialog, static_cast<int>(procedure.size()), procedure.data(), helpDialog,
-        static_cast<int>(helpProcedure.size()), helpProcedure.data());
+    DbgOut("UIStartDlg %.*s %d %.*s (help %d %.*s)", static_cast<int>(library.size()), library.data(), dialog,
+           static_cast<int>(procedure.size()), procedure.data(), helpDialog, static_cast<int>(helpProcedure.size()),
+           helpProcedure.data());
     SetupSession& session = SetupSession::Current();
     session.Ui().RunDialog(dialog, helpDialog, session.Symbols());
     return ParseDialogEvent(session.Symbols().Get(symbol::kDialogEvent));

@@ -23,8 +23,7 @@ inline constexpr std::size_t kMaxGroupName = 24;
 void CreateDir(const std::string& path, int mode);
 
 // Queues the files of an INF section for copying from `source` to `destination`.
-void AddSectionFilesToCopyList(const std::string& section, const std::string& source,
-    const std::string& destination);
+void AddSectionFilesToCopyList(const std::string& section, const std::string& source, const std::string& destination);
 
 // Copies every queued file with the progress display.
 void CopyFilesInCopyList();
@@ -33,7 +32,7 @@ void CopyFilesInCopyList();
 // of that name in the configuration directory). With kModeOverwrite an
 // existing key is replaced; otherwise an existing key keeps its value.
 void CreateIniKeyValue(const std::string& file, const std::string& section, const std::string& key,
-    const std::string& value, int mode);
+                       const std::string& value, int mode);
 
 // Creates the program group (a menu folder) / makes sure it exists.
 void CreateProgmanGroup(const std::string& group, int mode);
@@ -42,12 +41,12 @@ void ShowProgmanGroup(const std::string& group, int command, int mode);
 // Creates a launcher titled `title` in the group that runs `commandLine`
 // (program and arguments). `other`, when not empty, is the launcher's icon.
 // With kModeOverwrite an existing launcher of that title is replaced.
-void CreateProgManItem(const std::string& group, const std::string& title,
-    std::span<const std::string> commandLine, const std::string& other, int mode);
+void CreateProgManItem(const std::string& group, const std::string& title, std::span<const std::string> commandLine,
+                       const std::string& other, int mode);
 
 // Runs a dialog of the dialog library and returns its event.
-DialogEvent UIStartDlg(std::string_view library, int dialog, std::string_view procedure,
-    int helpDialog, std::string_view helpProcedure);
+DialogEvent UIStartDlg(std::string_view library, int dialog, std::string_view procedure, int helpDialog,
+                       std::string_view helpProcedure);
 
 // Removes the last `count` dialogs.
 void UIPop(int count);

@@ -9,9 +9,7 @@ SetupSession* g_current = nullptr;
 }
 
 SetupSession::SetupSession(SetupUi& ui, std::string appName)
-    : m_ui(ui)
-    , m_appName(std::move(appName))
-    , m_previous(g_current)
+    : m_ui(ui), m_appName(std::move(appName)), m_previous(g_current)
 {
     g_current = this;
     SetDebugName(m_appName);

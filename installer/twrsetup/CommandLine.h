@@ -14,13 +14,13 @@
 // destination dialog; with --unattended they answer it, and every dialog is
 // answered by script: from --answers FILE first, by default otherwise.
 struct CommandLine {
-    std::string source;   // install source directory (holds TWRSETUP.INF)
-    std::string inf;      // explicit INF file
+    std::string source; // install source directory (holds TWRSETUP.INF)
+    std::string inf;    // explicit INF file
     std::string dest;
     std::string projects;
     std::string settings;
     bool unattended = false;
-    bool trace = false;   // print each dialog and its answer to standard output
+    bool trace = false; // print each dialog and its answer to standard output
     bool debug = false;
     bool help = false;
     std::vector<ScriptedAnswer> answers;

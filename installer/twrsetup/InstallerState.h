@@ -6,9 +6,9 @@
 struct InstallerState {
     std::string appName = "Tonewright-Install"; // caption of the installer's message boxes
     std::string caption = "Tonewright";         // caption of the setup frame
-    std::string dest;        // program destination as entered; after the directories are made, the program directory
-    std::string proDir;      // parent of the project directories RAP, HDP and VIP
-    std::string winDir;      // the settings directory (TWR4.INI and the section "WINDOWS")
+    std::string dest;   // program destination as entered; after the directories are made, the program directory
+    std::string proDir; // parent of the project directories RAP, HDP and VIP
+    std::string winDir; // the settings directory (TWR4.INI and the section "WINDOWS")
     std::string progmanGroup = "VORN";
 };
 

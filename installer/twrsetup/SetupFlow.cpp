@@ -62,9 +62,9 @@ bool AskDestinations(InstallerState& state)
 
 void ShowClosingDialog(SetupOutcome outcome)
 {
-    const int id = outcome == SetupOutcome::Complete ? dialog::kComplete
-        : outcome == SetupOutcome::Cancelled         ? dialog::kCancelled
-                                                     : dialog::kFailed;
+    const int id = outcome == SetupOutcome::Complete    ? dialog::kComplete
+                   : outcome == SetupOutcome::Cancelled ? dialog::kCancelled
+                                                        : dialog::kFailed;
     while (RunDialog(id, "FInfo0DlgProc") == DialogEvent::Reactivate) {
     }
     UIPop(1);
@@ -111,13 +111,15 @@ SetupOutcome RunSetup(InstallerState& state)
         } while (!AskDestinations(state));
         UIPop(1);
         Install(state);
-    } catch (const SetupUnwind& unwind) {
+    }
+    catch (const SetupUnwind& unwind) {
         outcome = unwind.Code() == kUnwindUserQuit ? SetupOutcome::Cancelled : SetupOutcome::Failed;
         CloseLogFile();
     }
     try {
         ShowClosingDialog(outcome);
-    } catch (const SetupUnwind&) {
+    }
+    catch (const SetupUnwind&) {
         // Nothing is left to unwind to: the run ends with what it had.
     }
     session.Ui().CloseFrame();

@@ -13,8 +13,8 @@ std::string SingleInstance::LockFilePath()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat info {};
-    if (runtime && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)
-        && info.st_uid == ::getuid())
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid())
         return std::string(runtime) + "/twrsetup.lock";
     return "/tmp/twrsetup-" + std::to_string(::getuid()) + ".lock";
 }

@@ -86,9 +86,12 @@ bool HasDisplay()
 int ExitCodeOf(SetupOutcome outcome)
 {
     switch (outcome) {
-    case SetupOutcome::Complete: return kExitInstalled;
-    case SetupOutcome::Cancelled: return kExitCancelled;
-    case SetupOutcome::Failed: break;
+    case SetupOutcome::Complete:
+        return kExitInstalled;
+    case SetupOutcome::Cancelled:
+        return kExitCancelled;
+    case SetupOutcome::Failed:
+        break;
     }
     return kExitFailed;
 }

@@ -1,13 +1,11 @@
 #include "app/CMainFrame.h"
 
-#include "view/CChildFrame.h"
-#include "view/CommandIds.h"
 #include "app/CStatusProgress.h"
 #include "app/CTwr4App.h"
 #include "app/FileDrop.h"
+#include "app/PrintView.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
-#include "app/PrintView.h"
 #include "app/RecentFiles.h"
 #include "app/RecordCommand.h"
 #include "app/WindowPlacement.h"
@@ -201,7 +199,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), CommandTarget(Han
         const QRect area = screen->availableGeometry();
         resize(area.width() * 17 / 20, area.height() * 17 / 20);
         move(area.center() - rect().center());
-    } else {
+    }
+    else {
         resize(1000, 700);
     }
 }
@@ -520,8 +519,8 @@ void CMainFrame::CreateActions()
 {
     for (const CommandInfo& info : CommandTable()) {
         const QList<QKeySequence> keys = CommandKeys(info);
-        auto* action = new QAction(info.menuText.empty() ? FromUtf8(info.statusText) : MenuItemText(info.menuText, keys),
-                                   this);
+        auto* action =
+            new QAction(info.menuText.empty() ? FromUtf8(info.statusText) : MenuItemText(info.menuText, keys), this);
         action->setObjectName(QString::number(info.id));
         action->setData(info.id);
         action->setStatusTip(FromUtf8(info.statusText));

@@ -20,7 +20,9 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The main window: an MDI area holding one CChildFrame per project, the top
 // and bottom toolbars, the status bar (message pane and progress bar) and
@@ -59,8 +61,8 @@ public:
     // The action that carries a command's shortcuts and menu-3 text; null for
     // numbers that are not commands.
     QAction* CommandAction(int command) const;
-    QMenu* ProjectMenu(int index) const;  // top-level popups of menu 3
-    QMenu* NoProjectMenu(int index) const;  // top-level popups of menu 2
+    QMenu* ProjectMenu(int index) const;   // top-level popups of menu 3
+    QMenu* NoProjectMenu(int index) const; // top-level popups of menu 2
     // True while the menu bar shows menu 3.
     bool ShowsProjectMenu() const { return m_showsProjectMenu; }
     QToolBar* TopToolBar() const { return m_topToolBar; }
@@ -128,7 +130,7 @@ private:
     QToolBar* m_topToolBar = nullptr;
     QToolBar* m_bottomToolBar = nullptr;
     std::map<int, QAction*> m_actions;
-    std::multimap<int, QAction*> m_extraActions;  // menu-2 items with their own text
+    std::multimap<int, QAction*> m_extraActions; // menu-2 items with their own text
     std::vector<QMenu*> m_projectMenus;
     std::vector<QMenu*> m_noProjectMenus;
     QMenu* m_windowMenu = nullptr;

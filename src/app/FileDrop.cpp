@@ -46,7 +46,8 @@ bool FileDropFilter::eventFilter(QObject* watched, QEvent* event)
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (DroppedFiles(drag->mimeData()).isEmpty()) {
             drag->ignore();
-        } else {
+        }
+        else {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
         }

@@ -68,7 +68,7 @@ void DrawTimeAxis(QPainter& painter, const QRect& picture, const QRect& source, 
     }
 }
 
-}  // namespace
+} // namespace
 
 int PrintPageCount(CTwr4View* view)
 {

@@ -65,10 +65,10 @@ bool RenameProjectWithDialog(Project* project, QWidget* dialogParent)
 
 void DeleteHdProject(QWidget* dialogParent)
 {
-    const QByteArray path = AskOpenFileName(dialogParent, "Delete which HD-project?",
-                                            QString::fromUtf8(gSettings.hdDirectory),
-                                            ProjectFileFilter(ProjectFileKind::Hd))
-                                .toUtf8();
+    const QByteArray path =
+        AskOpenFileName(dialogParent, "Delete which HD-project?", QString::fromUtf8(gSettings.hdDirectory),
+                        ProjectFileFilter(ProjectFileKind::Hd))
+            .toUtf8();
     if (path.isEmpty())
         return;
     DeleteHdProjectFiles(path.constData());

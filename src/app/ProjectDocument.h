@@ -4,8 +4,12 @@
 #include <span>
 
 class QWidget;
-namespace twr { struct Project; }
-namespace twr { struct ProjectParams; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct ProjectParams;
+}
 
 // The project operations that go with a document's life (new virtual
 // projects, renaming, moving and deleting project files). Documents and

@@ -28,9 +28,12 @@ namespace {
 const char* DirectoryOf(ProjectFileKind kind)
 {
     switch (kind) {
-    case ProjectFileKind::Ram: return gSettings.ramDirectory;
-    case ProjectFileKind::Hd: return gSettings.hdDirectory;
-    case ProjectFileKind::Virtual: return gSettings.vipDirectory;
+    case ProjectFileKind::Ram:
+        return gSettings.ramDirectory;
+    case ProjectFileKind::Hd:
+        return gSettings.hdDirectory;
+    case ProjectFileKind::Virtual:
+        return gSettings.vipDirectory;
     }
     return "";
 }
@@ -38,9 +41,12 @@ const char* DirectoryOf(ProjectFileKind kind)
 DirectoryKind DirectoryKindOf(ProjectFileKind kind)
 {
     switch (kind) {
-    case ProjectFileKind::Ram: return DirectoryKind::Ram;
-    case ProjectFileKind::Hd: return DirectoryKind::Hd;
-    case ProjectFileKind::Virtual: return DirectoryKind::Vip;
+    case ProjectFileKind::Ram:
+        return DirectoryKind::Ram;
+    case ProjectFileKind::Hd:
+        return DirectoryKind::Hd;
+    case ProjectFileKind::Virtual:
+        return DirectoryKind::Vip;
     }
     return DirectoryKind::Ram;
 }
@@ -48,9 +54,12 @@ DirectoryKind DirectoryKindOf(ProjectFileKind kind)
 const char* TitleOf(ProjectFileKind kind)
 {
     switch (kind) {
-    case ProjectFileKind::Ram: return "Load RAM-Project...";
-    case ProjectFileKind::Hd: return "Load HD-Project...";
-    case ProjectFileKind::Virtual: return "Load virtual Project ...";
+    case ProjectFileKind::Ram:
+        return "Load RAM-Project...";
+    case ProjectFileKind::Hd:
+        return "Load HD-Project...";
+    case ProjectFileKind::Virtual:
+        return "Load virtual Project ...";
     }
     return "";
 }
@@ -60,9 +69,12 @@ constexpr const char* kWaveFilter = "Wave files (*.wav);;All Files (*)";
 const char* ExtensionOf(ProjectFileKind kind)
 {
     switch (kind) {
-    case ProjectFileKind::Ram: return "rap";
-    case ProjectFileKind::Hd: return "hdp";
-    case ProjectFileKind::Virtual: return "vip";
+    case ProjectFileKind::Ram:
+        return "rap";
+    case ProjectFileKind::Hd:
+        return "hdp";
+    case ProjectFileKind::Virtual:
+        return "vip";
     }
     return "";
 }
@@ -101,9 +113,12 @@ ProjectFileKind KindOf(const Project* project)
 const char* ProjectFileFilter(ProjectFileKind kind)
 {
     switch (kind) {
-    case ProjectFileKind::Ram: return "RAM-Projects (*.rap);;All Files (*)";
-    case ProjectFileKind::Hd: return "HD-Projects (*.hdp);;All Files (*)";
-    case ProjectFileKind::Virtual: return "Virtual Projects (*.vip);;All Files (*)";
+    case ProjectFileKind::Ram:
+        return "RAM-Projects (*.rap);;All Files (*)";
+    case ProjectFileKind::Hd:
+        return "HD-Projects (*.hdp);;All Files (*)";
+    case ProjectFileKind::Virtual:
+        return "Virtual Projects (*.vip);;All Files (*)";
     }
     return "";
 }
@@ -144,7 +159,8 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& di
 
 void OpenProjectCommand(ProjectFileKind kind, QWidget* parent)
 {
-    const QString path = AskOpenFileName(parent, TitleOf(kind), QString::fromUtf8(DirectoryOf(kind)), ProjectFileFilter(kind));
+    const QString path =
+        AskOpenFileName(parent, TitleOf(kind), QString::fromUtf8(DirectoryOf(kind)), ProjectFileFilter(kind));
     if (path.isEmpty())
         return;
     RememberDialogDirectory(kind, path);

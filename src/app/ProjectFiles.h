@@ -5,7 +5,9 @@
 
 class CTwr4Doc;
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The file side of the project commands: the file dialogs of opening,
 // importing and exporting, and the hand-over of the chosen file to the

@@ -31,7 +31,7 @@ QString Normalised(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-}  // namespace
+} // namespace
 
 QStringList RecentFiles()
 {

@@ -26,8 +26,8 @@ std::vector<QRect> CascadeGeometries(QSize workspace, int count, int step)
     std::vector<QRect> frames;
     if (count <= 0)
         return frames;
-    const int positions = std::min({count, PositionsIn(workspace.width() / 3, step),
-                                    PositionsIn(workspace.height() / 3, step)});
+    const int positions =
+        std::min({count, PositionsIn(workspace.width() / 3, step), PositionsIn(workspace.height() / 3, step)});
     const int spread = (positions - 1) * step;
     const QSize size(std::max(workspace.width() - spread, 1), std::max(workspace.height() - spread, 1));
     for (int i = 0; i < count; ++i) {

@@ -121,4 +121,4 @@ void ResetAllocationFailures()
     g_failGlobalCountdown = 0;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -11,8 +11,8 @@ namespace twr {
 // pool blocks, device buffers). Both report failures through ShowMessage and
 // return null. User-interface thread only.
 
-inline constexpr std::uint32_t kMemAny = 1;    // no effect, kept for callers' clarity
-inline constexpr std::uint32_t kMemClear = 2;  // zero-fill the record
+inline constexpr std::uint32_t kMemAny = 1;   // no effect, kept for callers' clarity
+inline constexpr std::uint32_t kMemClear = 2; // zero-fill the record
 
 // Returns size bytes or null. A negative size shows
 // "\n Fatal Error: negative memory-allocation \n"; heap exhaustion shows "No memory".
@@ -57,4 +57,4 @@ void FreeRecord(T* record)
         MyFree(record, static_cast<std::int32_t>(sizeof(T)));
 }
 
-}  // namespace twr
+} // namespace twr

@@ -5,4 +5,4 @@ namespace twr {
 AppSettings gSettings{};
 AppSettings gSettingsSnapshot{};
 
-}  // namespace twr
+} // namespace twr

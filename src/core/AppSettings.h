@@ -87,4 +87,4 @@ inline constexpr std::int32_t kUndoHd = 1 << 2;
 extern AppSettings gSettings;
 extern AppSettings gSettingsSnapshot;
 
-}  // namespace twr
+} // namespace twr

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -175,7 +175,8 @@ void AtomicFile::WriteAll(std::span<const std::uint8_t> bytes)
             if (errno == EINTR)
                 continue;
             Fail(errno);
-        } else {
+        }
+        else {
             done += static_cast<std::size_t>(n);
         }
     }
@@ -266,4 +267,4 @@ bool ShowWriteFailure(const char* path, const std::string& reason)
     return false;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -56,7 +56,7 @@ private:
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;
-    int m_slot = -1;  // entry in the list of temporaries removed on SIGINT / SIGTERM
+    int m_slot = -1; // entry in the list of temporaries removed on SIGINT / SIGTERM
     int m_error = 0;
     Stage m_stage = Stage::None;
     std::int64_t m_written = 0;
@@ -66,4 +66,4 @@ private:
 // Shows "Project not saved" with the path and the reason; returns false.
 bool ShowWriteFailure(const char* path, const std::string& reason);
 
-}  // namespace twr
+} // namespace twr

@@ -21,11 +21,11 @@ struct FreeBlock {
 
 // Header of a chunk, at its start.
 struct Chunk {
-    Chunk* prevPartial;      // chunks with a free block, doubly linked
+    Chunk* prevPartial; // chunks with a free block, doubly linked
     Chunk* nextPartial;
-    FreeBlock* freeBlocks;   // freed blocks (contents undefined)
-    std::int32_t freshNext;  // blocks from here on were never handed out (zero)
-    std::int32_t freeCount;  // freed + fresh blocks
+    FreeBlock* freeBlocks;  // freed blocks (contents undefined)
+    std::int32_t freshNext; // blocks from here on were never handed out (zero)
+    std::int32_t freeCount; // freed + fresh blocks
 };
 
 Chunk* g_partial = nullptr;
@@ -147,4 +147,4 @@ bool ArenaFreeBlock(void* pointer)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -24,4 +24,4 @@ bool ArenaFreeBlock(void* pointer);
 // so that every block is checked on its own).
 bool ArenaEnabled();
 
-}  // namespace twr
+} // namespace twr

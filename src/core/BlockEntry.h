@@ -24,4 +24,4 @@ struct BlockEntry : MinNode {
 
 inline constexpr std::int32_t kBlockSizeLimit = 32768;
 
-}  // namespace twr
+} // namespace twr

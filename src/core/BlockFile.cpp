@@ -170,7 +170,8 @@ bool ReadBlockFile(BlockFile* file, std::int64_t offset, std::span<std::uint8_t>
     const int fd = BlockFileDescriptor(file);
     std::size_t done = 0;
     while (fd >= 0 && done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -203,7 +204,8 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -221,12 +223,12 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
 
 namespace {
 
-bool CopyByReading(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
-                   std::int64_t bytes)
+bool CopyByReading(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset, std::int64_t bytes)
 {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(bytes, 1 << 20)));
     while (bytes > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(buffer.size())));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(bytes, static_cast<std::int64_t>(buffer.size())));
         const std::span<std::uint8_t> chunk(buffer.data(), n);
         if (!ReadBlockFile(from, fromOffset, chunk) || !WriteBlockFile(to, toOffset, chunk))
             return false;
@@ -300,4 +302,4 @@ bool RenameBlockFile(BlockFile* file, const char* newName)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

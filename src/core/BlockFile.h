@@ -42,4 +42,4 @@ int BlockFileDescriptor(const BlockFile* file);
 // renaming %s in %s !" with the file open under its old name.
 [[nodiscard]] bool RenameBlockFile(BlockFile* file, const char* newName);
 
-}  // namespace twr
+} // namespace twr

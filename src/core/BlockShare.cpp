@@ -118,4 +118,4 @@ std::int32_t ShareSlotsInUse()
     return static_cast<std::int32_t>(g_uses.size() - g_freeSlots.size());
 }
 
-}  // namespace twr
+} // namespace twr

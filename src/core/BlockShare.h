@@ -34,4 +34,4 @@ bool MakeBlockPrivate(SampleInfo* track, BlockEntry* block);
 std::int32_t SharedMemoryCount();
 std::int32_t ShareSlotsInUse();
 
-}  // namespace twr
+} // namespace twr

@@ -230,8 +230,7 @@ bool ShareSamples(SampleInfo* source, SampleInfo* destination, std::int32_t sour
     // failure leaves both tracks as they were; the caller then copies.
     MessageCollector quiet;
     BlockChain chain;
-    if (!MakeSharedChain(source, sourcePosition, count, chain) ||
-        !SplitBlockAt(destination, destinationPosition) ||
+    if (!MakeSharedChain(source, sourcePosition, count, chain) || !SplitBlockAt(destination, destinationPosition) ||
         !SplitBlockAt(destination, destinationPosition + count))
         return false;
     UnlinkRange(destination, destinationPosition, destinationPosition + count);
@@ -241,4 +240,4 @@ bool ShareSamples(SampleInfo* source, SampleInfo* destination, std::int32_t sour
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

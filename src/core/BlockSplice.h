@@ -19,10 +19,10 @@ struct SampleInfo;
 // A run of blocks not (yet) in any track, built by one of the Make… calls.
 struct BlockChain {
     MinList blocks;
-    std::int32_t count = 0;   // records
+    std::int32_t count = 0; // records
     std::int32_t samples = 0;
     BlockChain();
-    ~BlockChain();            // releases what was not linked into a track
+    ~BlockChain(); // releases what was not linked into a track
     BlockChain(const BlockChain&) = delete;
     BlockChain& operator=(const BlockChain&) = delete;
 };
@@ -53,4 +53,4 @@ void JoinBlocksAt(SampleInfo* track, std::int32_t index);
 bool ShareSamples(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition,
                   std::int32_t destinationPosition, std::int32_t count);
 
-}  // namespace twr
+} // namespace twr

@@ -69,4 +69,4 @@ std::string MapDefaultDirectory(std::string_view windowsDefault)
     return std::string(windowsDefault);
 }
 
-}  // namespace twr
+} // namespace twr

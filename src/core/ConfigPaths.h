@@ -30,4 +30,4 @@ std::filesystem::path SettingsFilePath();
 // into TWR4.INI are taken as written.
 std::string MapDefaultDirectory(std::string_view windowsDefault);
 
-}  // namespace twr
+} // namespace twr

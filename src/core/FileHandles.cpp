@@ -29,4 +29,4 @@ void ReportFileHandles(int available, int wanted)
         ShowMessageF("Only %d file handles available!", available);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -15,4 +15,4 @@ int RequestFileHandles(int wanted = kWantedFileHandles);
 // Shows "Only %d file handles available!" when available differs from wanted.
 void ReportFileHandles(int available, int wanted = kWantedFileHandles);
 
-}  // namespace twr
+} // namespace twr

@@ -5,4 +5,4 @@ namespace twr {
 FontSettings gFont{};
 FontSettings gFontSnapshot{};
 
-}  // namespace twr
+} // namespace twr

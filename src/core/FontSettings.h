@@ -32,4 +32,4 @@ struct FontSettings {
 extern FontSettings gFont;
 extern FontSettings gFontSnapshot;
 
-}  // namespace twr
+} // namespace twr

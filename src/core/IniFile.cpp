@@ -396,4 +396,4 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -109,4 +109,4 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
 // value that is present.
 std::uint16_t ParseProfileInt(std::string_view value);
 
-}  // namespace twr
+} // namespace twr

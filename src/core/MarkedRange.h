@@ -18,4 +18,4 @@ struct MarkedRange {
     friend bool operator==(const MarkedRange&, const MarkedRange&) = default;
 };
 
-}  // namespace twr
+} // namespace twr

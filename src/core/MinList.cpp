@@ -86,4 +86,4 @@ std::int32_t CountNodes(const MinList& list)
     return n;
 }
 
-}  // namespace twr
+} // namespace twr

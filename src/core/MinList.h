@@ -38,15 +38,33 @@ MinNode* RemTail(MinList* list);
 void Insert(MinList* list, MinNode* node, MinNode* after);
 
 // True when node is a real node (not the tail sentinel).
-inline bool IsRealNode(const MinNode* node) { return node && node->succ; }
+inline bool IsRealNode(const MinNode* node)
+{
+    return node && node->succ;
+}
 // True when node is the last real node of its list.
-inline bool IsLastNode(const MinNode* node) { return node->succ && !node->succ->succ; }
+inline bool IsLastNode(const MinNode* node)
+{
+    return node->succ && !node->succ->succ;
+}
 
-inline MinNode* FirstNode(MinList* list) { return IsRealNode(list->head) ? list->head : nullptr; }
-inline MinNode* LastNode(MinList* list) { return list->IsEmpty() ? nullptr : list->tailPred; }
+inline MinNode* FirstNode(MinList* list)
+{
+    return IsRealNode(list->head) ? list->head : nullptr;
+}
+inline MinNode* LastNode(MinList* list)
+{
+    return list->IsEmpty() ? nullptr : list->tailPred;
+}
 // The node behind / before `node`, or null at the end.
-inline MinNode* NextNode(MinNode* node) { return IsRealNode(node->succ) ? node->succ : nullptr; }
-inline MinNode* PrevNode(MinNode* node) { return (node->pred && node->pred->pred) ? node->pred : nullptr; }
+inline MinNode* NextNode(MinNode* node)
+{
+    return IsRealNode(node->succ) ? node->succ : nullptr;
+}
+inline MinNode* PrevNode(MinNode* node)
+{
+    return (node->pred && node->pred->pred) ? node->pred : nullptr;
+}
 
 // Range over the records of a list, hiding the sentinels:
 //   for (BlockEntry* b : Nodes<BlockEntry>(track->blocks)) ...
@@ -68,12 +86,18 @@ public:
         Iterator() = default;
         explicit Iterator(MinNode* node) : m_node(node), m_next(node && node->succ ? node->succ : nullptr) {}
         T* operator*() const { return static_cast<T*>(m_node); }
-        Iterator& operator++() {
+        Iterator& operator++()
+        {
             m_node = m_next;
             m_next = (m_node && m_node->succ) ? m_node->succ : nullptr;
             return *this;
         }
-        Iterator operator++(int) { Iterator old = *this; ++*this; return old; }
+        Iterator operator++(int)
+        {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
         bool operator==(const Iterator& other) const { return Normal() == other.Normal(); }
 
     private:
@@ -97,4 +121,4 @@ std::int32_t CountNodes(const MinList& list);
 // is the last node: the links of the list agree in both directions.
 bool ListLinksIntact(const MinList& list);
 
-}  // namespace twr
+} // namespace twr

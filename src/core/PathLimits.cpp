@@ -17,4 +17,4 @@ std::optional<std::string> CheckProjectDirectory(std::string_view key, std::stri
            " characters: no project could be kept there";
 }
 
-}  // namespace twr
+} // namespace twr

@@ -16,4 +16,4 @@ inline constexpr std::size_t kProjectDirectoryLimit = 99;
 // placed there fail to load or save. The reason, or none when it fits.
 std::optional<std::string> CheckProjectDirectory(std::string_view key, std::string_view directory);
 
-}  // namespace twr
+} // namespace twr

@@ -29,14 +29,14 @@ struct PoolKind {
 PoolKind BlockPool()
 {
     SystemLists& s = *gSystemLists;
-    return {&s.blockPools, &s.blockPoolCount, &s.freeBlockEntries, &s.freeBlockEntryCount,
+    return {&s.blockPools,      &s.blockPoolCount,        &s.freeBlockEntries,       &s.freeBlockEntryCount,
             sizeof(BlockEntry), "No memory for poolinfo", "No memory for poolmemory"};
 }
 
 PoolKind PlayListPool()
 {
     SystemLists& s = *gSystemLists;
-    return {&s.playListPools, &s.playListPoolCount, &s.freePlayListEntries, &s.freePlayListEntryCount,
+    return {&s.playListPools,      &s.playListPoolCount,        &s.freePlayListEntries,       &s.freePlayListEntryCount,
             sizeof(PlayListEntry), "No memory for PLPoolInfo ", "No memory for PLPoolMemory "};
 }
 
@@ -151,4 +151,4 @@ void FreePlayListEntryList(MinList* list)
     }
 }
 
-}  // namespace twr
+} // namespace twr

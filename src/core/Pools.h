@@ -32,4 +32,4 @@ void FreePlayListEntry(PlayListEntry* entry);
 // Drops the use of each entry's source track, then frees each entry.
 void FreePlayListEntryList(MinList* list);
 
-}  // namespace twr
+} // namespace twr

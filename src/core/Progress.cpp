@@ -123,4 +123,4 @@ void DrawPointerProgress(VPointer* pointer, std::int32_t blockFirst, std::int32_
     }
 }
 
-}  // namespace twr
+} // namespace twr

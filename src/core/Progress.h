@@ -30,4 +30,4 @@ void EndProgress();
 // end sample (called by NextPage / PrevPage).
 void DrawPointerProgress(VPointer* pointer, std::int32_t blockFirst, std::int32_t blockEnd);
 
-}  // namespace twr
+} // namespace twr

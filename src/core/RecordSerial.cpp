@@ -10,4 +10,4 @@ std::uint64_t NextRecordSerial()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-}  // namespace twr
+} // namespace twr

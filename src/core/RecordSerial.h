@@ -15,4 +15,4 @@ inline constexpr std::uint64_t kNoSerial = 0;
 // The next serial: counts up from 1, safe from any thread.
 std::uint64_t NextRecordSerial();
 
-}  // namespace twr
+} // namespace twr

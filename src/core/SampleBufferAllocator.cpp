@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kMappedFrom = std::size_t{2} << 20;
 
-}  // namespace
+} // namespace
 
 void* AllocateSampleBuffer(std::size_t bytes)
 {
@@ -38,4 +38,4 @@ void FreeSampleBuffer(void* pointer, std::size_t bytes) noexcept
         ::munmap(pointer, bytes);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -48,4 +48,4 @@ struct SampleBufferAllocator {
     }
 };
 
-}  // namespace twr
+} // namespace twr

@@ -403,4 +403,4 @@ std::string GraphicFileName(const char* directory, const char* projectName, std:
     return BlockFileName(directory, projectName, 'H', track);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -12,11 +12,11 @@ namespace twr {
 // Block file of an HD track: the samples (or, for graphic level 1, the graphic
 // values) live in this file; each block is a region of it.
 struct BlockFile {
-    char name[130];           // full path, ends in "°"
-    std::int32_t handle;      // open file descriptor + 1, 0 when closed
-    std::int64_t position;    // file position
-    std::int32_t failed;      // 1 after a failed write, until one succeeds (one message per failure run)
-    std::int32_t writable;    // 1 when opened for writing; a file opened for reading is reopened on the first write
+    char name[130];        // full path, ends in "°"
+    std::int32_t handle;   // open file descriptor + 1, 0 when closed
+    std::int64_t position; // file position
+    std::int32_t failed;   // 1 after a failed write, until one succeeds (one message per failure run)
+    std::int32_t writable; // 1 when opened for writing; a file opened for reading is reopened on the first write
 };
 
 // What CreateSample does with an HD track's block file: Create makes a new
@@ -31,35 +31,35 @@ enum class BlockFileOpen : std::int32_t { Create = 0, Attach = 1, Read = 2 };
 // value per 128 samples, which has a child of its own), use count, open
 // pointers, per-section view data and, in virtual projects, its objects.
 struct SampleInfo : MinNode {
-    MinList blocks;               // BlockEntry records in sample order
+    MinList blocks; // BlockEntry records in sample order
     std::int32_t blockCount;
-    std::int32_t length;          // samples
-    std::int32_t bytesPerSample;  // 1, 2 (4 for 17..24 bits)
-    std::int32_t bits;            // 1..16
-    std::int32_t minValue;        // -2^(bits-1)
-    std::int32_t maxValue;        // 2^(bits-1) - 1
-    std::int32_t storage;         // kStorageRam or kStorageHd
-    std::int32_t graphicLevel;    // 0 samples, 1 first graphic level, 2 second
-    std::int32_t useCount;        // objects whose source is this track
-    MinList pointers;             // open VPointer records
+    std::int32_t length;         // samples
+    std::int32_t bytesPerSample; // 1, 2 (4 for 17..24 bits)
+    std::int32_t bits;           // 1..16
+    std::int32_t minValue;       // -2^(bits-1)
+    std::int32_t maxValue;       // 2^(bits-1) - 1
+    std::int32_t storage;        // kStorageRam or kStorageHd
+    std::int32_t graphicLevel;   // 0 samples, 1 first graphic level, 2 second
+    std::int32_t useCount;       // objects whose source is this track
+    MinList pointers;            // open VPointer records
     std::int32_t pointerCount;
-    SampleInfo* graphic;          // next graphic level or null
-    Section sections[3];          // view data per section of the project window
-    BlockFile* blockFile;         // HD tracks only
-    MinList objects;              // PlayListEntry objects (virtual projects)
+    SampleInfo* graphic;  // next graphic level or null
+    Section sections[3];  // view data per section of the project window
+    BlockFile* blockFile; // HD tracks only
+    MinList objects;      // PlayListEntry objects (virtual projects)
     std::int32_t objectCount;
 };
 
 inline constexpr std::int32_t kStorageRam = 1;
 inline constexpr std::int32_t kStorageHd = 2;
-inline constexpr std::int32_t kStorageHdNoGraphic = 6;  // creation parameter only
-inline constexpr std::int32_t kGraphicReduction = 128;  // samples per graphic value
+inline constexpr std::int32_t kStorageHdNoGraphic = 6; // creation parameter only
+inline constexpr std::int32_t kGraphicReduction = 128; // samples per graphic value
 
 struct BlockEntry;
 
 // What CreateSample needs to build a track.
 struct SampleParams {
-    std::int32_t length = 0;           // samples
+    std::int32_t length = 0; // samples
     std::int32_t bits = 16;
     std::int32_t storage = kStorageRam; // kStorageRam, kStorageHd or kStorageHdNoGraphic
 };
@@ -77,7 +77,8 @@ void SetFormat(SampleInfo* track, std::int32_t bits, std::int32_t bytesPerSample
                                        BlockFileOpen open = BlockFileOpen::Create);
 // Builds the RAM blocks of a new, empty track: every block but the last has
 // kBlockSizeLimit bytes. 0 after a message (the track is left empty).
-[[nodiscard]] std::int32_t AllocSampleMem(SampleInfo* track, std::int32_t length, std::int32_t bits, const char* fileName);
+[[nodiscard]] std::int32_t AllocSampleMem(SampleInfo* track, std::int32_t length, std::int32_t bits,
+                                          const char* fileName);
 void FreeSampleMem(SampleInfo* track);
 // Grow / shrink / set the length (SetSampleSize also resizes the graphic
 // levels to length / 128). 1 on success, 0 after a message.
@@ -104,4 +105,4 @@ void DropUse(SampleInfo* track);
 std::string SampleFileName(const char* directory, const char* projectName, std::int32_t track);
 std::string GraphicFileName(const char* directory, const char* projectName, std::int32_t track);
 
-}  // namespace twr
+} // namespace twr

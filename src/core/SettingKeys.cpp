@@ -276,7 +276,8 @@ std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view
     }
     case SettingKind::Path:
     case SettingKind::FaceName: {
-        const auto capacity = static_cast<std::size_t>(key.kind == SettingKind::Path ? kSettingsTextSize : kFaceNameSize);
+        const auto capacity =
+            static_cast<std::size_t>(key.kind == SettingKind::Path ? kSettingsTextSize : kFaceNameSize);
         if (HasControlCharacter(text))
             return name + " must not contain control characters";
         if (key.kind == SettingKind::Path && text.find(' ') != std::string_view::npos)
@@ -300,4 +301,4 @@ std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view
     return name + " cannot be set";
 }
 
-}  // namespace twr
+} // namespace twr

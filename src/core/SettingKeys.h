@@ -76,4 +76,4 @@ bool SettingDiffers(const SettingKey& key, const AppSettings& a, const FontSetti
 [[nodiscard]] std::optional<std::string> AssignSetting(const SettingKey& key, std::string_view text,
                                                        AppSettings& settings, FontSettings& font);
 
-}  // namespace twr
+} // namespace twr

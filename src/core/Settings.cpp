@@ -314,4 +314,4 @@ void ReleaseGlobals()
     gFontSnapshot = FontSettings{};
 }
 
-}  // namespace twr
+} // namespace twr

@@ -32,4 +32,4 @@ void ReadSettings();
 // between tests. Every pooled record must have been returned first.
 void ReleaseGlobals();
 
-}  // namespace twr
+} // namespace twr

@@ -50,7 +50,8 @@ MessageSink SetMessageSink(MessageSink sink)
     return previous;
 }
 
-MessageCollector::MessageCollector() : MessageCollector(Forward::No) {}
+MessageCollector::MessageCollector() : MessageCollector(Forward::No)
+{}
 
 MessageCollector::MessageCollector(Forward forward)
 {
@@ -66,4 +67,4 @@ MessageCollector::~MessageCollector()
     SetMessageSink(std::move(m_previous));
 }
 
-}  // namespace twr
+} // namespace twr

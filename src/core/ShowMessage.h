@@ -42,4 +42,4 @@ private:
     MessageSink m_previous;
 };
 
-}  // namespace twr
+} // namespace twr

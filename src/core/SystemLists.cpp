@@ -37,4 +37,4 @@ void DestroySystemLists()
     gSystemLists = nullptr;
 }
 
-}  // namespace twr
+} // namespace twr

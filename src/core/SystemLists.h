@@ -12,20 +12,20 @@ struct Project;
 // and virtual projects, the active project and the owner of the RAM/HD undo
 // copy. Created cleared by InitGlobals and alive until exit.
 struct SystemLists {
-    MinList blockPools;           // PoolInfo records
+    MinList blockPools; // PoolInfo records
     std::int32_t blockPoolCount;
     MinList freeBlockEntries;
     std::int32_t freeBlockEntryCount;
-    MinList playListPools;        // PoolInfo records of the PlayListEntry pools
+    MinList playListPools; // PoolInfo records of the PlayListEntry pools
     std::int32_t playListPoolCount;
     MinList freePlayListEntries;
     std::int32_t freePlayListEntryCount;
-    MinList physicalProjects;     // RAM and HD projects
+    MinList physicalProjects; // RAM and HD projects
     std::int32_t physicalProjectCount;
-    Project* activeProject;       // where a range or cursor was last chosen
+    Project* activeProject; // where a range or cursor was last chosen
     MinList virtualProjects;
     std::int32_t virtualProjectCount;
-    Project* undoOwner;           // project whose data the RAM/HD undo copy holds
+    Project* undoOwner; // project whose data the RAM/HD undo copy holds
 };
 
 // The one global record; null until InitGlobals succeeds.
@@ -39,4 +39,4 @@ bool CreateSystemLists();
 // record taken from a pool must have been returned first.
 void DestroySystemLists();
 
-}  // namespace twr
+} // namespace twr

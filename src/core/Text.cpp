@@ -46,7 +46,8 @@ void CopyToField(std::span<char> field, std::string_view text)
 std::string GroupDigits(std::int64_t value)
 {
     // The magnitude as unsigned, so that the smallest value has one too.
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const std::string digits = std::to_string(magnitude);
     std::string grouped = value < 0 ? "-" : "";
     const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
@@ -56,4 +57,4 @@ std::string GroupDigits(std::int64_t value)
     return grouped;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -23,4 +23,4 @@ void CopyToField(std::span<char> field, std::string_view text);
 // leading '-' for negative values.
 std::string GroupDigits(std::int64_t value);
 
-}  // namespace twr
+} // namespace twr

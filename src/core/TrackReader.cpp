@@ -1,6 +1,6 @@
 
-#include "core/SampleInfo.h"
 #include "core/TrackReader.h"
+#include "core/SampleInfo.h"
 #include "core/VPointer.h"
 
 #include <algorithm>
@@ -43,4 +43,4 @@ std::span<const std::uint8_t> TrackReader::Next(std::size_t maxBytes)
     return out;
 }
 
-}  // namespace twr
+} // namespace twr

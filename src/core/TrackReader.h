@@ -28,8 +28,8 @@ public:
 
 private:
     VPointer* m_pointer = nullptr;
-    std::int64_t m_left = 0;  // bytes not yet handed out
+    std::int64_t m_left = 0; // bytes not yet handed out
     bool m_ok = true;
 };
 
-}  // namespace twr
+} // namespace twr

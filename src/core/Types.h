@@ -12,4 +12,4 @@ using SampleCount = std::int32_t;
 // A colour as 0x00BBGGRR, the layout the settings file and project files use.
 using ColourRef = std::uint32_t;
 
-}  // namespace twr
+} // namespace twr

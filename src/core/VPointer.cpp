@@ -248,4 +248,4 @@ void SkipShorts(VPointer* pointer, std::int32_t count)
         Skip(pointer, count);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -16,16 +16,16 @@ struct BlockEntry;
 // NextPage / PrevPage at page borders.
 struct VPointer : MinNode {
     SampleInfo* track;
-    BlockEntry* block;         // current page
-    std::int32_t step;         // bytes per sample
-    std::uint8_t* current;     // address of the current sample
-    std::uint8_t* pageStart;   // first byte of the page
-    std::uint8_t* pageEnd;     // first byte behind the page
-    std::int32_t accessMode;   // 1 = read only, 2 = read and write
+    BlockEntry* block;       // current page
+    std::int32_t step;       // bytes per sample
+    std::uint8_t* current;   // address of the current sample
+    std::uint8_t* pageStart; // first byte of the page
+    std::uint8_t* pageEnd;   // first byte behind the page
+    std::int32_t accessMode; // 1 = read only, 2 = read and write
     std::int32_t progressFirst;
     std::int32_t progressLast;
-    std::int32_t progressOn;   // 1 when this pointer drives the progress bar
-    std::int32_t pageOffset;   // byte offset of current while the page is given up (FreePage)
+    std::int32_t progressOn; // 1 when this pointer drives the progress bar
+    std::int32_t pageOffset; // byte offset of current while the page is given up (FreePage)
 };
 
 inline constexpr std::int32_t kAccessRead = 1;
@@ -58,4 +58,4 @@ std::int32_t PrevPage(VPointer* pointer);
 void SkipBytes(VPointer* pointer, std::int32_t count);
 void SkipShorts(VPointer* pointer, std::int32_t count);
 
-}  // namespace twr
+} // namespace twr

@@ -47,4 +47,4 @@ private:
     std::atomic<std::size_t> m_tail{0};
 };
 
-}  // namespace twr
+} // namespace twr

@@ -41,8 +41,12 @@ void RenderStorage::Allocate(std::int32_t frames)
 }
 
 BlockRenderer::BlockRenderer(Project* project, PlayMode mode, std::int32_t framesPerBlock, RenderStorage* storage)
-    : m_project(project), m_mode(mode), m_intoRange(mode == PlayMode::IntoRange),
-      m_frames(std::max(framesPerBlock, 1)), m_channels(PlaybackChannels(project)), m_storage(storage)
+    : m_project(project),
+      m_mode(mode),
+      m_intoRange(mode == PlayMode::IntoRange),
+      m_frames(std::max(framesPerBlock, 1)),
+      m_channels(PlaybackChannels(project)),
+      m_storage(storage)
 {
     if (!m_storage || m_storage->capacity < m_frames) {
         m_own.Allocate(m_frames);
@@ -81,7 +85,8 @@ bool BlockRenderer::Fill(std::span<std::int16_t> out, RenderedBlock& block)
     const auto frames = static_cast<std::size_t>(m_frames);
     if (m_channels == 1) {
         std::copy_n(m_channel[0], frames, out.begin());
-    } else {
+    }
+    else {
         for (std::size_t i = 0; i < frames; ++i) {
             out[2 * i] = m_channel[0][i];
             out[2 * i + 1] = m_channel[1][i];
@@ -151,7 +156,7 @@ void BlockRenderer::Repeat(std::int32_t from, std::int32_t to, std::int32_t coun
 
 bool BlockRenderer::ForwardFill(RenderedBlock& block)
 {
-    std::int32_t at = 0;  // frames of the block written
+    std::int32_t at = 0; // frames of the block written
     std::int32_t wanted = m_frames;
     if (m_stop) {
         Silence(0, m_frames);
@@ -202,7 +207,8 @@ bool BlockRenderer::ForwardFill(RenderedBlock& block)
                 return false;
             Repeat(at, at + len, space - len);
             m_position = m_window.start + (space - len * times);
-        } else {
+        }
+        else {
             if (!RenderInto(m_window.start, space, at))
                 return false;
             m_position = m_window.start + space;
@@ -230,4 +236,4 @@ bool RenderPlayOnce(Project* project, std::int32_t framesPerBlock,
     }
 }
 
-}  // namespace twr
+} // namespace twr

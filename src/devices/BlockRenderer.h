@@ -13,9 +13,9 @@ struct Project;
 
 // How a playback runs through its window.
 enum class PlayMode {
-    Once,       // the window once, then stop
-    Loop,       // the window over and over
-    IntoRange,  // from 0 to the range start, then the range as a loop
+    Once,      // the window once, then stop
+    Loop,      // the window over and over
+    IntoRange, // from 0 to the range start, then the range as a loop
 };
 
 // The stretch [start, end) a playback runs through, computed from the
@@ -30,10 +30,10 @@ PlayWindow ComputePlayWindow(const Project* project, bool intoRange);
 
 // What one rendered block holds.
 struct RenderedBlock {
-    std::int32_t frames = 0;   // frames of the block (always the block size)
-    std::int32_t audible = 0;  // frames of sound before the silence that ends a play-once run
-    SampleIndex end = 0;       // project position at the block's end (the play cursor after it)
-    bool last = false;         // no block follows
+    std::int32_t frames = 0;  // frames of the block (always the block size)
+    std::int32_t audible = 0; // frames of sound before the silence that ends a play-once run
+    SampleIndex end = 0;      // project position at the block's end (the play cursor after it)
+    bool last = false;        // no block follows
 };
 
 // The track buffers a renderer works in: two channel buffers, the scratch
@@ -107,4 +107,4 @@ private:
 [[nodiscard]] bool RenderPlayOnce(Project* project, std::int32_t framesPerBlock,
                                   const std::function<bool(std::span<const std::int16_t>)>& sink);
 
-}  // namespace twr
+} // namespace twr

@@ -36,4 +36,4 @@ LevelMeter::Point LevelMeter::NeedleTip(std::int32_t position)
             27 - static_cast<std::int32_t>(25 * std::sin(angle))};
 }
 
-}  // namespace twr
+} // namespace twr

@@ -36,4 +36,4 @@ private:
     bool m_lamp = false;
 };
 
-}  // namespace twr
+} // namespace twr

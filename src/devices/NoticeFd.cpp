@@ -6,7 +6,8 @@
 
 namespace twr {
 
-NoticeFd::NoticeFd() : m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+NoticeFd::NoticeFd() : m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{}
 
 NoticeFd::~NoticeFd()
 {
@@ -30,4 +31,4 @@ bool NoticeFd::Drain()
     return m_fd >= 0 && read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -26,4 +26,4 @@ bool NoticeSignal::Wait(std::chrono::milliseconds timeout)
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -24,4 +24,4 @@ private:
     std::uint32_t m_seen = 0;
 };
 
-}  // namespace twr
+} // namespace twr

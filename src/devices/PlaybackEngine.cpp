@@ -15,12 +15,13 @@ namespace {
 
 constexpr std::int32_t kLeastBufferFrames = 16384;
 constexpr std::int32_t kFallbackBufferFrames = 8192;
-constexpr std::int32_t kOutputSpare = 250;  // frames each output buffer holds beyond N
-constexpr std::int32_t kTrackSpare = 500;   // frames each track buffer holds beyond N
+constexpr std::int32_t kOutputSpare = 250; // frames each output buffer holds beyond N
+constexpr std::int32_t kTrackSpare = 500;  // frames each track buffer holds beyond N
 
 } // namespace
 
-PlaybackEngine::PlaybackEngine() : m_mediaSync(&LinkedMediaSync()) {}
+PlaybackEngine::PlaybackEngine() : m_mediaSync(&LinkedMediaSync())
+{}
 
 PlaybackEngine::~PlaybackEngine()
 {
@@ -29,8 +30,8 @@ PlaybackEngine::~PlaybackEngine()
 
 std::int32_t PlaybackEngine::WantedBufferFrames()
 {
-    return std::max({gSettings.ramBuffer, gSettings.hdBuffer, gSettings.vipBuffer, gSettings.recordBuffer,
-                     kLeastBufferFrames});
+    return std::max(
+        {gSettings.ramBuffer, gSettings.hdBuffer, gSettings.vipBuffer, gSettings.recordBuffer, kLeastBufferFrames});
 }
 
 void PlaybackEngine::FreeBuffers()
@@ -50,7 +51,8 @@ bool PlaybackEngine::TryAllocateBuffers(std::int32_t frames)
         m_storage.Allocate(frames + kTrackSpare);
         for (std::int32_t i = 0; i < count; ++i)
             m_outputs.emplace_back(static_cast<std::size_t>(frames + kOutputSpare) * 2, std::int16_t{0});
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&) {
         FreeBuffers();
         return false;
     }
@@ -87,8 +89,9 @@ void PlaybackEngine::ReallocateBuffers()
     else if (TryAllocateBuffers(kFallbackBufferFrames))
         inForce = kFallbackBufferFrames;
     if (inForce == 0)
-        return;  // no buffers: the play commands find none
-    for (std::int32_t* setting : {&gSettings.ramBuffer, &gSettings.hdBuffer, &gSettings.vipBuffer, &gSettings.recordBuffer})
+        return; // no buffers: the play commands find none
+    for (std::int32_t* setting :
+         {&gSettings.ramBuffer, &gSettings.hdBuffer, &gSettings.vipBuffer, &gSettings.recordBuffer})
         *setting = std::min(*setting, inForce);
 }
 
@@ -147,9 +150,11 @@ void PlaybackEngine::PlayButton(Project* project)
     if (m_runState == RunState::Playing) {
         Stop();
         m_runState = RunState::Idle;
-    } else if (m_runState == RunState::Halted) {
+    }
+    else if (m_runState == RunState::Halted) {
         m_runState = RunState::Idle;
-    } else if (project) {
+    }
+    else if (project) {
         project->playModeFlags &= static_cast<std::uint8_t>(~kPlayIntoRangeFlag);
         PlayOnce(project);
     }
@@ -160,9 +165,11 @@ void PlaybackEngine::PlayLoopButton(Project* project)
     if (m_runState == RunState::Playing) {
         Stop();
         m_runState = RunState::Idle;
-    } else if (m_runState == RunState::Halted) {
+    }
+    else if (m_runState == RunState::Halted) {
         m_runState = RunState::Idle;
-    } else if (project) {
+    }
+    else if (project) {
         project->playModeFlags &= static_cast<std::uint8_t>(~(kPlayIntoRangeFlag | kPlayOnceFlag));
         PlayLoop(project);
     }
@@ -180,8 +187,8 @@ bool PlaybackEngine::OpenDevice(Project* project)
         ShowMessageF("waveform-device cannot play this format!\nbecause:\n%s", WaveErrorText(result).c_str());
         return false;
     }
-    m_device = OpenWaveDevice(WaveDirection::Output, gSettings.playDevice, format, m_noticeFunction, m_noticeContext,
-                              result);
+    m_device =
+        OpenWaveDevice(WaveDirection::Output, gSettings.playDevice, format, m_noticeFunction, m_noticeContext, result);
     if (!m_device) {
         ShowMessageF("Cannot open waveform-device\nbecause:\n%s!", WaveErrorText(result).c_str());
         return false;
@@ -289,7 +296,8 @@ void PlaybackEngine::PollKeys()
             m_displayed = -1;
             Stop();
         }
-    } else {
+    }
+    else {
         m_spaceArmed = true;
     }
 }
@@ -342,7 +350,8 @@ void PlaybackEngine::OnBlockDone(WaveHeader* header)
     if (m_stopRequest) {
         m_displayed = -1;
         Notify(-1);
-    } else {
+    }
+    else {
         Notify(m_displayed);
         WriteBlock();
     }
@@ -377,7 +386,8 @@ void PlaybackEngine::Stop()
     // the next start and for recording.
     m_device->Reset();
     for (std::int32_t i = 0; i < std::min(2, BufferCount()); ++i)
-        std::fill(m_outputs[static_cast<std::size_t>(i)].begin(), m_outputs[static_cast<std::size_t>(i)].end(), std::int16_t{0});
+        std::fill(m_outputs[static_cast<std::size_t>(i)].begin(), m_outputs[static_cast<std::size_t>(i)].end(),
+                  std::int16_t{0});
     Notify(-1);
 }
 
@@ -417,4 +427,4 @@ std::int64_t PlaybackEngine::Underruns() const
     return m_device ? m_device->Underruns() : 0;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -138,8 +138,8 @@ public:
 private:
     struct Slot {
         WaveHeader header;
-        std::int32_t output = 0;   // output buffer queued
-        SampleIndex end = 0;       // position at the block's end
+        std::int32_t output = 0; // output buffer queued
+        SampleIndex end = 0;     // position at the block's end
         bool last = false;
     };
 
@@ -176,10 +176,10 @@ private:
     EngineKeys* m_keys = nullptr;
     PlaybackListener* m_listener = nullptr;
     PlaybackMediaSync* m_mediaSync;
-    std::uint64_t m_mediaProject = 0;  // serial of the project whose medium plays along
+    std::uint64_t m_mediaProject = 0; // serial of the project whose medium plays along
     NoticeSignal m_signal;
     WaveNoticeFunction m_noticeFunction = &NoticeSignal::Raise;
     void* m_noticeContext = &m_signal;
 };
 
-}  // namespace twr
+} // namespace twr

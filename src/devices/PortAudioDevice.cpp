@@ -109,8 +109,7 @@ class PortAudioDevice : public WaveDevice {
 public:
     PortAudioDevice(WaveDirection direction, const WaveFormat& format, WaveNoticeFunction notice, void* context)
         : m_direction(direction), m_format(format), m_notice(notice), m_context(context)
-    {
-    }
+    {}
     ~PortAudioDevice() override
     {
         if (m_stream) {
@@ -192,8 +191,8 @@ public:
     std::int32_t Queued() const override { return m_queued.load(); }
 
 private:
-    static int Callback(const void* input, void* output, unsigned long frames,
-                        const PaStreamCallbackTimeInfo* /*time*/, PaStreamCallbackFlags status, void* user) noexcept
+    static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
+                        PaStreamCallbackFlags status, void* user) noexcept
     {
         auto* self = static_cast<PortAudioDevice*>(user);
         if (status & (paOutputUnderflow | paInputOverflow))
@@ -317,9 +316,8 @@ WaveResult QueryPortAudioDevice(WaveDirection direction, std::int32_t device, co
     return error == paFormatIsSupported ? WaveResult::Ok : Failure(error);
 }
 
-std::unique_ptr<WaveDevice> OpenPortAudioDevice(WaveDirection direction, std::int32_t device,
-                                                const WaveFormat& format, WaveNoticeFunction notice, void* context,
-                                                WaveResult& result)
+std::unique_ptr<WaveDevice> OpenPortAudioDevice(WaveDirection direction, std::int32_t device, const WaveFormat& format,
+                                                WaveNoticeFunction notice, void* context, WaveResult& result)
 {
     PaStreamParameters parameters;
     if (!StreamParameters(direction, device, format, parameters)) {
@@ -338,4 +336,4 @@ std::string PortAudioLastError()
     return gLastError;
 }
 
-}  // namespace twr
+} // namespace twr

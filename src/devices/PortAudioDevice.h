@@ -14,10 +14,9 @@ namespace twr {
 
 std::vector<std::string> PortAudioDeviceNames(WaveDirection direction);
 [[nodiscard]] WaveResult QueryPortAudioDevice(WaveDirection direction, std::int32_t device, const WaveFormat& format);
-std::unique_ptr<WaveDevice> OpenPortAudioDevice(WaveDirection direction, std::int32_t device,
-                                                const WaveFormat& format, WaveNoticeFunction notice, void* context,
-                                                WaveResult& result);
+std::unique_ptr<WaveDevice> OpenPortAudioDevice(WaveDirection direction, std::int32_t device, const WaveFormat& format,
+                                                WaveNoticeFunction notice, void* context, WaveResult& result);
 // The text PortAudio gave for the last failure of a query or an open.
 std::string PortAudioLastError();
 
-}  // namespace twr
+} // namespace twr

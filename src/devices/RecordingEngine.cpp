@@ -20,7 +20,7 @@ namespace twr {
 
 namespace {
 
-constexpr std::uint32_t kRamChunkBytes = 32768;   // per channel: one memory block per track
+constexpr std::uint32_t kRamChunkBytes = 32768;    // per channel: one memory block per track
 constexpr std::uint32_t kMonitorBlockBytes = 4096; // 1024 stereo 16-bit frames
 constexpr std::int32_t kRecordDecay = 10;
 constexpr std::int32_t kMonitorDecay = 2;
@@ -45,7 +45,8 @@ std::int32_t PeakOf8(std::span<const std::int8_t> samples)
 
 } // namespace
 
-RecordingEngine::RecordingEngine(PlaybackEngine& playback) : m_playback(playback), m_factory(&CreateProject) {}
+RecordingEngine::RecordingEngine(PlaybackEngine& playback) : m_playback(playback), m_factory(&CreateProject)
+{}
 
 RecordingEngine::~RecordingEngine()
 {
@@ -125,7 +126,7 @@ bool RecordingEngine::Submit(std::int32_t index, std::uint32_t bytes, BlockMode 
     block.mode = mode;
     const WaveResult result = m_device->Queue(&block.header);
     if (result == WaveResult::DeviceLost)
-        return false;  // reported once, by ReportLostDevice
+        return false; // reported once, by ReportLostDevice
     if (result != WaveResult::Ok) {
         ShowMessage("Failed to read block from device");
         return false;
@@ -150,7 +151,8 @@ bool RecordingEngine::CreateRecordingProject(const RecordSettings& settings)
         const std::string path = settings.directory.substr(0, kRecordPathLength);
         CopyToField(params.directory, path);
         CopyToField(gSettings.hdDirectory, path);
-    } else {
+    }
+    else {
         CopyToField(params.directory, gSettings.ramDirectory);
     }
     m_project = m_chunkBytes > 0 ? m_factory(params) : nullptr;
@@ -164,7 +166,8 @@ bool RecordingEngine::CreateRecordingProject(const RecordSettings& settings)
     try {
         for (auto& split : m_split)
             split.assign(m_chunkBytes, 0);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&) {
         ShowMessage("Could not open new project");
         return false;
     }
@@ -252,7 +255,8 @@ bool RecordingEngine::WriteTrack(SampleInfo* track, SampleIndex at, const std::u
             ok = false;
             break;
         }
-        const auto n = std::min<std::uint32_t>(count - done, static_cast<std::uint32_t>(pointer->pageEnd - pointer->current));
+        const auto n =
+            std::min<std::uint32_t>(count - done, static_cast<std::uint32_t>(pointer->pageEnd - pointer->current));
         std::memcpy(pointer->current, bytes + done, n);
         pointer->current += n;
         done += n;
@@ -285,9 +289,9 @@ bool RecordingEngine::AppendChunk(const std::uint8_t* data, std::uint32_t bytes)
         if (!SetSampleSizeAdd(track, at + static_cast<SampleIndex>(frames)) ||
             !WriteTrack(track, at, m_split[c].data(), frames * width))
             return false;
-        const std::int32_t peak =
-            width == 1 ? PeakOf8({reinterpret_cast<const std::int8_t*>(m_split[c].data()), frames})
-                       : PeakOf16({reinterpret_cast<const std::int16_t*>(m_split[c].data()), frames});
+        const std::int32_t peak = width == 1
+                                      ? PeakOf8({reinterpret_cast<const std::int8_t*>(m_split[c].data()), frames})
+                                      : PeakOf16({reinterpret_cast<const std::int16_t*>(m_split[c].data()), frames});
         m_peaks[c] = std::max(m_peaks[c], peak);
     }
     if (m_channels == 1)
@@ -343,7 +347,8 @@ void RecordingEngine::OnInputBlock(WaveHeader* header)
             if (m_listener)
                 m_listener->LevelsChanged(m_meters[0], m_meters[1]);
         }
-    } else if (block->mode == BlockMode::Monitor && m_monitoring) {
+    }
+    else if (block->mode == BlockMode::Monitor && m_monitoring) {
         MonitorBlock(header);
         Submit(index, kMonitorBlockBytes, BlockMode::Monitor);
     }
@@ -416,4 +421,4 @@ void RecordingEngine::FinishRecording()
         BuildProjectGraphic(m_project, 0, m_recordedFrames);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -24,12 +24,12 @@ struct SampleInfo;
 // Where a recording goes and in which format (the Record Parameter dialog's
 // choices).
 struct RecordSettings {
-    std::int32_t channels = 2;      // 1 mono, 2 stereo
-    std::int32_t bits = 16;         // 8 or 16
-    std::int32_t storage = 1;       // 1 RAM, 2 hard disk
+    std::int32_t channels = 2; // 1 mono, 2 stereo
+    std::int32_t bits = 16;    // 8 or 16
+    std::int32_t storage = 1;  // 1 RAM, 2 hard disk
     std::int32_t sampleRate = 22050;
-    std::string name = "RECORD.HDP";  // project name (up to 13 characters are used)
-    std::string directory;            // hard disk: where the block files go
+    std::string name = "RECORD.HDP"; // project name (up to 13 characters are used)
+    std::string directory;           // hard disk: where the block files go
 };
 
 // Told what a recording or the monitor does; user-interface thread.
@@ -115,13 +115,13 @@ private:
     std::unique_ptr<WaveDevice> m_device;
     std::array<InputBlock, 10> m_blocks{};
     std::array<LevelMeter, 2> m_meters{};
-    std::vector<std::uint8_t> m_split[2];  // one chunk of each track, de-interleaved
+    std::vector<std::uint8_t> m_split[2]; // one chunk of each track, de-interleaved
     Project* m_project = nullptr;
     SampleInfo* m_tracks[2] = {nullptr, nullptr};
     std::int32_t m_channels = 0;
     std::int32_t m_bits = 16;
     std::int32_t m_storage = 1;
-    std::uint32_t m_chunkBytes = 0;  // per channel
+    std::uint32_t m_chunkBytes = 0; // per channel
     SampleCount m_recordedFrames = 0;
     std::int32_t m_markNumber = 1;
     std::int64_t m_chunks = 0;
@@ -137,4 +137,4 @@ private:
     void* m_noticeContext = &m_signal;
 };
 
-}  // namespace twr
+} // namespace twr

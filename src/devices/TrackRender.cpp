@@ -21,14 +21,16 @@ void ConvertRun(const std::uint8_t* bytes, std::int32_t width, std::int32_t bits
         const int shift = 16 - bits;
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = static_cast<std::int16_t>(static_cast<std::int8_t>(bytes[i]) * (1 << shift));
-    } else if (width == 2) {
+    }
+    else if (width == 2) {
         std::memcpy(out.data(), bytes, out.size() * 2);
         if (bits < 16) {
             const int shift = 16 - bits;
             for (std::int16_t& s : out)
                 s = static_cast<std::int16_t>(s * (1 << shift));
         }
-    } else {
+    }
+    else {
         for (std::size_t i = 0; i < out.size(); ++i) {
             std::int32_t v;
             std::memcpy(&v, bytes + i * 4, 4);
@@ -76,7 +78,8 @@ void ApplyVolume(std::span<std::int16_t> window, SampleIndex position, std::int6
     if (to <= from)
         return;
     const std::int32_t factor = volume / 2;
-    for (std::int16_t& s : window.subspan(static_cast<std::size_t>(from - position), static_cast<std::size_t>(to - from)))
+    for (std::int16_t& s :
+         window.subspan(static_cast<std::size_t>(from - position), static_cast<std::size_t>(to - from)))
         s = static_cast<std::int16_t>((s * factor) >> 15);
 }
 
@@ -108,7 +111,8 @@ bool ReadTrack16(SampleInfo* track, SampleIndex from, std::span<std::int16_t> ou
     if (!track || out.empty())
         return true;
     const std::int64_t first = std::max<std::int64_t>(from, 0);
-    const std::int64_t last = std::min<std::int64_t>(std::int64_t{from} + static_cast<std::int64_t>(out.size()), track->length);
+    const std::int64_t last =
+        std::min<std::int64_t>(std::int64_t{from} + static_cast<std::int64_t>(out.size()), track->length);
     if (last <= first)
         return true;
     VPointer* pointer = CreateVPointer(track, static_cast<std::int32_t>(first), kAccessRead, track->bytesPerSample);
@@ -137,7 +141,7 @@ bool RenderVirtualTrack(SampleInfo* track, SampleIndex position, std::span<std::
 {
     const std::int64_t p = position;
     const auto count = static_cast<std::int64_t>(out.size());
-    std::int64_t w = 0;  // frames of the window written so far
+    std::int64_t w = 0; // frames of the window written so far
     for (PlayListEntry* o : Nodes<PlayListEntry>(track->objects)) {
         std::int64_t audibleEnd = o->end;
         if (MinNode* next = NextNode(o))
@@ -173,4 +177,4 @@ std::int32_t PlaybackChannels(const Project* project)
     return project->trackCount == 1 ? 1 : 2;
 }
 
-}  // namespace twr
+} // namespace twr

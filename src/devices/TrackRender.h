@@ -31,4 +31,4 @@ struct SampleInfo;
 // Output channels of a project: 1 for a one-track project, 2 otherwise.
 std::int32_t PlaybackChannels(const Project* project);
 
-}  // namespace twr
+} // namespace twr

@@ -40,8 +40,12 @@ constexpr auto kSlice = std::chrono::milliseconds(5);
 class VirtualDevice : public WaveDevice {
 public:
     VirtualDevice(WaveDirection direction, const WaveFormat& format, WaveNoticeFunction notice, void* context)
-        : m_direction(direction), m_format(format), m_notice(notice), m_context(context),
-          m_source(gSource), m_capture(direction == WaveDirection::Output && !gCapture.bytes.empty())
+        : m_direction(direction),
+          m_format(format),
+          m_notice(notice),
+          m_context(context),
+          m_source(gSource),
+          m_capture(direction == WaveDirection::Output && !gCapture.bytes.empty())
     {
         m_thread = std::thread([this] { Run(); });
     }
@@ -162,7 +166,8 @@ private:
                 const std::int16_t value = VirtualInputValue(m_source, m_produced, c, m_format.sampleRate);
                 if (m_format.bits == 8) {
                     *data++ = static_cast<std::uint8_t>((value >> 8) + 128);
-                } else {
+                }
+                else {
                     std::memcpy(data, &value, 2);
                     data += 2;
                 }
@@ -344,4 +349,4 @@ std::unique_ptr<WaveDevice> OpenVirtualDevice(WaveDirection direction, const Wav
     return std::make_unique<VirtualDevice>(direction, format, notice, context);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -22,11 +22,11 @@ inline constexpr const char* kVirtualInputName = "Tonewright virtual input";
 struct VirtualInputSource {
     enum class Kind { Tone, Constant, Wave };
     Kind kind = Kind::Tone;
-    std::int32_t amplitude = 16384;  // tone: peak value (16-bit)
-    std::int32_t frequency = 440;    // tone: Hz of the left channel; the right one plays 1.5 times that
-    std::int16_t left = 0;           // constant: 16-bit values of both channels
+    std::int32_t amplitude = 16384; // tone: peak value (16-bit)
+    std::int32_t frequency = 440;   // tone: Hz of the left channel; the right one plays 1.5 times that
+    std::int16_t left = 0;          // constant: 16-bit values of both channels
     std::int16_t right = 0;
-    std::vector<std::int16_t> wave;  // Wave: 16-bit stereo frames, played in a loop
+    std::vector<std::int16_t> wave; // Wave: 16-bit stereo frames, played in a loop
 };
 
 // Chooses what the virtual input produces from the next open on.
@@ -58,4 +58,4 @@ std::vector<std::uint8_t> TakeVirtualOutputCapture();
 std::unique_ptr<WaveDevice> OpenVirtualDevice(WaveDirection direction, const WaveFormat& format,
                                               WaveNoticeFunction notice, void* context);
 
-}  // namespace twr
+} // namespace twr

@@ -87,4 +87,4 @@ std::unique_ptr<WaveDevice> OpenWaveDevice(WaveDirection direction, std::int32_t
     return OpenPortAudioDevice(direction, device, format, notice, context, result);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -22,9 +22,9 @@ namespace twr {
 // A PCM format: block align = channels x bits / 8, bytes per second = rate x
 // block align. 8-bit data is unsigned (0x80 = silence), 16-bit data signed.
 struct WaveFormat {
-    std::int32_t channels = 2;      // 1 or 2
+    std::int32_t channels = 2; // 1 or 2
     std::int32_t sampleRate = 44100;
-    std::int32_t bits = 16;         // 8 or 16
+    std::int32_t bits = 16; // 8 or 16
     std::int32_t BlockAlign() const { return channels * bits / 8; }
     std::int32_t BytesPerSecond() const { return sampleRate * BlockAlign(); }
 };
@@ -33,9 +33,9 @@ struct WaveFormat {
 // the data while the block is queued. user is the caller's own value.
 struct WaveHeader {
     std::uint8_t* data = nullptr;
-    std::uint32_t length = 0;         // bytes
-    std::uint32_t bytesRecorded = 0;  // input: bytes filled when the block came back
-    std::uint32_t flags = 0;          // kWaveHeaderLast on the last block of a playback
+    std::uint32_t length = 0;        // bytes
+    std::uint32_t bytesRecorded = 0; // input: bytes filled when the block came back
+    std::uint32_t flags = 0;         // kWaveHeaderLast on the last block of a playback
     std::uint32_t loops = 0;
     void* user = nullptr;
 };
@@ -44,13 +44,13 @@ inline constexpr std::uint32_t kWaveHeaderLast = 1u << 0;
 // Result codes: 0 is success, anything else an error with a text.
 enum class WaveResult : std::int32_t {
     Ok = 0,
-    BadDevice,      // no device with that number
-    BadFormat,      // the device cannot take this format
-    Allocated,      // the device is busy
-    NotOpen,        // the device is not open
-    QueueFull,      // more blocks than the device can queue
-    DeviceLost,     // the device stopped working (unplugged)
-    HostError,      // the audio system refused the request
+    BadDevice,  // no device with that number
+    BadFormat,  // the device cannot take this format
+    Allocated,  // the device is busy
+    NotOpen,    // the device is not open
+    QueueFull,  // more blocks than the device can queue
+    DeviceLost, // the device stopped working (unplugged)
+    HostError,  // the audio system refused the request
 };
 // The text of a result, as the device reports it ("The specified device is
 // not open." and the like).
@@ -113,4 +113,4 @@ std::int32_t WaveDeviceCount(WaveDirection direction);
 std::unique_ptr<WaveDevice> OpenWaveDevice(WaveDirection direction, std::int32_t device, const WaveFormat& format,
                                            WaveNoticeFunction notice, void* context, WaveResult& result);
 
-}  // namespace twr
+} // namespace twr

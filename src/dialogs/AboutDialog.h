@@ -31,6 +31,6 @@ private:
 
     CLogoButton* m_logo;
     QTimer m_timer;
-    int m_column = 0;     // s
-    int m_rowOffset = 0;  // p
+    int m_column = 0;    // s
+    int m_rowOffset = 0; // p
 };

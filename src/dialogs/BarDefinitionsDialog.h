@@ -3,7 +3,9 @@
 #include <QDialog>
 
 class QLineEdit;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Bar Definitions": the project's bar measure (numerator 102, denominator
 // 161, tempo 103 in BPM, pulses per quarter 162). Starts from the

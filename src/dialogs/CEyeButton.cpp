@@ -56,7 +56,8 @@ QImage CEyeButton::Stereogram(int width, int height)
             if (x < shift) {
                 const int level = channel(random);
                 row[static_cast<std::size_t>(x)] = qRgb(level / 3, level / 2 + 40, std::min(255, level + 30));
-            } else {
+            }
+            else {
                 row[static_cast<std::size_t>(x)] = row[static_cast<std::size_t>(x - shift)];
             }
         }

@@ -11,10 +11,14 @@ constexpr int kHeight = 56;
 const char* FaceFile(CLogoButton::Face face)
 {
     switch (face) {
-    case CLogoButton::Face::Up: return ":/images/vornu.svg";
-    case CLogoButton::Face::Down: return ":/images/vornd.svg";
-    case CLogoButton::Face::Focus: return ":/images/vornf.svg";
-    case CLogoButton::Face::Disabled: return ":/images/vornx.svg";
+    case CLogoButton::Face::Up:
+        return ":/images/vornu.svg";
+    case CLogoButton::Face::Down:
+        return ":/images/vornd.svg";
+    case CLogoButton::Face::Focus:
+        return ":/images/vornf.svg";
+    case CLogoButton::Face::Disabled:
+        return ":/images/vornx.svg";
     }
     return ":/images/vornu.svg";
 }

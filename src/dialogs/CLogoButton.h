@@ -30,6 +30,6 @@ protected:
 private:
     QImage FaceImage(Face face) const;
 
-    QImage m_inverted;  // 1 where a pixel is shown inverted
+    QImage m_inverted; // 1 where a pixel is shown inverted
     Face m_drawnFace = Face::Up;
 };

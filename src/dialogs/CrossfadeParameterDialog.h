@@ -7,7 +7,9 @@
 #include <array>
 
 class QLineEdit;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Crossfade Parameter": the crossfade length in frames, shown in samples
 // (205), milliseconds (206), SMPTE (207) and bars (211) with the project's

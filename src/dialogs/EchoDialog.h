@@ -3,7 +3,9 @@
 #include <QDialog>
 
 class ParameterColumn;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Echo Effect": delay in ms (EchoDelay, 0 ... 10000, bar up to 2000) and
 // decay in per cent (EchoDecay, 0 ... 200). OK stores both settings, then

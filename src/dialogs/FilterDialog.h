@@ -5,7 +5,9 @@
 class ParameterColumn;
 class QCheckBox;
 class QLineEdit;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Filter": the frequencies of the high-pass (HighPassCenter), band-pass
 // (BandPassCenter) and low-pass (LowPassCenter) in Hz with scroll bars up to

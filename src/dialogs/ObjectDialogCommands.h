@@ -4,7 +4,9 @@
 #include <string>
 
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The commands that open the object dialogs. Each takes the project of the
 // active view (null: nothing happens) and the window to centre the dialog

@@ -11,9 +11,15 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-namespace twr { struct PlayListEntry; }
-namespace twr { struct Project; }
-namespace twr { struct SampleInfo; }
+namespace twr {
+struct PlayListEntry;
+}
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct SampleInfo;
+}
 
 // "Object Editor": edits the selected objects of a virtual project. The
 // fields show the first selected object (track order, then list order):

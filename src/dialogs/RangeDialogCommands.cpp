@@ -1,9 +1,9 @@
 #include "dialogs/RangeDialogCommands.h"
 
 #include "core/ShowMessage.h"
+#include "devices/MediaLink.h"
 #include "dialogs/BarDefinitionsDialog.h"
 #include "dialogs/CursorManagerDialog.h"
-#include "devices/MediaLink.h"
 #include "dialogs/NameDialog.h"
 #include "dialogs/RangeDialogHelpers.h"
 #include "dialogs/RangeEditorDialog.h"

@@ -4,7 +4,9 @@
 #include <string>
 
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The commands that open the range, cursor, raster and bar dialogs. Each
 // takes the project of the active view (null when there is none) and the

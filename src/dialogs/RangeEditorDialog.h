@@ -7,7 +7,9 @@
 #include <array>
 
 class QLineEdit;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Range Editor": the current range of a project as start, length and end,
 // each shown in samples, milliseconds, SMPTE and bars. Leaving a field reads

@@ -4,12 +4,16 @@
 
 #include <cstdint>
 
-namespace twr { enum class RasterSwitch; }
+namespace twr {
+enum class RasterSwitch;
+}
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Raster Definition": chooses the raster kind of a project and sets its step
 // and offset. The choices (choiceObject, choiceRange, choiceFixedBar,

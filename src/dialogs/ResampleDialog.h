@@ -9,7 +9,9 @@
 
 class QLineEdit;
 class QRadioButton;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Resampling/Time-Stretching": the factor (ResaFaktor, 0.125 ... 8.0), its
 // equivalent in halftones, the algorithm (ResaAlgorithmus, stored as soon as

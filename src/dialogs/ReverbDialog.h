@@ -3,7 +3,9 @@
 #include <QDialog>
 
 class ParameterColumn;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // "Reverb Effect": amount in per cent (HallAnteil, 0 ... 100), room in per
 // cent (HallDecay, 0 ... 300) and early reflections in ms (HallRaum,

@@ -18,7 +18,6 @@
 
 using namespace twr;
 
-
 namespace {
 
 constexpr std::int32_t kSmallest = 4096;
@@ -66,8 +65,7 @@ SystemDialog::SystemDialog(QWidget* parent, std::function<void()> reallocate)
     AddBufferRow(0, "Ram Buffer:", Buffer::Ram, 114, 123, 124, &gSettings.ramBuffer, kSmallest, kRamLargest);
     AddBufferRow(1, "HD Buffer:", Buffer::Hd, 115, 125, 126, &gSettings.hdBuffer, kSmallest, kLargest);
     AddBufferRow(2, "VIP Buffer:", Buffer::Vip, 118, 127, 128, &gSettings.vipBuffer, kSmallest, kLargest);
-    AddBufferRow(3, "HD Record Buffer:", Buffer::Record, 120, 133, 134, &gSettings.recordBuffer, kSmallest,
-                 kLargest);
+    AddBufferRow(3, "HD Record Buffer:", Buffer::Record, 120, 133, 134, &gSettings.recordBuffer, kSmallest, kLargest);
     AddBufferRow(4, "Buffer Number:", Buffer::Number, 122, 136, 137, &gSettings.bufferNumber, kFewestBuffers,
                  kMostBuffers);
     m_grid = nullptr;
@@ -96,9 +94,8 @@ void SystemDialog::AddDirectoryRow(int row, const char* label, int editId, int b
     m_grid->addWidget(edit, row, 1);
     m_grid->addWidget(browse, row, 2);
     m_directories[static_cast<std::size_t>(m_directoryCount++)] = {edit, setting};
-    connect(browse, &QPushButton::clicked, this, [this, edit, setting, title, filter] {
-        Browse(edit, setting, title, filter);
-    });
+    connect(browse, &QPushButton::clicked, this,
+            [this, edit, setting, title, filter] { Browse(edit, setting, title, filter); });
 }
 
 void SystemDialog::AddBufferRow(int row, const char* label, Buffer buffer, int editId, int minusId, int plusId,
@@ -127,8 +124,10 @@ void SystemDialog::AddBufferRow(int row, const char* label, Buffer buffer, int e
     m_grid->setColumnStretch(4, 1);
     const int index = m_bufferCount++;
     m_buffers[static_cast<std::size_t>(index)] = {buffer, edit, setting, minimum, maximum};
-    connect(minus, &QPushButton::clicked, this, [this, index] { Step(m_buffers[static_cast<std::size_t>(index)], false); });
-    connect(plus, &QPushButton::clicked, this, [this, index] { Step(m_buffers[static_cast<std::size_t>(index)], true); });
+    connect(minus, &QPushButton::clicked, this,
+            [this, index] { Step(m_buffers[static_cast<std::size_t>(index)], false); });
+    connect(plus, &QPushButton::clicked, this,
+            [this, index] { Step(m_buffers[static_cast<std::size_t>(index)], true); });
 }
 
 std::int32_t SystemDialog::Decreased(Buffer buffer, std::int32_t value)

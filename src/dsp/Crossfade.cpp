@@ -162,4 +162,4 @@ bool BuildLoop(Project* project, const ClipCopier& copyRangeToClip)
     return crossfaded;
 }
 
-}  // namespace twr
+} // namespace twr

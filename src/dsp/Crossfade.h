@@ -42,4 +42,4 @@ using ClipCopier = std::function<Project*(Project* project)>;
 // crossfade ran.
 bool BuildLoop(Project* project, const ClipCopier& copyRangeToClip);
 
-}  // namespace twr
+} // namespace twr

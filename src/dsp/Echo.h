@@ -18,4 +18,4 @@ bool Echo(Project* project);
 // The delay in samples for a rate and a delay in milliseconds.
 SampleCount EchoDelaySamples(std::int32_t sampleRate, std::int32_t delayMs);
 
-}  // namespace twr
+} // namespace twr

@@ -208,4 +208,4 @@ bool NormalizeRange(Project* project)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

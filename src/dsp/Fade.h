@@ -41,4 +41,4 @@ void Norm(SampleInfo* track, SampleIndex start, SampleCount count, std::int32_t 
 // were scaled.
 bool NormalizeRange(Project* project);
 
-}  // namespace twr
+} // namespace twr

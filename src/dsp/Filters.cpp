@@ -5,8 +5,8 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
-#include "edit/SampleRuns.h"
 #include "edit/SamplePrimitives.h"
+#include "edit/SampleRuns.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
@@ -180,4 +180,4 @@ bool Filter(Project* project)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

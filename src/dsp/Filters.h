@@ -37,4 +37,4 @@ void HighPass(SampleInfo* track, SampleIndex s, SampleIndex e, std::int32_t freq
 // gSettings. True when the project changed. User-interface thread only.
 bool Filter(Project* project);
 
-}  // namespace twr
+} // namespace twr

@@ -38,4 +38,4 @@ void MarkChanged(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length);
 }
 
-}  // namespace twr
+} // namespace twr

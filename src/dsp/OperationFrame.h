@@ -29,4 +29,4 @@ bool IsPhysicalWithTracks(const Project* project);
 // project is marked as not saved.
 void MarkChanged(Project* project);
 
-}  // namespace twr
+} // namespace twr

@@ -5,9 +5,9 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
-#include "edit/SampleRuns.h"
 #include "edit/AdjustPositions.h"
 #include "edit/SamplePrimitives.h"
+#include "edit/SampleRuns.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
@@ -39,8 +39,8 @@ constexpr SampleCount kCrossfadeLimit = 256;
 std::int16_t FromFloat(float value, std::int32_t fullScale)
 {
     constexpr double kRounder = 6755399441055744.0;
-    const double y = std::clamp(static_cast<double>(value) * fullScale, -static_cast<double>(fullScale),
-                                fullScale - 1.0);
+    const double y =
+        std::clamp(static_cast<double>(value) * fullScale, -static_cast<double>(fullScale), fullScale - 1.0);
     return static_cast<std::int16_t>((y + kRounder) - kRounder);
 }
 
@@ -98,8 +98,7 @@ void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, std::max(channels, 1u));
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(threads);
     soxr_error_t error = nullptr;
-    std::unique_ptr<soxr, SoxrDeleter> resampler(
-        soxr_create(1.0, factor, channels, &error, &io, &quality, &runtime));
+    std::unique_ptr<soxr, SoxrDeleter> resampler(soxr_create(1.0, factor, channels, &error, &io, &quality, &runtime));
     if (!resampler || error)
         throw std::bad_alloc();
     const std::size_t length = in[0].size();
@@ -437,4 +436,4 @@ bool Resample(Project* project)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

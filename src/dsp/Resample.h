@@ -54,4 +54,4 @@ std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
 // project changed. User-interface thread only.
 bool Resample(Project* project);
 
-}  // namespace twr
+} // namespace twr

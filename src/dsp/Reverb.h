@@ -37,4 +37,4 @@ bool ReverbTrack(SampleInfo* track, SampleIndex s, SampleIndex e, const ReverbTa
 // User-interface thread only.
 bool Reverb(Project* project);
 
-}  // namespace twr
+} // namespace twr

@@ -239,8 +239,7 @@ bool BackwardRange(Project* project)
     SaveUndo(project);
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         ForEachLevel(track, region.start, region.Count(), [](SampleInfo* level, SampleIndex position, SampleCount n) {
-            WithSampleType(level->bytesPerSample,
-                           [&](auto tag) { ReverseLevel<decltype(tag)>(level, position, n); });
+            WithSampleType(level->bytesPerSample, [&](auto tag) { ReverseLevel<decltype(tag)>(level, position, n); });
         });
     }
     MarkChanged(project);
@@ -299,4 +298,4 @@ bool DoubleSampleData(Project* project)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

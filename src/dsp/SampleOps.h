@@ -42,4 +42,4 @@ bool HalveSampleData(Project* project);
 // nothing else changes.
 bool DoubleSampleData(Project* project);
 
-}  // namespace twr
+} // namespace twr

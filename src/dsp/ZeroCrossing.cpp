@@ -117,4 +117,4 @@ RangeChange MoveToZeroCrossing(Project* project, ZeroCrossingMove move)
     return SetRange(project, range);
 }
 
-}  // namespace twr
+} // namespace twr

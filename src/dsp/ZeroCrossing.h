@@ -14,10 +14,10 @@ struct SampleInfo;
 // bounds. Nothing happens for a virtual project or one of length 0. The
 // view redraws the returned change. User-interface thread only.
 enum class ZeroCrossingMove {
-    StartToNext,      // "Beginning of Range -> 0"
-    EndToNext,        // "End of Range -> 0"
-    StartToPrevious,  // "Beginning of Range <- 0"
-    EndToPrevious,    // "End of Range <- 0"
+    StartToNext,     // "Beginning of Range -> 0"
+    EndToNext,       // "End of Range -> 0"
+    StartToPrevious, // "Beginning of Range <- 0"
+    EndToPrevious,   // "End of Range <- 0"
 };
 
 RangeChange MoveToZeroCrossing(Project* project, ZeroCrossingMove move);
@@ -29,4 +29,4 @@ SampleIndex NextZeroCrossing(SampleInfo* track, SampleIndex p);
 // opposite to s[p - 1]; 2 when there is none.
 SampleIndex PreviousZeroCrossing(SampleInfo* track, SampleIndex p);
 
-}  // namespace twr
+} // namespace twr

@@ -131,4 +131,4 @@ void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, Sam
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -13,7 +13,7 @@ enum class AdjustType {
     Kept,        // only [a, b) kept
     Halved,
     Doubled,
-    Scaled,      // scaled by the resampling factor (ResaFaktor)
+    Scaled, // scaled by the resampling factor (ResaFaktor)
 };
 
 // Keeps every stored position of the project consistent after a change of
@@ -22,4 +22,4 @@ enum class AdjustType {
 // is already the new one; oldLength is the length before the change.
 void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, SampleIndex b, AdjustType type);
 
-}  // namespace twr
+} // namespace twr

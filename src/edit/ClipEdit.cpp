@@ -16,9 +16,9 @@
 #include "edit/VirtualUndo.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
-#include "project/SectionMath.h"
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
+#include "project/SectionMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +31,8 @@ namespace {
 // for the views is attached here).
 void MarkChanged(Project* project)
 {
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
+    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range |
+                                    ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
     CheckObjectLists(project);
 }
 
@@ -354,4 +355,4 @@ bool ClipOverwrite(Project* project)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

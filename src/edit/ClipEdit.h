@@ -48,4 +48,4 @@ bool ClipMix(Project* project);
 // mixed.
 bool MixWithClip(Project* project, Project* clip);
 
-}  // namespace twr
+} // namespace twr

@@ -34,8 +34,8 @@ bool MixWithClip(Project* project, Project* clip)
         ShowMessage("Clip is empty !");
         return false;
     }
-    const SampleIndex s = std::clamp(std::min(project->currentRange.start, project->currentRange.end), 0,
-                                     project->length);
+    const SampleIndex s =
+        std::clamp(std::min(project->currentRange.start, project->currentRange.end), 0, project->length);
     const SampleCount count = std::min(clip->length, project->length - s);
     SampleInfo* first = GetTrack(project, 0);
     SampleInfo* clipFirst = GetTrack(clip, 0);
@@ -53,4 +53,4 @@ bool MixWithClip(Project* project, Project* clip)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -6,8 +6,8 @@
 #include "edit/ClipEdit.h"
 #include "edit/ObjectClip.h"
 #include "project/Project.h"
-#include "project/SectionMath.h"
 #include "project/ProjectHost.h"
+#include "project/SectionMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,4 +116,4 @@ void CloseClipProject(Project* project)
     CurrentProjectHost().Close(project);
 }
 
-}  // namespace twr
+} // namespace twr

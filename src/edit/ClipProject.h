@@ -31,4 +31,4 @@ Project* CreateEmptyClip(Project* source, SampleCount length);
 // once so that it is no longer found while the window closes.
 void CloseClipProject(Project* project);
 
-}  // namespace twr
+} // namespace twr

@@ -139,4 +139,4 @@ void RenumberClipGroups(Project* clip)
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -26,4 +26,4 @@ void RenumberNewObjects(Project* project);
 // every object of the clip; the others stay.
 void RenumberClipGroups(Project* clip);
 
-}  // namespace twr
+} // namespace twr

@@ -44,4 +44,4 @@ void DisarmLinkMode()
     gArmedSerial = kNoSerial;
 }
 
-}  // namespace twr
+} // namespace twr

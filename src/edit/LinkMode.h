@@ -32,4 +32,4 @@ Project* CompleteLinkMode(Project* focused);
 // Ends link mode without linking.
 void DisarmLinkMode();
 
-}  // namespace twr
+} // namespace twr

@@ -162,4 +162,4 @@ void SelectObjectWithGroup(Project* project, PlayListEntry* object)
     ApplyToProjectObjects(project, ObjectAction::SelectGroup, group);
 }
 
-}  // namespace twr
+} // namespace twr

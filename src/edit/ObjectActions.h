@@ -51,4 +51,4 @@ void DeselectAllObjects(Project* project);
 // Selects the object and, when it has a group, every object of that group.
 void SelectObjectWithGroup(Project* project, PlayListEntry* object);
 
-}  // namespace twr
+} // namespace twr

@@ -89,4 +89,4 @@ SampleInfo* ProjectTrack(Project* project, std::int32_t t)
     return nullptr;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -26,4 +26,4 @@ std::int32_t SelectedObjectCount(Project* project);
 // on projects that were never registered.
 SampleInfo* ProjectTrack(Project* project, std::int32_t t);
 
-}  // namespace twr
+} // namespace twr

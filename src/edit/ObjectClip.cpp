@@ -155,4 +155,4 @@ ObjectEdit InsertObjects(Project* project, Project* clip)
     return ObjectEdit::Changed;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -39,4 +39,4 @@ ObjectEdit CutObjects(Project* project, const VirtualClipFactory& createClip);
 // (clip null), "Cannot insert Clip into Clip", "Clip is empty !".
 ObjectEdit InsertObjects(Project* project, Project* clip);
 
-}  // namespace twr
+} // namespace twr

@@ -147,4 +147,4 @@ ObjectEdit SetObjectName(Project* project, std::string_view name)
     return Run(project, ObjectAction::Name, args);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -36,4 +36,4 @@ ObjectEdit SetObjectBackgroundColour(Project* project, ColourRef colour);
 ObjectEdit SetObjectColour(Project* project, ColourRef colour);
 ObjectEdit SetObjectName(Project* project, std::string_view name);
 
-}  // namespace twr
+} // namespace twr

@@ -189,4 +189,4 @@ CreatedObjects DropRangeObjects(Project* target, SampleIndex position, std::int3
     return CreateObjects(target, position, firstTrack);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -61,4 +61,4 @@ CreatedObjects NewObject(Project* project);
 // CreateObjects. The view records SaveVirtualUndo(target) afterwards.
 CreatedObjects DropRangeObjects(Project* target, SampleIndex position, std::int32_t firstTrack);
 
-}  // namespace twr
+} // namespace twr

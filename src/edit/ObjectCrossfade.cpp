@@ -192,4 +192,4 @@ ObjectEdit CrossfadeObjects(Project* project, SampleCount length)
     return ObjectEdit::Changed;
 }
 
-}  // namespace twr
+} // namespace twr

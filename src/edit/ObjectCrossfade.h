@@ -15,4 +15,4 @@ struct Project;
 // the objects are marked changed and the caller records SaveVirtualUndo. User-interface thread only.
 ObjectEdit CrossfadeObjects(Project* project, SampleCount length);
 
-}  // namespace twr
+} // namespace twr

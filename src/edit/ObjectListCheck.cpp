@@ -49,4 +49,4 @@ void CheckObjectLists(Project* project)
 }
 #endif
 
-}  // namespace twr
+} // namespace twr

@@ -19,8 +19,10 @@ bool ProjectObjectsConsistent(Project* project);
 void CheckObjectList(SampleInfo* track);
 void CheckObjectLists(Project* project);
 #else
-inline void CheckObjectList(SampleInfo* /*track*/) {}
-inline void CheckObjectLists(Project* /*project*/) {}
+inline void CheckObjectList(SampleInfo* /*track*/)
+{}
+inline void CheckObjectLists(Project* /*project*/)
+{}
 #endif
 
-}  // namespace twr
+} // namespace twr

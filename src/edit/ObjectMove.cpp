@@ -130,8 +130,8 @@ SampleIndex SnapDragTarget(Project* project, SampleIndex anchor, SampleIndex hot
     if (!ObjectRaster(project))
         return SnapToGrid(point, project->rasterStep, project->rasterOffset) - hotspotOffset;
     const SampleIndex border = NearestObjectBorder(project, point, SnapBorders::SkipSelected);
-    const double pixels =
-        static_cast<double>(std::llabs(static_cast<std::int64_t>(border) - point)) / (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
+    const double pixels = static_cast<double>(std::llabs(static_cast<std::int64_t>(border) - point)) /
+                          (samplesPerPixel > 0.0 ? samplesPerPixel : 1.0);
     return pixels < kObjectSnapPixels ? border - hotspotOffset : anchor;
 }
 
@@ -224,4 +224,4 @@ bool FinishObjectMove(Project* project, Project* dragStart, std::uint32_t movedT
     return grew;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -70,4 +70,4 @@ std::int32_t MoveSelectedObjects(Project* from, Project* to, const MoveStep& ste
 // are marked changed, and every track of the project the objects left.
 bool FinishObjectMove(Project* project, Project* dragStart, std::uint32_t movedTracks = kAllTracks);
 
-}  // namespace twr
+} // namespace twr

@@ -210,4 +210,4 @@ PlayListEntry* InsertPlayListEntry(SampleInfo* target, const PlayListEntry* obje
     return copy;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -54,4 +54,4 @@ PlayListEntry* CopyPlayListEntry(SampleInfo* target, const PlayListEntry* object
 PlayListEntry* InsertPlayListEntry(SampleInfo* target, const PlayListEntry* object, PlayListEntry* after,
                                    SampleIndex d);
 
-}  // namespace twr
+} // namespace twr

@@ -62,8 +62,8 @@ std::string NewProjectName(const Project* project)
     for (int n = 1; n < 1000; ++n) {
         bool taken = FindProject(name.c_str(), project->directory) != nullptr;
         for (std::int32_t t = 0; t < project->trackCount && !taken; ++t)
-            taken = FileExists(SampleFileName(project->directory, name.c_str(), t))
-                    || FileExists(GraphicFileName(project->directory, name.c_str(), t));
+            taken = FileExists(SampleFileName(project->directory, name.c_str(), t)) ||
+                    FileExists(GraphicFileName(project->directory, name.c_str(), t));
         if (!taken)
             break;
         name = "Temp" + std::to_string(n);
@@ -134,4 +134,4 @@ Project* ChangeResolution(Project* project, std::int32_t newBits)
     return converted;
 }
 
-}  // namespace twr
+} // namespace twr

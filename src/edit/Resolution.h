@@ -24,4 +24,4 @@ struct Project;
 // User-interface thread only.
 [[nodiscard]] Project* ChangeResolution(Project* project, std::int32_t newBits);
 
-}  // namespace twr
+} // namespace twr

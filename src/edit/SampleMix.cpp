@@ -21,8 +21,8 @@ struct PointerTexts {
 
 constexpr PointerTexts kAddTexts{"No Source Pointer in AddSample", "No Dest Pointer in add",
                                  "No Source Pointer in AddSample", "No Dest Pointer in AddSample"};
-constexpr PointerTexts kMixTexts{"No Source Pointer in Copy", "No Dest Pointer in add",
-                                 "No SourcePointer in AddSample", "No DestPointer in AddSample"};
+constexpr PointerTexts kMixTexts{"No Source Pointer in Copy", "No Dest Pointer in add", "No SourcePointer in AddSample",
+                                 "No DestPointer in AddSample"};
 
 // count clipped so that both walks stay inside their tracks.
 SampleCount FittingCount(const SampleInfo* source, const SampleInfo* destination, SampleIndex sourcePosition,
@@ -36,8 +36,8 @@ SampleCount FittingCount(const SampleInfo* source, const SampleInfo* destination
 // Opens the read and write pointers and runs body(std::span<const S>,
 // std::span<S>) over count samples, run by run.
 template <class Body>
-void WalkPair(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosition,
-              SampleIndex destinationPosition, SampleCount count, const PointerTexts& texts, Body&& body)
+void WalkPair(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosition, SampleIndex destinationPosition,
+              SampleCount count, const PointerTexts& texts, Body&& body)
 {
     const bool narrow = destination->bytesPerSample == 1;
     PointerPtr read = OpenTrackPointer(source, sourcePosition, kAccessRead);
@@ -76,8 +76,8 @@ void AddSample(SampleInfo* source, SampleInfo* destination, SampleIndex position
         AddSample(source->graphic, destination->graphic, position / kGraphicReduction, count / kGraphicReduction);
 }
 
-void MixInto(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosition,
-             SampleIndex destinationPosition, SampleCount count)
+void MixInto(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosition, SampleIndex destinationPosition,
+             SampleCount count)
 {
     if (!source || !destination)
         return;
@@ -97,4 +97,4 @@ void MixInto(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosi
                 destinationPosition / kGraphicReduction, count / kGraphicReduction);
 }
 
-}  // namespace twr
+} // namespace twr

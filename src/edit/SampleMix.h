@@ -20,7 +20,7 @@ void AddSample(SampleInfo* source, SampleInfo* destination, SampleIndex position
 // Clipping sum ("Mix with Clip"): destination[destinationPosition + i] =
 // clamp(destination[...] + source[sourcePosition + i]) to the destination's
 // minimum and maximum value, for count samples.
-void MixInto(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosition,
-             SampleIndex destinationPosition, SampleCount count);
+void MixInto(SampleInfo* source, SampleInfo* destination, SampleIndex sourcePosition, SampleIndex destinationPosition,
+             SampleCount count);
 
-}  // namespace twr
+} // namespace twr

@@ -48,8 +48,7 @@ struct PointerPair {
     // Opens a read pointer on the source and a write pointer on the
     // destination, each with its track's width. False after the copy's
     // message when either cannot be made (nothing is left open).
-    bool OpenForCopy(SampleInfo* from, std::int32_t fromIndex, SampleInfo* to, std::int32_t toIndex,
-                     std::int32_t width)
+    bool OpenForCopy(SampleInfo* from, std::int32_t fromIndex, SampleInfo* to, std::int32_t toIndex, std::int32_t width)
     {
         source = OpenPointer(from, fromIndex, kAccessRead, width ? width : from->bytesPerSample);
         if (!source) {
@@ -296,8 +295,7 @@ void CopyBackward(SampleInfo* source, SampleInfo* destination, std::int32_t sour
     if (count > 0) {
         const std::int32_t width = source->bytesPerSample;
         PointerPair pair;
-        if (!pair.OpenForCopy(source, sourcePosition + count - 1, destination, destinationPosition + count - 1,
-                              width))
+        if (!pair.OpenForCopy(source, sourcePosition + count - 1, destination, destinationPosition + count - 1, width))
             return;
         StartProgress(pair.destination, destinationPosition + count, destinationPosition);
         CopyRunsDownward(pair.source, pair.destination, std::int64_t{count} * width);
@@ -429,4 +427,4 @@ void ConvertBitsInPlace(SampleInfo* track, std::int32_t newBits)
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -9,8 +9,8 @@ struct Project;
 
 // Copies count samples from source to destination upward (page-wise runs),
 // then repeats on the graphic children with positions and count / 128.
-void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition,
-          std::int32_t destinationPosition, std::int32_t count);
+void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition, std::int32_t destinationPosition,
+          std::int32_t count);
 // The same, copying from the last sample downward (for moves toward higher
 // positions on one track).
 void CopyBackward(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePosition,
@@ -30,4 +30,4 @@ void CopyConvertBits(SampleInfo* source, SampleInfo* destination, std::int32_t s
 // bits to newBits within the same width, and updates the format.
 void ConvertBitsInPlace(SampleInfo* track, std::int32_t newBits);
 
-}  // namespace twr
+} // namespace twr

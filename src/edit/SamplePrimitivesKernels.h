@@ -66,4 +66,4 @@ inline void ShiftSamples(const From* in, To* out, std::int32_t count, std::int32
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -46,8 +46,8 @@ std::int32_t SamplesLeftInPage(const VPointer* pointer)
 template <class S>
 std::int32_t SamplesDownToPageStart(const VPointer* pointer)
 {
-    return static_cast<std::int32_t>((pointer->current - pointer->pageStart) / static_cast<std::ptrdiff_t>(sizeof(S)))
-           + 1;
+    return static_cast<std::int32_t>((pointer->current - pointer->pageStart) / static_cast<std::ptrdiff_t>(sizeof(S))) +
+           1;
 }
 
 // Walks count samples upward from the pointer: body(std::span<S>) per run.
@@ -136,4 +136,4 @@ S ClampSample(std::int32_t value, std::int32_t low, std::int32_t high)
     return static_cast<S>(std::clamp(value, low, high));
 }
 
-}  // namespace twr
+} // namespace twr

@@ -7,11 +7,11 @@
 #include "edit/PlayListEntryOps.h"
 #include "edit/SampleMix.h"
 #include "edit/SamplePrimitives.h"
-#include "project/SectionMath.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
+#include "project/SectionMath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,8 +143,8 @@ bool LinkRefused(Project* target, Project* armed)
         ShowMessage("Cannot link a physical project with a virtual project");
         return true;
     }
-    if (target->trackCount != armed->trackCount || armed->trackCount > 4 || armed->trackCount < 1
-        || !FirstTrackOf(target) || !FirstTrackOf(armed)) {
+    if (target->trackCount != armed->trackCount || armed->trackCount > 4 || armed->trackCount < 1 ||
+        !FirstTrackOf(target) || !FirstTrackOf(armed)) {
         ShowMessage("Wrong track-count!");
         return true;
     }
@@ -342,4 +342,4 @@ bool MakeStereo(Project* project)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -49,4 +49,4 @@ bool MakeMono(Project* project);
 // changed.
 bool MakeStereo(Project* project);
 
-}  // namespace twr
+} // namespace twr

@@ -295,4 +295,4 @@ bool FillFromProject(Project* destination, Project* source, SampleIndex s, Sampl
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -27,4 +27,4 @@ bool InsertProjectSamples(Project* project, SampleIndex s, Project* clip, Sample
 // their block files with the kernel's file copy. False after a message.
 bool FillFromProject(Project* destination, Project* source, SampleIndex s, SampleCount count);
 
-}  // namespace twr
+} // namespace twr

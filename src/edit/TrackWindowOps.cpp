@@ -123,4 +123,4 @@ bool PasteAll(SampleInfo* clipTrack, SampleInfo* track, SampleIndex d)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

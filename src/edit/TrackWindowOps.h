@@ -32,4 +32,4 @@ bool CopyWindow(SampleInfo* track, SampleInfo* clipTrack, SampleIndex p, SampleI
 // last object of the track whose start is below the copy's start.
 bool PasteAll(SampleInfo* clipTrack, SampleInfo* track, SampleIndex d);
 
-}  // namespace twr
+} // namespace twr

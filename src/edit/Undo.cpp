@@ -178,4 +178,4 @@ bool Redo(Project* project)
     return ExchangeWithCopy(project);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -24,4 +24,4 @@ Project* FindUndoCopy();
 bool Undo(Project* project);
 bool Redo(Project* project);
 
-}  // namespace twr
+} // namespace twr

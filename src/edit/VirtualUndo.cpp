@@ -27,7 +27,8 @@ constexpr std::int32_t kSnapshotTrackLength = 10;
 // views is attached here).
 void MarkChanged(Project* project)
 {
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors | ProjectChangeFlags::SectionWindows);
+    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range |
+                                    ProjectChangeFlags::Cursors | ProjectChangeFlags::SectionWindows);
 }
 
 bool VirtualUndoOn()
@@ -180,4 +181,4 @@ bool RedoVirtual(Project* project)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

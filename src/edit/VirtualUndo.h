@@ -13,4 +13,4 @@ void SaveVirtualUndo(Project* project);
 bool UndoVirtual(Project* project);
 bool RedoVirtual(Project* project);
 
-}  // namespace twr
+} // namespace twr

@@ -47,8 +47,8 @@ inline float GetF32LE(std::span<const std::uint8_t> b, std::size_t at = 0)
 
 inline double GetF64LE(std::span<const std::uint8_t> b, std::size_t at = 0)
 {
-    const std::uint64_t bits = static_cast<std::uint64_t>(GetU32LE(b, at)) |
-                               (static_cast<std::uint64_t>(GetU32LE(b, at + 4)) << 32);
+    const std::uint64_t bits =
+        static_cast<std::uint64_t>(GetU32LE(b, at)) | (static_cast<std::uint64_t>(GetU32LE(b, at + 4)) << 32);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -109,7 +109,8 @@ inline bool TagIs(std::span<const std::uint8_t> b, const char (&tag)[5], std::si
 
 // Copies a NUL-terminated text of a fixed-width file field into dest
 // (always terminated, at most destSize - 1 characters).
-inline void GetFixedText(std::span<const std::uint8_t> b, std::size_t at, std::size_t width, char* dest, std::size_t destSize)
+inline void GetFixedText(std::span<const std::uint8_t> b, std::size_t at, std::size_t width, char* dest,
+                         std::size_t destSize)
 {
     std::size_t n = 0;
     while (n < width && n + 1 < destSize && b[at + n] != 0) {
@@ -131,4 +132,4 @@ inline void PutFixedText(std::span<std::uint8_t> b, std::size_t at, std::size_t 
         b[at + n] = 0;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -53,7 +53,8 @@ std::optional<FileAccess> FileAccess::Open(const char* path, OpenMode mode)
             if (!file)
                 ::close(fd);
         }
-    } else {
+    }
+    else {
         file = std::fopen(path, "w+b");
         struct stat info {};
         if (file && (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
@@ -68,7 +69,8 @@ std::optional<FileAccess> FileAccess::Open(const char* path, OpenMode mode)
     return FileAccess(file);
 }
 
-FileAccess::FileAccess(FileAccess&& other) noexcept : m_file(std::exchange(other.m_file, nullptr)) {}
+FileAccess::FileAccess(FileAccess&& other) noexcept : m_file(std::exchange(other.m_file, nullptr))
+{}
 
 FileAccess& FileAccess::operator=(FileAccess&& other) noexcept
 {
@@ -150,4 +152,4 @@ std::int64_t FileAccess::Remaining() const
     return left > 0 ? left : 0;
 }
 
-}  // namespace twr
+} // namespace twr

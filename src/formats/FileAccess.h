@@ -14,8 +14,8 @@ namespace twr {
 // thread only.
 
 enum class OpenMode {
-    Existing,  // an existing file, for reading
-    Create,    // create or truncate, for reading and writing
+    Existing, // an existing file, for reading
+    Create,   // create or truncate, for reading and writing
 };
 
 enum class SeekFrom : int { Start = 1, Current = 2 };
@@ -64,4 +64,4 @@ int OpenRegularForReading(const char* path);
 // True while a read-error message of the file access layer is on screen.
 bool ReadErrorShowing();
 
-}  // namespace twr
+} // namespace twr

@@ -105,7 +105,8 @@ FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
                 skip -= 4;
                 if (GetU32BE(channel) == kChanStereo)
                     headers.sample.channels = 2;
-            } else if (chunkSize < 4) {
+            }
+            else if (chunkSize < 4) {
                 headers.sample.channels = 2;
             }
         }
@@ -123,11 +124,16 @@ FileKind CheckMaes(FileAccess& file, const char* path, DetectedHeaders& headers)
     headers.sample.length = GetI32LE(header, 12);
     headers.dataStart = file.Position();
     switch (header[9]) {
-    case 0: return FileKind::Stereo16;
-    case 1: return FileKind::Mono16;
-    case 2: return FileKind::Stereo8Signed;
-    case 3: return FileKind::Mono8Signed;
-    default: return FileKind::Unknown;
+    case 0:
+        return FileKind::Stereo16;
+    case 1:
+        return FileKind::Mono16;
+    case 2:
+        return FileKind::Stereo8Signed;
+    case 3:
+        return FileKind::Mono8Signed;
+    default:
+        return FileKind::Unknown;
     }
 }
 
@@ -165,7 +171,6 @@ FileKind CheckVorn(FileAccess& file, const char* path, DetectedHeaders& headers)
 }
 
 } // namespace
-
 
 SampleHeader DecodeSampleHeader(std::span<const std::uint8_t, kSampleHeaderSize> bytes)
 {
@@ -219,4 +224,4 @@ FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& hea
     return FileKind::Unknown;
 }
 
-}  // namespace twr
+} // namespace twr

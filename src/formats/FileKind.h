@@ -34,17 +34,20 @@ enum class FileKind : std::int32_t {
     Wave = 40,            // RIFF WAVE
 };
 
-inline constexpr std::int32_t KindCode(FileKind kind) { return static_cast<std::int32_t>(kind); }
+inline constexpr std::int32_t KindCode(FileKind kind)
+{
+    return static_cast<std::int32_t>(kind);
+}
 
 // Header of a sample or native project file: seven signed 32-bit fields,
 // 28 bytes little-endian in the files.
 struct SampleHeader {
-    std::int32_t format = 0;          // file kind code
+    std::int32_t format = 0; // file kind code
     std::int32_t bits = 8;
-    std::int32_t bytesPerSample = 1;  // of one channel
+    std::int32_t bytesPerSample = 1; // of one channel
     std::int32_t channels = 1;
-    std::int32_t length = 0;          // frames (WAV detection: data bytes)
-    std::int32_t rate = 22050;        // Hz
+    std::int32_t length = 0;   // frames (WAV detection: data bytes)
+    std::int32_t rate = 22050; // Hz
     std::int32_t reserved = 0;
 };
 
@@ -62,7 +65,7 @@ struct DetectedHeaders {
     // sub-format of an extensible file in subFormat.
     std::uint16_t waveFormatTag = 0;
     std::uint16_t waveSubFormat = 0;
-    std::int64_t dataStart = 0;  // file position of the first sample byte
+    std::int64_t dataStart = 0; // file position of the first sample byte
     // Native RAM / HD project files: false when the sample header was short.
     bool headerComplete = false;
     // The text of a failed WAV check when its messages are held back.
@@ -96,4 +99,4 @@ FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& hea
 SampleHeader DecodeSampleHeader(std::span<const std::uint8_t, kSampleHeaderSize> bytes);
 void EncodeSampleHeader(const SampleHeader& header, std::span<std::uint8_t, kSampleHeaderSize> bytes);
 
-}  // namespace twr
+} // namespace twr

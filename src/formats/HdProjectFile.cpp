@@ -18,15 +18,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace twr {
 
@@ -59,8 +59,14 @@ std::string HiddenName(const std::string& target, const char* suffix)
     const std::string directory = DirName(target);
     return (directory.empty() ? std::string() : directory + "/") + "." + BaseName(target) + suffix;
 }
-std::string NewName(const std::string& target) { return HiddenName(target, ".twr-new"); }
-std::string OldName(const std::string& target) { return HiddenName(target, ".twr-old"); }
+std::string NewName(const std::string& target)
+{
+    return HiddenName(target, ".twr-new");
+}
+std::string OldName(const std::string& target)
+{
+    return HiddenName(target, ".twr-old");
+}
 
 // Every file an HD project at path may own: the header and the sample and
 // graphic files of up to kMaxTracks tracks.
@@ -73,7 +79,7 @@ std::vector<std::string> ProjectFiles(const std::string& path)
         files.push_back(SampleFileName(directory.c_str(), name.c_str(), t));
         files.push_back(GraphicFileName(directory.c_str(), name.c_str(), t));
     }
-    files.push_back(path);  // the header: renamed last, it is the commit point
+    files.push_back(path); // the header: renamed last, it is the commit point
     return files;
 }
 
@@ -101,7 +107,7 @@ public:
     ~DirectoryLock()
     {
         if (m_fd >= 0)
-            ::close(m_fd);  // releases the lock
+            ::close(m_fd); // releases the lock
     }
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -281,7 +287,7 @@ bool WriteBlockFilesFor(HdSave& save, Project* project, const std::string& direc
 // read in full (the level is rebuilt then).
 bool ReadGraphicFile(SampleInfo* level, const std::string& name)
 {
-    MessageCollector quiet;  // a missing or damaged graphic file is rebuilt, not reported
+    MessageCollector quiet; // a missing or damaged graphic file is rebuilt, not reported
     BlockFile* file = OpenBlockFile(name.c_str(), BlockFileOpen::Read);
     if (!file)
         return false;
@@ -434,10 +440,14 @@ bool WriteHdProjectFile(Project* project, const char* path)
 
 struct HdProjectWriter::State {
     State(std::string target, std::int32_t trackCount, std::int32_t rate)
-        : path(std::move(target)), directory(DirName(path)), name(BaseName(path)), lock(directory), save(path),
-          channels(trackCount), sampleRate(rate)
-    {
-    }
+        : path(std::move(target)),
+          directory(DirName(path)),
+          name(BaseName(path)),
+          lock(directory),
+          save(path),
+          channels(trackCount),
+          sampleRate(rate)
+    {}
 
     // Shows the first failure only; every later call just reports it.
     bool Fail(const std::string& shownPath, const std::string& reason)
@@ -468,7 +478,7 @@ struct HdProjectWriter::State {
 bool HdProjectWriter::State::Open()
 {
     if (!CheckProjectPath(path.c_str(), true)) {
-        failed = true;  // after its message
+        failed = true; // after its message
         return false;
     }
     const std::string withSlash = directory + "/";
@@ -580,4 +590,4 @@ bool HdProjectWriter::Commit()
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

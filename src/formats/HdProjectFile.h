@@ -78,4 +78,4 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-}  // namespace twr
+} // namespace twr

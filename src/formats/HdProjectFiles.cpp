@@ -115,8 +115,8 @@ std::int32_t MoveProject(Project* project, const char* directory, const char* na
             return 0;
         }
         SampleInfo* graphic = track->graphic;
-        if (graphic && graphic->blockFile
-            && !MoveBlockFile(graphic->blockFile, GraphicFileName(directory, name, index), moved)) {
+        if (graphic && graphic->blockFile &&
+            !MoveBlockFile(graphic->blockFile, GraphicFileName(directory, name, index), moved)) {
             UndoMoves(moved);
             return 0;
         }
@@ -155,8 +155,8 @@ bool DeleteHdProjectFiles(const char* path)
     }
     // The block files of every track a project can have; those that exist go.
     for (std::int32_t t = 0; t < kMaxTracks; ++t) {
-        for (const std::string& file :
-             {SampleFileName(directory.c_str(), name.c_str(), t), GraphicFileName(directory.c_str(), name.c_str(), t)}) {
+        for (const std::string& file : {SampleFileName(directory.c_str(), name.c_str(), t),
+                                        GraphicFileName(directory.c_str(), name.c_str(), t)}) {
             if (::access(file.c_str(), F_OK) == 0 && std::remove(file.c_str()) != 0)
                 ShowMessageF("DOS-Error: Cannot delete File \n%s\n", file.c_str());
         }
@@ -164,4 +164,4 @@ bool DeleteHdProjectFiles(const char* path)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -24,4 +24,4 @@ std::int32_t RenameProject(Project* project, const char* newName);
 // and the others still go. False when the project file was not deleted.
 bool DeleteHdProjectFiles(const char* path);
 
-}  // namespace twr
+} // namespace twr

@@ -54,4 +54,4 @@ void WriteNativeHeader(AtomicFile& out, const char (&secondTag)[5], const Sample
     out.Write(bytes);
 }
 
-}  // namespace twr
+} // namespace twr

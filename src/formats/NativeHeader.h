@@ -23,4 +23,4 @@ SampleHeader HeaderOf(Project* project, FileKind kind);
 // Writes tag "VORN", the second tag and the header.
 void WriteNativeHeader(AtomicFile& out, const char (&secondTag)[5], const SampleHeader& header);
 
-}  // namespace twr
+} // namespace twr

@@ -223,4 +223,4 @@ void EncodeObjectRecord(const ObjectRecord& r, std::span<std::uint8_t, kObjectRe
     PutFixedText(b, 212, kSourceNameField, r.source);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -17,7 +17,7 @@ inline constexpr int kSettingsBlockSize = 348;
 inline constexpr int kObjectRecordSize = 342;
 inline constexpr int kObjectNameField = 160;
 inline constexpr int kSourceNameField = 130;
-inline constexpr std::uint16_t kSourceIsHd = 0x8000;  // object record source flags
+inline constexpr std::uint16_t kSourceIsHd = 0x8000; // object record source flags
 
 using RangeRecordBytes = std::span<std::uint8_t, kRangeRecordSize>;
 using CursorRecordBytes = std::span<std::uint8_t, kCursorRecordSize>;
@@ -44,7 +44,7 @@ struct ObjectRecord {
     std::int32_t sourceEnd = 0;
     std::int32_t start = 0;
     std::int32_t end = 0;
-    std::uint16_t sourceFlags = 0;   // kSourceIsHd
+    std::uint16_t sourceFlags = 0; // kSourceIsHd
     std::int32_t hotspot = 0;
     std::int32_t flags = 0;
     std::int32_t colour = 0;
@@ -55,7 +55,7 @@ struct ObjectRecord {
     std::int32_t fadeOut = 0;
     std::int32_t volume = 0;
     std::int16_t sourceTrack = 0;
-    char name[30] = {};              // at most 29 characters
+    char name[30] = {}; // at most 29 characters
     char source[kSourceNameField] = {};
 };
 
@@ -65,4 +65,4 @@ void EncodeObjectRecord(const ObjectRecord& record, std::span<std::uint8_t, kObj
 // Play-once bit of the project's play-mode flags.
 inline constexpr std::uint8_t kPlayOnce = 0x08;
 
-}  // namespace twr
+} // namespace twr

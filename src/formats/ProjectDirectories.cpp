@@ -20,10 +20,14 @@ namespace {
 char* SettingFor(DirectoryKind kind)
 {
     switch (kind) {
-    case DirectoryKind::Import: return gSettings.importDirectory;
-    case DirectoryKind::Hd: return gSettings.hdDirectory;
-    case DirectoryKind::Ram: return gSettings.ramDirectory;
-    case DirectoryKind::Vip: return gSettings.vipDirectory;
+    case DirectoryKind::Import:
+        return gSettings.importDirectory;
+    case DirectoryKind::Hd:
+        return gSettings.hdDirectory;
+    case DirectoryKind::Ram:
+        return gSettings.ramDirectory;
+    case DirectoryKind::Vip:
+        return gSettings.vipDirectory;
     }
     return gSettings.importDirectory;
 }
@@ -133,4 +137,4 @@ bool CheckProjectPath(const char* path, bool hd)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -53,4 +53,4 @@ std::string ReplaceExtension(std::string_view name, std::string_view extension);
 // to a directory.
 bool IsBareFileName(std::string_view name);
 
-}  // namespace twr
+} // namespace twr

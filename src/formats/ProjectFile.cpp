@@ -108,14 +108,20 @@ Project* OpenProjectFile(const char* path)
         return nullptr;
     Project* project = nullptr;
     switch (PeekNativeKind(path)) {
-    case NativeKind::Ram: project = LoadRamProjectFile(path, kLoadRam); break;
-    case NativeKind::Hd: project = LoadHdProjectFile(path); break;
-    case NativeKind::Virtual: return LoadVirtualProjectFile(path);
-    case NativeKind::None: return ImportSample(path);
+    case NativeKind::Ram:
+        project = LoadRamProjectFile(path, kLoadRam);
+        break;
+    case NativeKind::Hd:
+        project = LoadHdProjectFile(path);
+        break;
+    case NativeKind::Virtual:
+        return LoadVirtualProjectFile(path);
+    case NativeKind::None:
+        return ImportSample(path);
     }
     // Objects that were loaded without this project play it from now on.
     AttachMissingSources(project);
     return project;
 }
 
-}  // namespace twr
+} // namespace twr

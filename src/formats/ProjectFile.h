@@ -30,8 +30,8 @@ bool SameFile(const char* a, const char* b);
 // What the user must be asked before the project is saved at path.
 enum class SaveQuestion {
     None,
-    ReplaceOther,  // path exists but is not the file the project was loaded from or saved to
-    OverDamaged,   // path is the project's own file, which loaded with errors: the save loses what was not read
+    ReplaceOther, // path exists but is not the file the project was loaded from or saved to
+    OverDamaged,  // path is the project's own file, which loaded with errors: the save loses what was not read
 };
 SaveQuestion SaveQuestionFor(const Project* project, const char* path);
 
@@ -43,4 +43,4 @@ Project* FindOpenProjectFile(const char* path);
 // import. Null after the messages when nothing could be loaded.
 [[nodiscard]] Project* OpenProjectFile(const char* path);
 
-}  // namespace twr
+} // namespace twr

@@ -145,7 +145,7 @@ void WriteProjectTail(AtomicFile& out, Project* project)
         EncodeRangeRecord(r, range);
         out.Write(range);
     }
-    out.WriteI32(0);  // the second range list is always empty
+    out.WriteI32(0); // the second range list is always empty
     out.WriteI32(project->cursorCount);
     std::array<std::uint8_t, kCursorRecordSize> cursor{};
     for (PlayListEntry* c : Nodes<PlayListEntry>(project->cursors)) {
@@ -182,4 +182,4 @@ void ResetLoadedView(Project* project)
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -32,4 +32,4 @@ bool AppendRange(Project* project, std::int32_t start, std::int32_t end, std::in
                  const char* name);
 bool InsertCursor(Project* project, std::int32_t position, const char* name);
 
-}  // namespace twr
+} // namespace twr

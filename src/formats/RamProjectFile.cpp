@@ -91,4 +91,4 @@ bool WriteRamProjectFile(Project* project, const char* path)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -24,4 +24,4 @@ inline constexpr std::int32_t kLoadRam = 1;
 // atomically (the previous file survives any failure). False after a message.
 [[nodiscard]] bool WriteRamProjectFile(Project* project, const char* path);
 
-}  // namespace twr
+} // namespace twr

@@ -2,9 +2,9 @@
 
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "edit/SamplePrimitives.h"
 #include "formats/DumpFile.h"
 #include "formats/DumpProject.h"
-#include "edit/SamplePrimitives.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/HdProjectFile.h"
@@ -57,7 +57,8 @@ std::int32_t FramesAvailable(const FileAccess& file, std::int64_t frameBytes, st
 {
     if (frameBytes <= 0)
         return 0;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(file.Remaining() / frameBytes, 0, std::max<std::int64_t>(limit, 0)));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(file.Remaining() / frameBytes, 0, std::max<std::int64_t>(limit, 0)));
 }
 
 // The WAV files the built-in reader takes: integer PCM of 1..16 bits in one
@@ -84,10 +85,26 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, Detec
         s.length = static_cast<std::int32_t>(s.channels == 2 ? bytes / 2 : bytes);
         return kind;
     }
-    case FileKind::Stereo16: s.bits = 16; s.channels = 2; s.bytesPerSample = 2; break;
-    case FileKind::Mono16: s.bits = 16; s.channels = 1; s.bytesPerSample = 2; break;
-    case FileKind::Stereo8Signed: s.bits = 8; s.channels = 2; s.bytesPerSample = 1; break;
-    case FileKind::Mono8Signed: s.bits = 8; s.channels = 1; s.bytesPerSample = 1; break;
+    case FileKind::Stereo16:
+        s.bits = 16;
+        s.channels = 2;
+        s.bytesPerSample = 2;
+        break;
+    case FileKind::Mono16:
+        s.bits = 16;
+        s.channels = 1;
+        s.bytesPerSample = 2;
+        break;
+    case FileKind::Stereo8Signed:
+        s.bits = 8;
+        s.channels = 2;
+        s.bytesPerSample = 1;
+        break;
+    case FileKind::Mono8Signed:
+        s.bits = 8;
+        s.channels = 1;
+        s.bytesPerSample = 1;
+        break;
     case FileKind::Wave: {
         s.bytesPerSample = BytesPerSample(s.bits);
         const std::int64_t frame = static_cast<std::int64_t>(s.channels) * s.bytesPerSample;
@@ -256,4 +273,4 @@ Project* ImportSample(const char* path)
     return project.release();
 }
 
-}  // namespace twr
+} // namespace twr

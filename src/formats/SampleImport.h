@@ -19,4 +19,4 @@ struct Project;
 // virtual project loader reads. The global progress bar advances per block.
 [[nodiscard]] Project* ImportSample(const char* path);
 
-}  // namespace twr
+} // namespace twr

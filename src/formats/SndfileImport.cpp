@@ -61,7 +61,7 @@ std::int16_t RoundTo16(std::int32_t value)
 
 std::int16_t FloatTo16(float value)
 {
-    if (!(value == value))  // NaN
+    if (!(value == value)) // NaN
         return 0;
     const double scaled = std::nearbyint(static_cast<double>(value) * 32768.0);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
@@ -151,8 +151,8 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     const std::int64_t maxSamples = (sizeError ? 0 : fileSize) * kMaxSamplesPerByte + (1 << 16);
     StartGlobalProgress(0, expected);
     for (;;) {
-        const sf_count_t got = integer ? sf_readf_int(file.get(), ints.data(), piece)
-                                       : sf_readf_float(file.get(), floats.data(), piece);
+        const sf_count_t got =
+            integer ? sf_readf_int(file.get(), ints.data(), piece) : sf_readf_float(file.get(), floats.data(), piece);
         if (got <= 0)
             break;
         const std::int64_t newLength = static_cast<std::int64_t>(project->length) + got;
@@ -170,7 +170,8 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
                 for (std::size_t i = c; i < values; i += channels)
                     bytes[i] = static_cast<std::int8_t>(ints[i] >> 24);
                 appenders[c].Append(bytes.data() + c, static_cast<std::size_t>(got), channels);
-            } else {
+            }
+            else {
                 if (integer)
                     for (std::size_t i = c; i < values; i += channels)
                         words[i] = RoundTo16(ints[i]);
@@ -187,4 +188,4 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     return SndfileResult::Imported;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -7,9 +7,9 @@ struct ProjectParams;
 
 // Result of reading a file through libsndfile.
 enum class SndfileResult {
-    Imported,     // project created
-    NotReadable,  // libsndfile does not know the file (no message shown)
-    Failed,       // known but not importable (message shown, nothing created)
+    Imported,    // project created
+    NotReadable, // libsndfile does not know the file (no message shown)
+    Failed,      // known but not importable (message shown, nothing created)
 };
 
 // Imports a file that libsndfile reads. params gives the name, directory and
@@ -17,4 +17,4 @@ enum class SndfileResult {
 // *project receives the new project for Imported.
 SndfileResult ImportWithSndfile(const char* path, const ProjectParams& params, Project** project);
 
-}  // namespace twr
+} // namespace twr

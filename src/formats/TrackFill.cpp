@@ -72,9 +72,11 @@ bool FillSequential(FileAccess& file, const char* path, Project* project, Sample
 class ChunkSource {
 public:
     ChunkSource(FileAccess& file, const char* path, std::int64_t total)
-        : m_file(file), m_path(path), m_left(total), m_buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kReadChunk)))
-    {
-    }
+        : m_file(file),
+          m_path(path),
+          m_left(total),
+          m_buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kReadChunk)))
+    {}
 
     // The next count bytes (count <= the chunk size), or an empty span after
     // a short read.
@@ -84,9 +86,11 @@ public:
             std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
             m_end -= m_pos;
             m_pos = 0;
-            const auto want = static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_buffer.size() - m_end)));
+            const auto want = static_cast<std::size_t>(
+                std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_buffer.size() - m_end)));
             if (want > 0) {
-                const std::int32_t got = m_file.ReadChecked(std::span<std::uint8_t>(m_buffer.data() + m_end, want), m_path);
+                const std::int32_t got =
+                    m_file.ReadChecked(std::span<std::uint8_t>(m_buffer.data() + m_end, want), m_path);
                 if (got != static_cast<std::int32_t>(want))
                     return {};
                 m_end += want;
@@ -128,7 +132,8 @@ void Deinterleave16(std::span<const std::uint8_t> in, std::span<std::int16_t* co
             out[c][f] = static_cast<std::int16_t>(p[0] | (p[1] << 8));
 }
 
-void Deinterleave8(std::span<const std::uint8_t> in, std::span<std::int16_t* const> out, std::size_t frames, std::uint8_t offset)
+void Deinterleave8(std::span<const std::uint8_t> in, std::span<std::int16_t* const> out, std::size_t frames,
+                   std::uint8_t offset)
 {
     const std::size_t channels = out.size();
     const std::uint8_t* p = in.data();
@@ -152,7 +157,8 @@ bool FillInterleaved(FileAccess& file, const char* path, Project* project, Sampl
     if (t != channels || channels == 0)
         return false;
     const std::int32_t width = tracks[0]->bytesPerSample;
-    const std::int64_t total = static_cast<std::int64_t>(tracks[0]->length) * width * static_cast<std::int64_t>(channels);
+    const std::int64_t total =
+        static_cast<std::int64_t>(tracks[0]->length) * width * static_cast<std::int64_t>(channels);
     ChunkSource source(file, path, total);
     BlockProgress progress(CountBlocks(project));
     std::array<std::int16_t*, kMaxTracks> targets{};
@@ -191,4 +197,4 @@ bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCodi
     return FillInterleaved(file, path, project, coding);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -9,15 +9,15 @@ struct Project;
 
 // How sample bytes are stored in a file.
 enum class SampleCoding {
-    Signed8,     // signed bytes
-    Unsigned8,   // unsigned bytes, 0x80 = silence
-    Signed16LE,  // signed 16-bit little-endian words
+    Signed8,    // signed bytes
+    Unsigned8,  // unsigned bytes, 0x80 = silence
+    Signed16LE, // signed 16-bit little-endian words
 };
 
 // Whether the channels of a file come frame by frame or track after track.
 enum class ChannelLayout {
-    Interleaved,  // frame by frame: one sample of every track, then the next
-    Sequential,   // all samples of the first track, then the second, ...
+    Interleaved, // frame by frame: one sample of every track, then the next
+    Sequential,  // all samples of the first track, then the second, ...
 };
 
 // Fills every track of a RAM project from the file's current position: all
@@ -26,4 +26,4 @@ enum class ChannelLayout {
 // at the first short read (after the read-error message); false then.
 bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout);
 
-}  // namespace twr
+} // namespace twr

@@ -51,8 +51,8 @@ struct VipReader {
     FileAccess& file;
     const char* path;
     Project* project;
-    std::set<std::string> refused;  // names already reported, never loaded again
-    bool errors = false;            // an object was left out or the file is cut off
+    std::set<std::string> refused; // names already reported, never loaded again
+    bool errors = false;           // an object was left out or the file is cut off
 
     Project* FindOrLoadSource(const ObjectRecord& record)
     {
@@ -255,7 +255,8 @@ Project* LoadVirtualProjectFile(const char* path)
     if (complete && reader.ReadInt(rate)) {
         project->sampleRate = rate;
         complete = ReadProjectTail(*file, path, project.get());
-    } else {
+    }
+    else {
         complete = false;
     }
     // Left-out objects or a cut-off file: saving this project over its file
@@ -294,4 +295,4 @@ bool WriteVirtualProjectFile(Project* project, const char* path)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -34,4 +34,4 @@ SourceProjectHook SetSourceProjectHook(SourceProjectHook hook);
 // source project's name. False after a message.
 [[nodiscard]] bool WriteVirtualProjectFile(Project* project, const char* path);
 
-}  // namespace twr
+} // namespace twr

@@ -16,8 +16,8 @@ namespace {
 
 struct Chunk {
     std::array<std::uint8_t, 4> id{};
-    std::int64_t dataStart = 0;  // first byte behind the 8-byte chunk header
-    std::int64_t size = 0;       // as stored
+    std::int64_t dataStart = 0; // first byte behind the 8-byte chunk header
+    std::int64_t size = 0;      // as stored
 };
 
 // Leading chunks tolerated in front of the RIFF chunk.
@@ -108,7 +108,8 @@ std::optional<Ds64> ReadDs64(FileAccess& file, std::int64_t bodyStart, std::int6
     if (file.ReadQuiet(body) != 16)
         return std::nullopt;
     const auto get64 = [&](std::size_t at) {
-        return static_cast<std::int64_t>(GetU32LE(body, at)) | (static_cast<std::int64_t>(GetU32LE(body, at + 4)) << 32);
+        return static_cast<std::int64_t>(GetU32LE(body, at)) |
+               (static_cast<std::int64_t>(GetU32LE(body, at + 4)) << 32);
     };
     Ds64 sizes;
     sizes.riffSize = get64(0);
@@ -184,8 +185,9 @@ bool CheckWave(FileAccess& file, const char* path, DetectedHeaders& headers, Wav
     std::uint16_t subFormat = 0;
     if (tag == kWaveFormatExtensible && body.size() >= 26)
         subFormat = GetU16LE(body, 24);
-    const bool pcmLike = tag == kWaveFormatPcm || tag == kWaveFormatFloat ||
-                         (tag == kWaveFormatExtensible && (subFormat == kWaveFormatPcm || subFormat == kWaveFormatFloat));
+    const bool pcmLike =
+        tag == kWaveFormatPcm || tag == kWaveFormatFloat ||
+        (tag == kWaveFormatExtensible && (subFormat == kWaveFormatPcm || subFormat == kWaveFormatFloat));
     if (!pcmLike)
         return report.Fail("File is no PCM file");
     headers.waveFormatTag = tag;
@@ -224,4 +226,4 @@ bool CheckWave(FileAccess& file, const char* path, DetectedHeaders& headers, Wav
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

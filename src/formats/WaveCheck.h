@@ -13,4 +13,4 @@ class FileAccess;
 // in headers.waveProblem).
 bool CheckWave(FileAccess& file, const char* path, DetectedHeaders& headers, WaveMessages messages);
 
-}  // namespace twr
+} // namespace twr

@@ -19,10 +19,10 @@ namespace {
 
 // Marks the files this program wrote (an INFO software entry).
 constexpr char kSoftwareText[] = "made by Tonewright ";
-constexpr std::size_t kInfoChunkSize = 4 + 8 + sizeof kSoftwareText;  // "INFO" + ISFT chunk
+constexpr std::size_t kInfoChunkSize = 4 + 8 + sizeof kSoftwareText; // "INFO" + ISFT chunk
 constexpr std::size_t kFramesPerPiece = 16384;
 
-constexpr std::size_t kDs64ChunkSize = 28;  // RIFF size, data size, frame count (64 bits each), table length
+constexpr std::size_t kDs64ChunkSize = 28; // RIFF size, data size, frame count (64 bits each), table length
 constexpr std::uint32_t kSizeInDs64 = 0xFFFFFFFF;
 // The RIFF form's bytes besides the samples and the ds64 chunk: "WAVE", the
 // fmt chunk, the INFO list and the data chunk's header.
@@ -34,7 +34,6 @@ bool NeedsRf64(std::int64_t dataBytes)
 {
     return kFormOverhead + dataBytes + (dataBytes & 1) > 0xFFFFFFFFLL;
 }
-
 
 // Interleaves the tracks' samples frame by frame into the file.
 bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
@@ -51,7 +50,8 @@ bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
     std::array<std::span<const std::uint8_t>, 2> pending{};
     std::int64_t left = project->length;
     while (left > 0) {
-        std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pieceFrames)));
+        std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pieceFrames)));
         for (std::size_t c = 0; c < channels; ++c) {
             if (pending[c].empty())
                 pending[c] = readers[c]->Next(kFramesPerPiece * static_cast<std::size_t>(width));
@@ -66,7 +66,8 @@ bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
             if (width == 1) {
                 for (std::size_t i = 0; i < count; ++i, o += stride)
                     *o = static_cast<std::uint8_t>(in[i] + 0x80);
-            } else {
+            }
+            else {
                 for (std::size_t i = 0; i < count; ++i, o += stride) {
                     std::int16_t v;
                     std::memcpy(&v, in + 2 * i, 2);
@@ -83,8 +84,8 @@ bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
 
 } // namespace
 
-void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate, std::int64_t dataBytes,
-                 std::int64_t frames)
+void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate,
+                     std::int64_t dataBytes, std::int64_t frames)
 {
     const bool rf64 = NeedsRf64(dataBytes);
     const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
@@ -159,4 +160,4 @@ bool ExportWave(Project* project, const char* path)
     return true;
 }
 
-}  // namespace twr
+} // namespace twr

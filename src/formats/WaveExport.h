@@ -21,4 +21,4 @@ struct Project;
 void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, std::int32_t rate,
                      std::int64_t dataBytes, std::int64_t frames);
 
-}  // namespace twr
+} // namespace twr

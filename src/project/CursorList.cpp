@@ -174,4 +174,4 @@ void CopyCursorsInto(Project* source, Project* destination, SampleIndex from, Sa
     destination->selectedCursor = selected;
 }
 
-}  // namespace twr
+} // namespace twr

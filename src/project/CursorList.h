@@ -59,4 +59,4 @@ PlayListEntry* FindCursorBetween(Project* project, SampleIndex low, SampleIndex 
 // by -from, at its sorted place.
 void CopyCursorsInto(Project* source, Project* destination, SampleIndex from, SampleIndex to);
 
-}  // namespace twr
+} // namespace twr

@@ -240,4 +240,4 @@ std::vector<PixelRect> RangeInversionRects(const PixelRect& before, RangeShape b
     return rects;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -99,4 +99,4 @@ enum class RangeShape { Cursor, Area };
 std::vector<PixelRect> RangeInversionRects(const PixelRect& before, RangeShape beforeShape, const PixelRect& after,
                                            RangeShape afterShape);
 
-}  // namespace twr
+} // namespace twr

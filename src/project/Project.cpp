@@ -7,8 +7,8 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
-#include "project/ProjectChanges.h"
 #include "core/Text.h"
+#include "project/ProjectChanges.h"
 
 #include <cstdio>
 #include <cstring>
@@ -295,4 +295,4 @@ SampleInfo* GetTrack(Project* project, std::int32_t t)
     return nullptr;
 }
 
-}  // namespace twr
+} // namespace twr

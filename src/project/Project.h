@@ -11,7 +11,7 @@ namespace twr {
 
 struct SampleInfo;
 struct PlayListEntry;
-enum class BlockFileOpen : std::int32_t;  // core/SampleInfo.h
+enum class BlockFileOpen : std::int32_t; // core/SampleInfo.h
 
 enum class ProjectKind : std::int32_t { Physical = 0, Virtual = 1 };
 
@@ -32,40 +32,40 @@ inline constexpr int kMediaLinkNameSize = 120;
 // owns its tracks, ranges, cursors and undo copies.
 struct Project : MinNode {
     char name[kProjectNameSize];
-    MinList tracks;                // SampleInfo, track 0 first
-    std::int32_t trackCount;       // 1..8
-    MinList ranges;                // stored ranges (PlayListEntry)
+    MinList tracks;          // SampleInfo, track 0 first
+    std::int32_t trackCount; // 1..8
+    MinList ranges;          // stored ranges (PlayListEntry)
     std::int32_t rangeCount;
-    MinList ranges2;               // always empty; files carry a count for it
+    MinList ranges2; // always empty; files carry a count for it
     std::int32_t range2Count;
-    MinList cursors;               // stored cursors, ascending position
+    MinList cursors; // stored cursors, ascending position
     std::int32_t cursorCount;
     PlayListEntry* selectedRange;
     PlayListEntry* selectedCursor;
-    MinList undoCopies;            // virtual projects: earlier states (Project records)
+    MinList undoCopies; // virtual projects: earlier states (Project records)
     std::int32_t undoCount;
     std::int32_t undoPosition;
-    std::int32_t sectionCount;     // 1..3
-    std::int32_t activeSection;    // 0..2
-    std::int32_t objectDrawMode;   // 0 = mode 1, 1 = mode 2
+    std::int32_t sectionCount;   // 1..3
+    std::int32_t activeSection;  // 0..2
+    std::int32_t objectDrawMode; // 0 = mode 1, 1 = mode 2
     std::int32_t gridShown;
-    std::int32_t verticalFix;      // range marking only horizontally
-    std::int32_t length;           // samples
+    std::int32_t verticalFix; // range marking only horizontally
+    std::int32_t length;      // samples
     ProjectKind kind;
-    std::int32_t storage;          // physical: kStorageRam or kStorageHd
-    std::int32_t sampleRate;       // Hz
+    std::int32_t storage;    // physical: kStorageRam or kStorageHd
+    std::int32_t sampleRate; // Hz
     std::int32_t beatsPerBar;
     std::int32_t beatUnit;
-    float tempo;                   // beats per minute
+    float tempo; // beats per minute
     std::int32_t pulsesPerQuarter;
     std::int32_t playRatio[2];
     std::int32_t rasterStep;
     std::int32_t rasterOffset;
-    std::int32_t viewField1;       // kept for the view and saved with the project
+    std::int32_t viewField1; // kept for the view and saved with the project
     std::int32_t rasterOn;
-    std::int32_t rasterKind;       // 1 objects, 2 range, 3 fixed bar, 4 free bar
-    std::int32_t viewField2;       // kept for the view and saved with the project
-    std::int32_t timeUnit;         // kUnit...
+    std::int32_t rasterKind; // 1 objects, 2 range, 3 fixed bar, 4 free bar
+    std::int32_t viewField2; // kept for the view and saved with the project
+    std::int32_t timeUnit;   // kUnit...
     std::uint8_t playModeFlags;
     char directory[kProjectDirectorySize];
     char title[kProjectTitleSize];
@@ -78,30 +78,30 @@ struct Project : MinNode {
     std::int32_t modified;
     std::int32_t draggedCursor;
     std::int32_t redrawPending;
-    std::uint64_t serial;          // identity, never reused in a run; not stored in files
+    std::uint64_t serial; // identity, never reused in a run; not stored in files
     char mediaLinkFile[kMediaLinkNameSize];
     std::int32_t mediaLinkFlags;
     std::int32_t mediaLinkValue;
     double mediaLinkFactor;
-    std::int32_t mediaLinkDevice;  // identifier of the open medium, 0 while closed; not stored in files
-    std::int32_t readOnly;         // 1: the files cannot be written (view and play only)
-    std::int32_t loadErrors;       // 1: loaded from a damaged file or with missing sources
-    std::int32_t loadedFromFile;   // 1: loaded from or saved to the file its directory and name give
+    std::int32_t mediaLinkDevice; // identifier of the open medium, 0 while closed; not stored in files
+    std::int32_t readOnly;        // 1: the files cannot be written (view and play only)
+    std::int32_t loadErrors;      // 1: loaded from a damaged file or with missing sources
+    std::int32_t loadedFromFile;  // 1: loaded from or saved to the file its directory and name give
 
     bool IsVirtual() const { return kind == ProjectKind::Virtual; }
 };
 
 // What CreateProject needs.
 struct ProjectParams {
-    std::int32_t length = 0;       // samples
+    std::int32_t length = 0; // samples
     std::int32_t bits = 16;
-    std::int32_t storage = 1;      // 1 RAM, 2 HD, 6 HD without graphic data
+    std::int32_t storage = 1; // 1 RAM, 2 HD, 6 HD without graphic data
     std::int32_t trackCount = 1;
     char name[kProjectNameSize] = {};
     char directory[kProjectDirectorySize] = {};
     ProjectKind kind = ProjectKind::Physical;
     std::int32_t sampleRate = 44100;
-    BlockFileOpen hdFiles{};       // HD: Create new block files (default), Attach or Read existing ones
+    BlockFileOpen hdFiles{}; // HD: Create new block files (default), Attach or Read existing ones
 };
 
 // Builds a project from params (tracks, graphic levels, defaults) and puts it
@@ -146,4 +146,4 @@ std::int32_t RequireWritable(Project* project);
 // Track t of the project (0-based), or null.
 SampleInfo* GetTrack(Project* project, std::int32_t t);
 
-}  // namespace twr
+} // namespace twr

@@ -117,7 +117,8 @@ void MarkSamplesChanged(Project* project, std::uint32_t tracks, SampleIndex star
     if (change.Has(ProjectChangeFlags::Samples)) {
         change.start = std::min(change.start, start);
         change.end = std::max(change.end, end);
-    } else {
+    }
+    else {
         change.start = start;
         change.end = end;
     }
@@ -230,4 +231,4 @@ void CountProjectChange(Project* project, ProjectChangeFlags what)
     MarkProjectChanged(project, what);
 }
 
-}  // namespace twr
+} // namespace twr

@@ -125,4 +125,4 @@ void ForgetProjectChanges(Project* project);
 // Number of deliveries so far (each one call of every listener).
 std::uint64_t ProjectChangeDeliveries();
 
-}  // namespace twr
+} // namespace twr

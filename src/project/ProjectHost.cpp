@@ -36,4 +36,4 @@ ProjectHost* SetProjectHost(ProjectHost* host)
     return previous;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -29,4 +29,4 @@ ProjectHost& CurrentProjectHost();
 // Installs a host (null: the headless one again) and returns the previous one.
 ProjectHost* SetProjectHost(ProjectHost* host);
 
-}  // namespace twr
+} // namespace twr

@@ -66,4 +66,4 @@ std::int32_t RenameProjectFiles(Project* project, const char* newName)
     return 1;
 }
 
-}  // namespace twr
+} // namespace twr

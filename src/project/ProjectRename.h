@@ -13,4 +13,4 @@ struct Project;
 // name and 0 is returned. RAM and virtual projects only change the name.
 std::int32_t RenameProjectFiles(Project* project, const char* newName);
 
-}  // namespace twr
+} // namespace twr

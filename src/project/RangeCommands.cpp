@@ -76,4 +76,4 @@ void ToggleVerticalFix(Project* project)
         project->verticalFix = project->verticalFix ? 0 : 1;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -31,4 +31,4 @@ RangeChange RecallLastRange(Project* project);
 // "Fix vertically": toggles the vertical fix; nothing is redrawn.
 void ToggleVerticalFix(Project* project);
 
-}  // namespace twr
+} // namespace twr

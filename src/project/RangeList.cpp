@@ -152,4 +152,4 @@ void CopyRangesInto(Project* source, Project* destination, SampleIndex from, Sam
     destination->selectedRange = selected;
 }
 
-}  // namespace twr
+} // namespace twr

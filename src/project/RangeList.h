@@ -54,4 +54,4 @@ void RemoveRangeEntry(Project* project, PlayListEntry* entry);
 // destination, moved by -from (clip and undo copies).
 void CopyRangesInto(Project* source, Project* destination, SampleIndex from, SampleIndex to);
 
-}  // namespace twr
+} // namespace twr

@@ -131,4 +131,4 @@ void CloseRasterDefinition(Project* project, RasterSwitch raster, RasterKind kin
         project->tempo = static_cast<float>(tempo);
 }
 
-}  // namespace twr
+} // namespace twr

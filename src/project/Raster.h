@@ -57,4 +57,4 @@ bool TakeFreeBarRaster(Project* project, std::int32_t beats);
 enum class RasterSwitch { Off, On };
 void CloseRasterDefinition(Project* project, RasterSwitch raster, RasterKind kind, double tempo);
 
-}  // namespace twr
+} // namespace twr

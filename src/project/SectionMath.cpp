@@ -30,7 +30,8 @@ bool ChangeHorizontal(Section& s, const SectionLimits& limits, SectionMove move)
         if (l < s.first) {
             s.first -= l;
             s.last -= l;
-        } else {
+        }
+        else {
             s.first = 0;
             s.last = l;
         }
@@ -39,7 +40,8 @@ bool ChangeHorizontal(Section& s, const SectionLimits& limits, SectionMove move)
         if (l / 2 <= s.first) {
             s.first -= l / 2;
             s.last -= l / 2;
-        } else {
+        }
+        else {
             s.first = 0;
             s.last = l;
         }
@@ -54,11 +56,12 @@ bool ChangeHorizontal(Section& s, const SectionLimits& limits, SectionMove move)
     case SectionMove::RangeToSection: {
         const MarkedRange& range = limits.range;
         if (range.start < 0)
-            return false;  // no range
+            return false; // no range
         if (range.start != range.end) {
             s.first = std::min(range.start, range.end);
             s.last = std::max(range.start, range.end);
-        } else {
+        }
+        else {
             s.first = std::max(range.start - l / 2, 0);
             s.last = std::min(range.end + l / 2, length);
         }
@@ -76,7 +79,8 @@ bool ChangeHorizontal(Section& s, const SectionLimits& limits, SectionMove move)
         if (s.last + l / 2 <= length) {
             s.first += l / 2;
             s.last += l / 2;
-        } else {
+        }
+        else {
             PlaceAtEnd(s, l, length);
         }
         return true;
@@ -84,7 +88,8 @@ bool ChangeHorizontal(Section& s, const SectionLimits& limits, SectionMove move)
         if (s.last + l <= length) {
             s.first += l;
             s.last += l;
-        } else {
+        }
+        else {
             PlaceAtEnd(s, l, length);
         }
         return true;
@@ -110,7 +115,8 @@ bool ChangeVertical(Section& s, const SectionLimits& limits, SectionMove move)
         if (max - v > s.upper) {
             s.upper += v;
             s.lower += v;
-        } else {
+        }
+        else {
             s.upper = max;
             s.lower = max - v;
         }
@@ -119,7 +125,8 @@ bool ChangeVertical(Section& s, const SectionLimits& limits, SectionMove move)
         if (max - v / 2 > s.upper) {
             s.upper += v / 2;
             s.lower += v / 2;
-        } else {
+        }
+        else {
             s.upper = max;
             s.lower = max - v;
         }
@@ -151,7 +158,8 @@ bool ChangeVertical(Section& s, const SectionLimits& limits, SectionMove move)
         if (v / 2 <= s.lower - min) {
             s.upper -= v / 2;
             s.lower -= v / 2;
-        } else {
+        }
+        else {
             s.lower = min;
             s.upper = min + v;
         }
@@ -160,7 +168,8 @@ bool ChangeVertical(Section& s, const SectionLimits& limits, SectionMove move)
         if (v <= s.lower - min) {
             s.upper -= v;
             s.lower -= v;
-        } else {
+        }
+        else {
             s.lower = min;
             s.upper = min + v;
         }
@@ -263,4 +272,4 @@ void InitViewWindows(Project* project)
     }
 }
 
-}  // namespace twr
+} // namespace twr

@@ -12,10 +12,28 @@ struct Project;
 // The ways zoom and scroll change the window of a section: first the sample
 // window (left to right), then the amplitude window (top to bottom).
 enum class SectionMove {
-    ToBeginning, Left, HalfLeft, OnePixelOneSample, ZoomIn, RangeToSection, ZoomOut, ShowAll, HalfRight, Right,
+    ToBeginning,
+    Left,
+    HalfLeft,
+    OnePixelOneSample,
+    ZoomIn,
+    RangeToSection,
+    ZoomOut,
+    ShowAll,
+    HalfRight,
+    Right,
     ToEnd,
-    ToBottom, Up, HalfUp, Single, VerticalZoomIn, VerticalRangeToSection, VerticalZoomOut, VerticalShowAll, LowerHalf,
-    Lower, LowerEnd,
+    ToBottom,
+    Up,
+    HalfUp,
+    Single,
+    VerticalZoomIn,
+    VerticalRangeToSection,
+    VerticalZoomOut,
+    VerticalShowAll,
+    LowerHalf,
+    Lower,
+    LowerEnd,
 };
 
 // What a section window moves within: the project's length in samples, its
@@ -49,4 +67,4 @@ void SetActiveFlags(Project* project);
 // project, also as its last drawn window.
 void InitViewWindows(Project* project);
 
-}  // namespace twr
+} // namespace twr

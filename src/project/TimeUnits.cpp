@@ -298,4 +298,4 @@ UnitChoice CurrentUnitChoice(const Project* project, std::int32_t smpteFrameRate
     return smpteFrameRate == 30 ? UnitChoice::Smpte30 : UnitChoice::Smpte25;
 }
 
-}  // namespace twr
+} // namespace twr

@@ -71,4 +71,4 @@ void ApplyUnitChoice(Project* project, UnitChoice choice, std::int32_t& smpteFra
 // The menu entry that shows as checked for the project's unit and frame rate.
 UnitChoice CurrentUnitChoice(const Project* project, std::int32_t smpteFrameRate = kSettingsFrameRate);
 
-}  // namespace twr
+} // namespace twr

@@ -12,8 +12,7 @@
 
 using namespace twr;
 
-CChildFrame::CChildFrame(std::unique_ptr<CTwr4Doc> doc, QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(std::move(doc))
+CChildFrame::CChildFrame(std::unique_ptr<CTwr4Doc> doc, QWidget* parent) : QMdiSubWindow(parent), m_doc(std::move(doc))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(new CTwr4View(m_doc.get()));

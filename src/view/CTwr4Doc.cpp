@@ -44,7 +44,8 @@ bool ConfirmSave(Project* project, const std::string& path)
         name = "damagedQuestion";
         break;
     }
-    QMessageBox box(QMessageBox::Warning, "Tonewright", text, QMessageBox::Yes | QMessageBox::No, ProjectFrame(project));
+    QMessageBox box(QMessageBox::Warning, "Tonewright", text, QMessageBox::Yes | QMessageBox::No,
+                    ProjectFrame(project));
     box.setObjectName(name);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

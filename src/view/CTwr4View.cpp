@@ -1,16 +1,16 @@
 #include "view/CTwr4View.h"
 
 #include "project/Project.h"
-#include "view/CTwr4Doc.h"
-#include "view/CommandIds.h"
 #include "project/SectionMath.h"
 #include "project/TimeUnits.h"
-#include "view/PositionBars.h"
-#include "view/ProjectDrawing.h"
-#include "view/ProjectWindows.h"
+#include "view/CTwr4Doc.h"
+#include "view/CommandIds.h"
 #include "view/EditViewCommands.h"
 #include "view/PlayCommands.h"
 #include "view/PlaybackFocus.h"
+#include "view/PositionBars.h"
+#include "view/ProjectDrawing.h"
+#include "view/ProjectWindows.h"
 #include "view/SoundControl.h"
 #include "view/ViewCommandChecks.h"
 #include "view/ViewCommandWiring.h"
@@ -19,15 +19,15 @@
 #include "view/ViewWheel.h"
 #include "view/ZoomCommands.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
-#include <QMdiArea>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
-#include <QCoreApplication>
 #include <QResizeEvent>
 #include <QStatusTipEvent>
 #include <QWheelEvent>
@@ -38,8 +38,7 @@
 
 using namespace twr;
 
-CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent)
-    : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
+CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent) : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_dc.SetReleaseHandler([this] { update(); });
@@ -174,7 +173,8 @@ void CTwr4View::SplitRange()
     if (countChanged) {
         RedrawWindow();
         repaint();
-    } else {
+    }
+    else {
         RedrawChangedSections(project, WithBars::Yes);
     }
 }
@@ -188,7 +188,8 @@ void CTwr4View::paintEvent(QPaintEvent* event)
         const QRectF target(event->rect());
         const QRectF source(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
         painter.drawImage(target, m_dc.Image(), source);
-    } else
+    }
+    else
         painter.fillRect(event->rect(), Qt::white);
 }
 
@@ -315,8 +316,8 @@ void CTwr4View::focusInEvent(QFocusEvent* event)
     CompleteLinkOnFocus(project);
     // Linking may have closed windows; the focused one becomes the active
     // project window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea() &&
-                                                                     frame->mdiArea()->activeSubWindow() != frame)
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame)
         frame->mdiArea()->setActiveSubWindow(frame);
 }
 

@@ -15,7 +15,9 @@ class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The window of one project: shows its sections with every track as a band,
 // the position bars, the cursor strips, the marked range and the status line.
@@ -105,6 +107,6 @@ private:
     SectionRects m_rects{};
     int m_changesDrawn = 0;
     int m_wheelAngle = 0;
-    double m_fixedRatio = 0;  // 0: the screen's ratio  // wheel turn not yet run as a step, in eighths of a degree
+    double m_fixedRatio = 0; // 0: the screen's ratio  // wheel turn not yet run as a step, in eighths of a degree
     twr::ProjectChangeSubscription m_changes; // last: unsubscribes first
 };

@@ -15,17 +15,17 @@
 // all built from this one table. Texts are UTF-8.
 struct CommandInfo {
     int id;
-    std::string_view menuText;     // menu 3 text ("\t" starts the key hint); empty when in no menu
-    int menus;                     // kMenuNoProject | kMenuProject
-    std::string_view keys;         // QKeySequence portable texts separated by ';', empty when none
-    HandlerClass handler;          // handler while a project window is active
-    std::string_view statusText;   // empty when the command has none
+    std::string_view menuText;   // menu 3 text ("\t" starts the key hint); empty when in no menu
+    int menus;                   // kMenuNoProject | kMenuProject
+    std::string_view keys;       // QKeySequence portable texts separated by ';', empty when none
+    HandlerClass handler;        // handler while a project window is active
+    std::string_view statusText; // empty when the command has none
     // The main frame handles the command while no project window exists.
     bool frameWithoutProject = false;
 };
 
-inline constexpr int kMenuNoProject = 1;  // menu 2: no project window
-inline constexpr int kMenuProject = 2;    // menu 3: a project window is active
+inline constexpr int kMenuNoProject = 1; // menu 2: no project window
+inline constexpr int kMenuProject = 2;   // menu 3: a project window is active
 
 std::span<const CommandInfo> CommandTable();
 // The row of a command; null for numbers that are not commands.

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 
@@ -23,11 +23,16 @@ constexpr std::array<int, 6> kDashDotDot{9, 3, 3, 3, 3, 3};
 std::span<const int> Pattern(PenStyle style)
 {
     switch (style) {
-    case PenStyle::Dash: return kDash;
-    case PenStyle::Dot: return kDot;
-    case PenStyle::DashDot: return kDashDot;
-    case PenStyle::DashDotDot: return kDashDotDot;
-    default: return {};
+    case PenStyle::Dash:
+        return kDash;
+    case PenStyle::Dot:
+        return kDot;
+    case PenStyle::DashDot:
+        return kDashDot;
+    case PenStyle::DashDotDot:
+        return kDashDotDot;
+    default:
+        return {};
     }
 }
 
@@ -46,7 +51,7 @@ QString ToQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace
+} // namespace
 
 QFont DefaultDeviceFont()
 {
@@ -68,13 +73,15 @@ ColourRef FromQRgb(QRgb rgb)
            (static_cast<ColourRef>(qBlue(rgb)) << 16);
 }
 
-DeviceContext::DeviceContext() : m_font(DefaultDeviceFont()) {}
+DeviceContext::DeviceContext() : m_font(DefaultDeviceFont())
+{}
 
 void DeviceContext::Resize(int width, int height)
 {
     if (width <= 0 || height <= 0) {
         m_image = QImage();
-    } else {
+    }
+    else {
         m_image = QImage(width, height, QImage::Format_RGB32);
         m_image.fill(ToQRgb(kColourWhite));
     }
@@ -363,8 +370,8 @@ ColourRef DeviceContext::GetPixel(int x, int y) const
 
 DeviceContext::State DeviceContext::SaveState() const
 {
-    return {m_penColour, m_penStyle, m_brushColour, m_brushNull, m_drawMode,
-            m_backgroundMode, m_backgroundColour, m_textColour, m_font};
+    return {m_penColour,      m_penStyle,         m_brushColour, m_brushNull, m_drawMode,
+            m_backgroundMode, m_backgroundColour, m_textColour,  m_font};
 }
 
 void DeviceContext::RestoreState(const State& state)

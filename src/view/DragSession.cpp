@@ -5,7 +5,8 @@
 
 using namespace twr;
 
-ProjectRef::ProjectRef(const Project* project) : m_serial(project ? project->serial : kNoSerial) {}
+ProjectRef::ProjectRef(const Project* project) : m_serial(project ? project->serial : kNoSerial)
+{}
 
 Project* ProjectRef::Get() const
 {

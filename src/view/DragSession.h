@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The state of the one mouse drag in the project windows, kept from a
 // button press to its release. Projects and entries are remembered by their
@@ -48,11 +50,11 @@ struct CursorGrab {
 // Dragging a physical project's range into a virtual project.
 struct DropDrag {
     ProjectRef source;
-    ProjectRef target;  // where the outline is shown
+    ProjectRef target; // where the outline is shown
     std::int32_t section = -1;
     std::int32_t track = -1;
     std::int32_t sourceTracks = 0;
-    twr::PlayListEntry preview{};  // the object a drop would create (a value, on no list)
+    twr::PlayListEntry preview{}; // the object a drop would create (a value, on no list)
 };
 
 inline constexpr int kMaxDragTracks = 16;
@@ -62,12 +64,12 @@ struct ObjectDrag {
     bool active = false;
     bool moved = false;
     twr::DragMode mode = twr::DragMode::Move;
-    std::uint64_t grabbed = twr::kNoSerial;  // the object under the pointer at the press
+    std::uint64_t grabbed = twr::kNoSerial; // the object under the pointer at the press
     std::int32_t grabbedTrack = -1;
     std::int32_t anchor = 0;
     std::int32_t lastPointer = 0;
-    ProjectRef current;  // the project holding the selection now
-    ProjectRef start;    // the project the drag began in
+    ProjectRef current; // the project holding the selection now
+    ProjectRef start;   // the project the drag began in
     std::int32_t lowestTrack = -1;
     std::int32_t highestTrack = -1;
     std::array<bool, kMaxDragTracks> tracksBefore{};

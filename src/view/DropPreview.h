@@ -2,8 +2,12 @@
 
 #include <cstdint>
 
-namespace twr { struct PlayListEntry; }
-namespace twr { struct Project; }
+namespace twr {
+struct PlayListEntry;
+}
+namespace twr {
+struct Project;
+}
 
 // Dragging the marked range of a physical project into a virtual project:
 // while the pointer moves over the virtual project an outline shows the
@@ -24,7 +28,8 @@ twr::Project* DragSource();
 void PreviewDrop(twr::Project* source, twr::Project* target, std::int32_t x, std::int32_t y);
 // Inverts the entry's outline in every section of the tracks firstTrack ..
 // firstTrack + trackCount - 1 that exist.
-void DrawDropOutline(twr::Project* target, const twr::PlayListEntry& entry, std::int32_t firstTrack, std::int32_t trackCount);
+void DrawDropOutline(twr::Project* target, const twr::PlayListEntry& entry, std::int32_t firstTrack,
+                     std::int32_t trackCount);
 // On a button release: a previewed drop creates the objects in its target
 // (which records an undo state and is redrawn); the drag source is cleared
 // in any case.

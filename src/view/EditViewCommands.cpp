@@ -48,8 +48,8 @@ void MarkWholeProject(Project* project)
     if (!project)
         return;
     MarkSamplesChanged(project, kAllTracks, 0, project->length);
-    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Range |
-                                    ProjectChangeFlags::Title | ProjectChangeFlags::Objects);
+    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Range | ProjectChangeFlags::Title |
+                                    ProjectChangeFlags::Objects);
 }
 
 void MarkIf(Project* project, bool changed)
@@ -108,9 +108,12 @@ void InstallSampleOperations(CommandInstaller& in)
 void InstallClipCommands(CommandInstaller& in)
 {
     const std::pair<int, bool (*)(Project*)> commands[] = {
-        {kCopy, ClipCopy},           {kCut, ClipCut},
-        {kDeleteRange, ClipDelete},  {kExtractRange, ClipExtract},
-        {kInsert, ClipInsert},       {kInsertWorkspace, ClipInsertWorkspace},
+        {kCopy, ClipCopy},
+        {kCut, ClipCut},
+        {kDeleteRange, ClipDelete},
+        {kExtractRange, ClipExtract},
+        {kInsert, ClipInsert},
+        {kInsertWorkspace, ClipInsertWorkspace},
         {kOverwriteWithClip, ClipOverwrite},
     };
     for (const auto& [id, command] : commands) {

@@ -2,7 +2,9 @@
 
 class CTwr4View;
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The edit, sample and effect commands of a project window: each checks the
 // project kind where the command needs one, opens its parameter dialog where

@@ -103,8 +103,8 @@ void DrawAmplitudeLines(Project* project, DeviceContext& dc, const Section& s, C
     const std::int64_t span = static_cast<std::int64_t>(s.upper) - s.lower;
     if (span <= 0 || s.height <= 0)
         return;
-    const std::int64_t step =
-        NiceStep(static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(1, span * 40 / s.height), kMaxStep)));
+    const std::int64_t step = NiceStep(
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(1, span * 40 / s.height), kMaxStep)));
     for (std::int64_t value = 0; value < s.upper; value += step) {
         if (value >= s.lower)
             DrawAmplitudeLine(project, dc, s, value, colour);
@@ -115,7 +115,7 @@ void DrawAmplitudeLines(Project* project, DeviceContext& dc, const Section& s, C
     }
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t NiceStep(std::int32_t value)
 {

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace twr { struct Project; }
-namespace twr { struct Section; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct Section;
+}
 
 enum class GridLines { No, Yes };
 enum class TimeLabels { No, Yes };

@@ -2,8 +2,8 @@
 
 #include "project/Project.h"
 #include "view/CChildFrame.h"
-#include "view/ProjectWindowHost.h"
 #include "view/ProjectDrawing.h"
+#include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 
 #include <QMdiArea>

@@ -2,8 +2,12 @@
 
 #include "project/ProjectHost.h"
 
-namespace twr { struct Project; }
-namespace twr { struct ProjectParams; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct ProjectParams;
+}
 
 // The project host of the program: projects the engine makes on its own get
 // a document and a window, shown minimised for the clip and the undo copy;

@@ -28,7 +28,7 @@ constexpr std::int32_t kLowestAmplitude = -32768;
 constexpr ColourRef kHotspotColour = 0xC0C0C0;
 constexpr int kMinimumObjectBand = 8;
 constexpr int kCharacterWidth = 8;
-constexpr ColourRef kMissingSourceColour = 0x0000C0;  // dark red (0x00BBGGRR)
+constexpr ColourRef kMissingSourceColour = 0x0000C0; // dark red (0x00BBGGRR)
 
 // While the waveform inside an object is drawn, the virtual project is
 // treated as a physical one with the grid off and the scan mode of the
@@ -108,11 +108,11 @@ void DrawLabels(Project* project, const Section& band, const PlayListEntry& obje
     bool projectNameWritten = false;
     if (IsObjectWithoutSound(object) && band.height > 25) {
         // Said whatever the label settings are: the object plays nothing.
-        const std::string text =
-            "missing: " + std::string(NameOf(object.missingSource, sizeof object.missingSource));
+        const std::string text = "missing: " + std::string(NameOf(object.missingSource, sizeof object.missingSource));
         DrawClippedText(project, x + 4, band.top + 11, cut(text), w - 5, kMissingSourceColour);
         projectNameWritten = true;
-    } else if ((bits & kDrawProjectName) && band.height > 25 && object.sourceProject) {
+    }
+    else if ((bits & kDrawProjectName) && band.height > 25 && object.sourceProject) {
         const Project* source = object.sourceProject;
         DrawClippedText(project, x + 4, band.top + 11, cut(NameOf(source->name, sizeof source->name)), w - 5,
                         kColourBlack);

@@ -6,10 +6,18 @@
 #include <cstdint>
 #include <optional>
 
-namespace twr { struct PlayListEntry; }
-namespace twr { struct Project; }
-namespace twr { struct SampleInfo; }
-namespace twr { struct Section; }
+namespace twr {
+struct PlayListEntry;
+}
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct SampleInfo;
+}
+namespace twr {
+struct Section;
+}
 
 // Drawing of the objects of a virtual project's tracks: the source waveform
 // scaled into each object, labels, frame with the volume line, fade outline,

@@ -358,4 +358,3 @@ void DrawMoveOutline(Project* project)
     }
     dc->Release();
 }
-

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
-namespace twr { struct PlayListEntry; }
-namespace twr { struct Project; }
+namespace twr {
+struct PlayListEntry;
+}
+namespace twr {
+struct Project;
+}
 
 // The right button on the objects of a virtual project: a press selects the
 // object under the pointer (with its group; with Shift adding to the

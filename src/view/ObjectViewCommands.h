@@ -3,7 +3,9 @@
 #include "edit/ObjectCommands.h"
 
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The object commands of a project window (Objects menu, object clip, draw
 // modes): each runs the arrangement operation, which marks what it changed

@@ -13,7 +13,7 @@ namespace {
 std::uint64_t gPlaybackSerial = kNoSerial;
 PlaybackFocusHooks gHooks;
 
-}  // namespace
+} // namespace
 
 Project* ProjectForPlayback()
 {

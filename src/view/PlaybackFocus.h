@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The project for playback: the project of the project window that last
 // gained the focus while no playback ran. The play commands start it. It is

@@ -87,21 +87,23 @@ void DragHorizontal(Project* project, Section& s, int j, std::int32_t x)
         return;
     const std::int32_t length = project->length;
     const std::int32_t l = s.last - s.first;
-    const auto ds = static_cast<std::int32_t>(
-        std::trunc(static_cast<double>(length) * std::abs(d) / bar.width));
+    const auto ds = static_cast<std::int32_t>(std::trunc(static_cast<double>(length) * std::abs(d) / bar.width));
     if (d > 0) {
         if (s.first - ds > 0) {
             s.first -= ds;
             s.last -= ds;
-        } else {
+        }
+        else {
             s.first = 0;
             s.last = l;
         }
-    } else {
+    }
+    else {
         if (s.last + ds < length) {
             s.first += ds;
             s.last += ds;
-        } else {
+        }
+        else {
             s.first = std::max(length - l, 0);
             s.last = length;
         }
@@ -124,15 +126,18 @@ void DragVertical(Project* project, Section& s, int j, std::int32_t y)
         if (s.upper + dv < max) {
             s.upper += dv;
             s.lower += dv;
-        } else {
+        }
+        else {
             s.upper = max;
             s.lower = max - v;
         }
-    } else {
+    }
+    else {
         if (s.lower - dv > min) {
             s.upper -= dv;
             s.lower -= dv;
-        } else {
+        }
+        else {
             s.lower = min;
             s.upper = min + v;
         }
@@ -140,7 +145,7 @@ void DragVertical(Project* project, Section& s, int j, std::int32_t y)
     gBarDrag.origin = y;
 }
 
-}  // namespace
+} // namespace
 
 int HitTestBars(Project* project, std::int32_t x, std::int32_t y)
 {

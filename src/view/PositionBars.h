@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // Mouse handling of the position bars: a click beside the visible part of a
 // bar scrolls by one section, a press on it (or within 2 pixels of the

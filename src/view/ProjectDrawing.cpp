@@ -62,7 +62,7 @@ void DrawBars(Project* project, SampleInfo* first, int j, bool horizontal, bool 
         DrawPositionBar(project, first, first->sections[j], project->horizontalBars[j], BarOrientation::Horizontal);
 }
 
-}  // namespace
+} // namespace
 
 DeviceContext* ProjectDc(Project* project)
 {
@@ -160,7 +160,8 @@ void DrawPositionBar(Project* project, SampleInfo* firstTrack, const Section& se
         const std::int32_t xb = SampleToX(bar, section.last) + 1;
         DrawClippedText(project, xa, bar.top - 2, Position(project, section.last - section.first), xb - xa,
                         kColourWhite);
-    } else {
+    }
+    else {
         bar.first = 0;
         bar.last = kBarAmplitude;
         bar.lower = firstTrack->minValue;
@@ -207,7 +208,8 @@ void DrawStatusLine(Project* project)
     std::string text;
     if (range.start == range.end) {
         text = "P: " + Position(project, range.start);
-    } else {
+    }
+    else {
         const std::int32_t low = std::min(range.start, range.end);
         const std::int32_t high = std::max(range.start, range.end);
         text = "S: " + Position(project, low) + "  L: " + Position(project, high - low);
@@ -227,16 +229,17 @@ void UpdateProjectTitle(Project* project)
     SampleInfo* first = FirstTrack(project);
     if (project->kind == ProjectKind::Physical) {
         const std::int32_t bits = first ? first->bits : 0;
-        const std::int64_t memory = first ? static_cast<std::int64_t>(project->trackCount) * first->bytesPerSample *
-                                                first->length
-                                          : 0;
+        const std::int64_t memory =
+            first ? static_cast<std::int64_t>(project->trackCount) * first->bytesPerSample * first->length : 0;
         std::snprintf(project->title, sizeof project->title, "%s  %ld Bits %ld Hz L: %s M: %s ", name.c_str(),
                       static_cast<long>(bits), static_cast<long>(project->sampleRate),
                       GroupDigits(project->length).c_str(), GroupDigits(memory).c_str());
-    } else if (project->IsVirtual()) {
+    }
+    else if (project->IsVirtual()) {
         std::snprintf(project->title, sizeof project->title, "%s  %ld Hz L: %s", name.c_str(),
                       static_cast<long>(project->sampleRate), GroupDigits(project->length).c_str());
-    } else {
+    }
+    else {
         std::snprintf(project->title, sizeof project->title, " %s ", name.c_str());
     }
     if (CTwr4View* view = ProjectView(project))

@@ -6,9 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
-namespace twr { struct Project; }
-namespace twr { struct Section; }
-namespace twr { struct SampleInfo; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct Section;
+}
+namespace twr {
+struct SampleInfo;
+}
 class DeviceContext;
 
 // Drawing of a project window: the full and partial redraws, the marked

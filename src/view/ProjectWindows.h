@@ -4,7 +4,9 @@ class CChildFrame;
 class CTwr4View;
 class DeviceContext;
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // Which windows show a project: its MDI child frame, its view and the
 // device context the view draws into. The project record knows nothing of

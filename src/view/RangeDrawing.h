@@ -2,8 +2,12 @@
 
 #include <cstdint>
 
-namespace twr { struct Project; }
-namespace twr { struct RangeChange; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct RangeChange;
+}
 
 // Showing changes of a project's marked range and stored cursors without
 // redrawing the waveform: the range is inverted, so only the difference

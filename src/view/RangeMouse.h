@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
-namespace twr { struct Project; }
-namespace twr { struct Section; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct Section;
+}
 
 // Marking ranges and cursors with the left button, dragging stored cursors
 // by their flags, and the left double click. The view passes the pointer in

@@ -4,7 +4,9 @@
 #include "project/TimeUnits.h"
 
 class QWidget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The range, cursor, raster and unit commands of a project window: each
 // changes the project through the range functions and marks what changed,

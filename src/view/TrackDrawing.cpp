@@ -121,9 +121,9 @@ struct Band {
     DeviceContext* dc;
     const SampleInfo* track;
     Section& section;
-    double span;        // upper - lower
+    double span; // upper - lower
     std::int32_t zeroRow;
-    bool fullRange;     // the window spans the track's whole amplitude range
+    bool fullRange; // the window spans the track's whole amplitude range
 };
 
 std::int32_t Trunc(double value)
@@ -172,7 +172,8 @@ void DrawCompressed(Band& band, SampleReader& reader, bool examineAll, double st
             previous = pos;
             if (mx < s.lower || mn > s.upper) {
                 rows = ColumnSpan{};
-            } else {
+            }
+            else {
                 const std::int32_t topRow = mx > s.upper ? s.top : band.zeroRow - ScaledRow(band, mx);
                 const std::int32_t bottomRow = mn < s.lower ? s.top + s.height : band.zeroRow - ScaledRow(band, mn);
                 rows = LineRows(bottomRow, topRow);
@@ -207,10 +208,12 @@ void DrawExpanded(Band& band, SampleReader& reader, ColourRef waveColour, Colour
             if (v < s.lower) {
                 row = bottom;
                 draw = baseline != bottom;
-            } else if (v > s.upper) {
+            }
+            else if (v > s.upper) {
                 row = s.top;
                 draw = baseline != s.top;
-            } else {
+            }
+            else {
                 row = band.zeroRow - ScaledRow(band, v);
                 draw = true;
             }
@@ -275,8 +278,8 @@ void DrawGridAfterBand(Project* project, const Section& s, TrackRole role)
 
 enum class Fill { Yes, No };
 
-void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s, TrackRole role,
-              ColourRef waveColour, ColourRef backColour, Fill fill)
+void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s, TrackRole role, ColourRef waveColour,
+              ColourRef backColour, Fill fill)
 {
     if (fill == Fill::Yes && backColour != kNoColour)
         dc.FillRect(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, backColour);
@@ -320,7 +323,11 @@ void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s
 
     SampleReader reader(track, s.first);
     if (reader.IsOpen()) {
-        Band band{&dc, track, s, span, s.top + Trunc(s.height * static_cast<double>(s.upper) / span),
+        Band band{&dc,
+                  track,
+                  s,
+                  span,
+                  s.top + Trunc(s.height * static_cast<double>(s.upper) / span),
                   span == static_cast<double>(track->maxValue) - track->minValue};
         const double step = static_cast<double>(visible) / (s.width + 1);
         dc.SelectPen(waveColour);
@@ -335,10 +342,10 @@ void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s
     DrawGridAfterBand(project, s, role);
 }
 
-}  // namespace
+} // namespace
 
-void DrawTrackSection(Project* project, SampleInfo* track, Section& section, TrackRole role,
-                      ColourRef waveColour, ColourRef backColour)
+void DrawTrackSection(Project* project, SampleInfo* track, Section& section, TrackRole role, ColourRef waveColour,
+                      ColourRef backColour)
 {
     DeviceContext* dc = ProjectDc(project);
     if (!dc || !track || section.height < 1)

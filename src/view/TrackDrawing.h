@@ -2,9 +2,15 @@
 
 #include "core/Types.h"
 
-namespace twr { struct Project; }
-namespace twr { struct Section; }
-namespace twr { struct SampleInfo; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct Section;
+}
+namespace twr {
+struct SampleInfo;
+}
 
 // Colour value meaning "this layer is not drawn".
 inline constexpr twr::ColourRef kNoColour = 0xFFFFFFFF;

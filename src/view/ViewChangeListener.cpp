@@ -69,8 +69,7 @@ void RedrawPositionTexts(Project* project)
     DrawStatusLine(project);
     if (SampleInfo* first = FirstTrack(project)) {
         for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j)
-            DrawPositionBar(project, first, first->sections[j], project->horizontalBars[j],
-                            BarOrientation::Horizontal);
+            DrawPositionBar(project, first, first->sections[j], project->horizontalBars[j], BarOrientation::Horizontal);
     }
     dc->Release();
 }
@@ -110,7 +109,8 @@ void CTwr4View::OnProjectChanges(std::span<const ProjectChange> changes)
         if (change.project == project) {
             own = &change;
             whole = whole || NeedsWholeRedraw(project, change);
-        } else {
+        }
+        else {
             whole = whole || PlaysChangedSamples(project, change);
         }
     }

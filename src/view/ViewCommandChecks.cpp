@@ -42,8 +42,8 @@ void AddUnitChoices(CTwr4View* view)
 void AddGridStyles(CTwr4View* view)
 {
     const std::pair<int, PenStyle> styles[] = {
-        {kGridLine, PenStyle::Solid},           {kGridDashes, PenStyle::Dash},
-        {kGridDots, PenStyle::Dot},             {kGridDashDotDot, PenStyle::DashDotDot},
+        {kGridLine, PenStyle::Solid},      {kGridDashes, PenStyle::Dash},
+        {kGridDots, PenStyle::Dot},        {kGridDashDotDot, PenStyle::DashDotDot},
         {kGridDashDot, PenStyle::DashDot},
     };
     // The grid style is a program-wide setting.

@@ -89,12 +89,10 @@ void InstallRangeDialogs(Installer& in)
 void InstallObjectCommands(Installer& in)
 {
     const std::pair<int, ObjectEdit (*)(Project*)> commands[] = {
-        {kDeleteObjects, DeleteObjects},       {kExtractObjects, ExtractObjects},
-        {kSelectObjects, SelectObjects},       {kSwitchSelection, SwitchSelection},
-        {kLockObjects, LockObjects},           {kUnlockObjects, UnlockObjects},
-        {kDuplicateObjects, DuplicateObjects}, {kSplitObjects, SplitObjects},
-        {kHotspot, SetObjectHotspot},          {kGroupObjects, GroupObjects},
-        {kUngroupObjects, UngroupObjects},
+        {kDeleteObjects, DeleteObjects},       {kExtractObjects, ExtractObjects}, {kSelectObjects, SelectObjects},
+        {kSwitchSelection, SwitchSelection},   {kLockObjects, LockObjects},       {kUnlockObjects, UnlockObjects},
+        {kDuplicateObjects, DuplicateObjects}, {kSplitObjects, SplitObjects},     {kHotspot, SetObjectHotspot},
+        {kGroupObjects, GroupObjects},         {kUngroupObjects, UngroupObjects},
     };
     for (const auto& entry : commands) {
         ObjectEdit (*const command)(Project*) = entry.second;

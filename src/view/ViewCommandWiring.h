@@ -9,7 +9,9 @@
 #include <utility>
 
 class CTwr4View;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // Installs command handlers of a project window on the class the command
 // table names; commands without a row (reached from dialogs only) belong to
@@ -51,7 +53,6 @@ private:
     CTwr4View* m_view;
     CTwr4Doc* m_doc;
 };
-
 
 // Installs the handlers of the range, cursor, raster, unit and object
 // commands of a project window, each on the class the command table

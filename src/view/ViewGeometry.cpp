@@ -27,9 +27,13 @@ std::int16_t Narrow(int value)
     return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
-SectionRect WithTop(SectionRect rect, int top) { rect.top = Narrow(top); return rect; }
+SectionRect WithTop(SectionRect rect, int top)
+{
+    rect.top = Narrow(top);
+    return rect;
+}
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -49,7 +53,7 @@ void ScaleBand(Section& section, double ratio)
     section.top = top;
 }
 
-}  // namespace
+} // namespace
 
 void ScaleLayout(Project* project, SectionRects& rects, double ratio)
 {
@@ -160,7 +164,8 @@ std::int32_t XToSample(const Section& section, std::int32_t column)
     if (section.width == 0)
         return section.first;
     const double span = static_cast<double>(section.last) - section.first;
-    return TruncToInt32(section.first + std::trunc(span * (static_cast<double>(column) - section.left) / section.width));
+    return TruncToInt32(section.first +
+                        std::trunc(span * (static_cast<double>(column) - section.left) / section.width));
 }
 
 std::int32_t YToAmplitude(const Section& section, std::int32_t row)
@@ -200,7 +205,7 @@ Hit HitSection(Project* project, std::int32_t x, std::int32_t y)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 Section* FindSectionAt(Project* project, std::int32_t x, std::int32_t y)
 {

@@ -7,8 +7,12 @@
 #include <array>
 #include <cstdint>
 
-namespace twr { struct Project; }
-namespace twr { struct SampleInfo; }
+namespace twr {
+struct Project;
+}
+namespace twr {
+struct SampleInfo;
+}
 
 // One section's rectangle in the view's client area (16-bit like the
 // coordinates of the window system the layout was made for).

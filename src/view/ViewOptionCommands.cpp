@@ -31,19 +31,19 @@ constexpr double kMaxFontPoints = 11.0;
 // The grid menu lists the styles in this order; the last two entries are
 // dash-dot-dot before dash-dot.
 constexpr std::pair<int, PenStyle> kGridStyles[] = {
-    {kGridLine, PenStyle::Solid},
-    {kGridDashes, PenStyle::Dash},
-    {kGridDots, PenStyle::Dot},
-    {kGridDashDot, PenStyle::DashDot},
-    {kGridDashDotDot, PenStyle::DashDotDot},
+    {kGridLine, PenStyle::Solid},      {kGridDashes, PenStyle::Dash},           {kGridDots, PenStyle::Dot},
+    {kGridDashDot, PenStyle::DashDot}, {kGridDashDotDot, PenStyle::DashDotDot},
 };
 
 std::int32_t& SettingOf(ViewColour which)
 {
     switch (which) {
-    case ViewColour::Foreground: return gSettings.foregroundColour;
-    case ViewColour::Background: return gSettings.backgroundColour;
-    case ViewColour::Grid: break;
+    case ViewColour::Foreground:
+        return gSettings.foregroundColour;
+    case ViewColour::Background:
+        return gSettings.backgroundColour;
+    case ViewColour::Grid:
+        break;
     }
     return gSettings.gridColour;
 }
@@ -97,7 +97,7 @@ void GraphicRefresh(Project* project)
     MarkProjectChanged(project, ProjectChangeFlags::Appearance);
 }
 
-}  // namespace
+} // namespace
 
 bool GridShown(const Project* project)
 {
@@ -130,7 +130,8 @@ bool SetViewColour(ViewColour which, ColourRef colour)
     if (which == ViewColour::Foreground) {
         if (gSystemLists)
             RedrawList(gSystemLists->physicalProjects);
-    } else {
+    }
+    else {
         RedrawAllProjects();
     }
     return true;

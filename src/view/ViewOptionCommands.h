@@ -4,7 +4,9 @@
 
 class CTwr4View;
 class QFont;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The view options of the Setup menu: "Grid" and its five line styles, the
 // waveform, background and grid colours, the program font, and "Graphic

@@ -27,12 +27,12 @@ PenStyle ToPenStyle(std::int32_t style)
     return static_cast<PenStyle>(style);
 }
 
-}  // namespace
+} // namespace
 
 ViewColours CurrentViewColours()
 {
-    return {ToColour(gSettings.foregroundColour), ToColour(gSettings.backgroundColour),
-            ToColour(gSettings.gridColour), ToPenStyle(gSettings.gridStyle)};
+    return {ToColour(gSettings.foregroundColour), ToColour(gSettings.backgroundColour), ToColour(gSettings.gridColour),
+            ToPenStyle(gSettings.gridStyle)};
 }
 
 QFont ProgramFont()

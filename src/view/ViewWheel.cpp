@@ -39,8 +39,8 @@ const Section* BandAt(Project* project, int x, int y)
 }
 
 struct Anchor {
-    std::int32_t column = 0;  // offset of the mouse from the band's left or top edge
-    std::int32_t value = 0;   // sample or amplitude under the mouse
+    std::int32_t column = 0; // offset of the mouse from the band's left or top edge
+    std::int32_t value = 0;  // sample or amplitude under the mouse
 };
 
 Anchor TimeAnchor(const Section& band, int x)
@@ -75,8 +75,8 @@ void KeepAmplitudeAt(Section& section, const Anchor& anchor, const SampleInfo& t
         return;
     const std::int64_t span = std::int64_t{section.upper} - section.lower;
     std::int64_t upper = anchor.value + span * anchor.column / section.height;
-    upper = std::clamp<std::int64_t>(upper, std::min<std::int64_t>(track.minValue + span, track.maxValue),
-                                     track.maxValue);
+    upper =
+        std::clamp<std::int64_t>(upper, std::min<std::int64_t>(track.minValue + span, track.maxValue), track.maxValue);
     section.upper = static_cast<std::int32_t>(upper);
     section.lower = static_cast<std::int32_t>(upper - span);
 }
@@ -89,7 +89,7 @@ void MakeActive(Project* project, int index)
     SetActiveFlags(project);
 }
 
-}  // namespace
+} // namespace
 
 WheelGesture GestureFor(Qt::KeyboardModifiers modifiers)
 {

@@ -5,7 +5,9 @@
 #include <Qt>
 
 class CommandTarget;
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // What the mouse wheel does over a project window: the plain wheel scrolls
 // the sections in time, Shift+wheel in amplitude; with Ctrl it zooms, in time
@@ -25,5 +27,5 @@ int WheelCommand(WheelGesture gesture, bool towardUser);
 // then moved so that the sample (or amplitude) under the mouse stays under
 // it as far as the project's ends allow. Nothing happens without a project
 // or tracks. GUI thread only.
-void RunWheelSteps(CommandTarget& document, twr::Project* project, const SectionRects& rects, int x, int y,
-                   int steps, WheelGesture gesture);
+void RunWheelSteps(CommandTarget& document, twr::Project* project, const SectionRects& rects, int x, int y, int steps,
+                   WheelGesture gesture);

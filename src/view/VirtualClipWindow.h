@@ -2,7 +2,9 @@
 
 #include "core/Types.h"
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The clip of virtual projects: the virtual project named "VirtClip". At
 // most one exists; making a new one closes the old one. In the program it

@@ -3,8 +3,8 @@
 #include "core/SampleInfo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
-#include "view/CommandIds.h"
 #include "project/SectionMath.h"
+#include "view/CommandIds.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
 
@@ -17,13 +17,30 @@ namespace {
 
 using namespace CommandId;
 
-constexpr std::array<int, 22> kZoomCommands{
-    kSectionToBeginning, kSectionLeft, kHalfSectionLeft, kOnePixelOneSample, kZoomIn, kRangeToSection,
-    kZoomOut, kShowAll, kHalfSectionRight, kSectionRight, kSectionToEnd,
-    kSectionToBottom, kSectionUp, kHalfSectionUp, kSingle, kVerticalZoomIn, kVerticalRangeToSection,
-    kVerticalZoomOut, kVerticalShowAll, kLowerHalf, kLower, kLowerEnd};
+constexpr std::array<int, 22> kZoomCommands{kSectionToBeginning,
+                                            kSectionLeft,
+                                            kHalfSectionLeft,
+                                            kOnePixelOneSample,
+                                            kZoomIn,
+                                            kRangeToSection,
+                                            kZoomOut,
+                                            kShowAll,
+                                            kHalfSectionRight,
+                                            kSectionRight,
+                                            kSectionToEnd,
+                                            kSectionToBottom,
+                                            kSectionUp,
+                                            kHalfSectionUp,
+                                            kSingle,
+                                            kVerticalZoomIn,
+                                            kVerticalRangeToSection,
+                                            kVerticalZoomOut,
+                                            kVerticalShowAll,
+                                            kLowerHalf,
+                                            kLower,
+                                            kLowerEnd};
 
-}  // namespace
+} // namespace
 
 std::span<const int> ZoomCommandIds()
 {
@@ -62,18 +79,21 @@ bool SetSectionCount(Project* project, int count)
     if (count == 1) {
         project->activeSection = 0;
         SetActiveFlags(project);
-    } else if (count == 2) {
+    }
+    else if (count == 2) {
         if (previous == 1)
             CopySectionWindows(project, 0, 1);
         if (project->activeSection == 2) {
             project->activeSection = 0;
             SetActiveFlags(project);
         }
-    } else {
+    }
+    else {
         if (previous == 1) {
             CopySectionWindows(project, 0, 1);
             CopySectionWindows(project, 0, 2);
-        } else {
+        }
+        else {
             CopySectionWindows(project, 1, 2);
         }
     }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <span>
 
-namespace twr { struct Project; }
+namespace twr {
+struct Project;
+}
 
 // The horizontal (32768..32778) and vertical (32790..32800) zoom and scroll
 // commands, in the order of their numbers.

@@ -1,5 +1,5 @@
-#include "core/Alloc.h"
 #include "core/BlockArena.h"
+#include "core/Alloc.h"
 
 #include <gtest/gtest.h>
 

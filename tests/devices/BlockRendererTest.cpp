@@ -11,14 +11,14 @@ using namespace twr;
 namespace devicetest {
 namespace {
 
-using ::testing::ElementsAreArray;
 using ::testing::Each;
+using ::testing::ElementsAreArray;
 using ::testing::Eq;
 
 class BlockRendererTest : public DeviceTest {
 protected:
     struct Run {
-        std::vector<std::int16_t> samples;  // all blocks, interleaved
+        std::vector<std::int16_t> samples; // all blocks, interleaved
         std::vector<RenderedBlock> blocks;
     };
     // Renders up to maxBlocks blocks (fewer when the run ends).
@@ -45,7 +45,7 @@ protected:
 TEST_F(BlockRendererTest, PlayOnceOverARangePlaysExactlyTheRangeThenSilenceAndEnds)
 {
     ProjectPtr project = Physical(3000);
-    SetRange(project.get(), 1700, 500);  // borders in either order
+    SetRange(project.get(), 1700, 500); // borders in either order
     BlockRenderer renderer(project.get(), PlayMode::Once, 512);
     const Run run = Render(renderer, 10);
     ASSERT_EQ(run.blocks.size(), 3u);
@@ -72,14 +72,14 @@ TEST_F(BlockRendererTest, ACursorPlaysToTheEndAndACursorAtTheEndPlaysEverything)
         EXPECT_EQ(window.start, c.expected.start) << c.cursor;
         EXPECT_EQ(window.end, c.expected.end) << c.cursor;
     }
-    project->currentRange.start = -1;  // no range at all
+    project->currentRange.start = -1; // no range at all
     EXPECT_EQ(ComputePlayWindow(project.get(), false).end, 1000);
 }
 
 TEST_F(BlockRendererTest, ALoopShorterThanABlockRepeatsInsideItAndContinuesWhereTheRepeatsLeftOff)
 {
     ProjectPtr project = Physical(1000);
-    SetRange(project.get(), 100, 130);  // len 30
+    SetRange(project.get(), 100, 130); // len 30
     BlockRenderer renderer(project.get(), PlayMode::Loop, 100);
     const Run run = Render(renderer, 3);
     const Samples source = twrtest::Pattern(1000, 16, 1);
@@ -110,7 +110,7 @@ TEST_F(BlockRendererTest, MovingTheRangeTakesEffectAtTheNextBlock)
     SetRange(project.get(), 0, 1000);
     BlockRenderer renderer(project.get(), PlayMode::Loop, 100);
     Run first = Render(renderer, 1);
-    SetRange(project.get(), 1500, 1600);  // the position 100 lies outside: it jumps to S
+    SetRange(project.get(), 1500, 1600); // the position 100 lies outside: it jumps to S
     Run second = Render(renderer, 1);
     const Samples source = twrtest::Pattern(2000, 16, 1);
     EXPECT_THAT(first.samples, ElementsAreArray(Slice(source, 0, 100)));
@@ -235,7 +235,7 @@ TEST_F(VirtualRenderTest, AFadedObjectRisesFromSilenceToFullLevelAndFallsBackToS
     ASSERT_TRUE(RenderVirtualTrack(GetTrack(virt.get(), 0), 0, out));
     EXPECT_EQ(out[0], 0);
     EXPECT_LT(out[500], out[999]);
-    EXPECT_EQ(out[1000], 32767);   // gain 16383 x 2 reached: the level is unchanged
+    EXPECT_EQ(out[1000], 32767); // gain 16383 x 2 reached: the level is unchanged
     EXPECT_EQ(out[1999], 32767);
     EXPECT_GT(out[2000], out[2500]);
     EXPECT_LE(out[2999], 40);
@@ -271,7 +271,7 @@ TEST_F(VirtualRenderTest, RenderedBlocksEqualAMixComputedFromSourcesVolumesAndFa
             const std::int32_t volume = next(3) == 0 ? kVolumeUnity : next(65536);
             AddObject(GetTrack(virt.get(), t), GetTrack(source.get(), 0), source.get(), at, at + length, next(40000),
                       fadeIn, fadeOut, volume);
-            at += length - next(300) + next(400);  // overlaps and gaps
+            at += length - next(300) + next(400); // overlaps and gaps
         }
     }
     SetRange(virt.get(), 123, 39000);

@@ -23,7 +23,6 @@ using namespace twr;
 
 namespace devicetest {
 
-
 using twrtest::Samples;
 
 // Keys pressed from a script: each query takes the next answer (false once
@@ -86,7 +85,8 @@ protected:
     {
         ProjectPtr project = MakeProject({.storage = storage, .length = length, .tracks = tracks, .name = "PLAY.HDP"});
         for (std::int32_t t = 0; t < tracks && project; ++t)
-            twrtest::WriteTrack(GetTrack(project.get(), t), twrtest::Pattern(length, 16, static_cast<std::uint32_t>(t + 1)));
+            twrtest::WriteTrack(GetTrack(project.get(), t),
+                                twrtest::Pattern(length, 16, static_cast<std::uint32_t>(t + 1)));
         return project;
     }
 
@@ -95,7 +95,8 @@ protected:
                                     SampleIndex end, SampleIndex sourceStart, std::int32_t fadeIn = 0,
                                     std::int32_t fadeOut = 0, std::int32_t volume = kVolumeUnity)
     {
-        PlayListEntry* object = PlaceObject(track, {sourceProject, source, sourceStart, sourceStart + end - start, start});
+        PlayListEntry* object =
+            PlaceObject(track, {sourceProject, source, sourceStart, sourceStart + end - start, start});
         if (!object)
             return nullptr;
         object->fadeIn = fadeIn;

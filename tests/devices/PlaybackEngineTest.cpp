@@ -12,8 +12,8 @@ using namespace twr;
 namespace devicetest {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::Eq;
 
 class CountingListener : public PlaybackListener {
@@ -46,7 +46,7 @@ TEST_F(PlaybackEngineTest, PlayOnceSendsTheRenderedBlocksToTheDeviceAndEnds)
     ProjectPtr project = Physical(20000, 2);
     SetRange(project.get(), 1000, 15000);
     SetVirtualOutputCapture(1 << 20);
-    SetVirtualDevicePace(5);  // the ring holds 70 ms: no underrun on a busy machine
+    SetVirtualDevicePace(5); // the ring holds 70 ms: no underrun on a busy machine
     ASSERT_TRUE(engine.PlayOnce(project.get()));
     EXPECT_TRUE(engine.Playing());
     EXPECT_EQ(engine.DeviceChannels(), 2);
@@ -86,7 +86,7 @@ TEST_F(PlaybackEngineTest, EscapeStopsAndTheFirstTwoBuffersAreSilentAfterwards)
     ScriptedKeys keys;
     engine.SetKeys(&keys);
     ASSERT_TRUE(engine.PlayLoop(project.get()));
-    keys.escape = {false, true};  // read at the first notice
+    keys.escape = {false, true}; // read at the first notice
     RunToEnd(engine);
     EXPECT_FALSE(engine.Playing());
     EXPECT_EQ(engine.State(), RunState::Idle);
@@ -160,7 +160,7 @@ TEST_F(PlaybackEngineTest, DeviceFaultsGiveAMessageAndStopCleanly)
     ClearMessages();
 
     gSettings.playDevice = WaveDeviceCount(WaveDirection::Output) - 1;
-    SetVirtualDeviceLoss(2);  // unplugged after two blocks
+    SetVirtualDeviceLoss(2); // unplugged after two blocks
     ASSERT_TRUE(engine.PlayLoop(project.get()));
     RunToEnd(engine);
     EXPECT_FALSE(engine.Playing());

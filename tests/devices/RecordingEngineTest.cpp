@@ -15,8 +15,8 @@ using namespace twr;
 namespace devicetest {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::Eq;
 using ::testing::HasSubstr;
 
@@ -97,7 +97,7 @@ TEST_F(RecordingEngineTest, StereoSixteenBitTracksHoldExactlyWhatTheInputProduce
     SetVirtualDevicePace(20);
     ASSERT_TRUE(Start(Settings(2, 16)));
     RecordChunks(1);
-    recorder.StopRecording();  // most likely in the middle of a block
+    recorder.StopRecording(); // most likely in the middle of a block
     const SampleCount frames = recorder.RecordedFrames();
     ASSERT_GE(frames, 32768 / 2);
     for (int c = 0; c < 2; ++c)
@@ -108,7 +108,7 @@ TEST_F(RecordingEngineTest, StereoSixteenBitTracksHoldExactlyWhatTheInputProduce
 TEST_F(RecordingEngineTest, AStopInTheMiddleOfABlockKeepsItsSamples)
 {
     SetVirtualInputSource({});
-    SetVirtualDevicePace(1);  // a 16-bit mono chunk lasts 0.74 s
+    SetVirtualDevicePace(1); // a 16-bit mono chunk lasts 0.74 s
     ASSERT_TRUE(Start(Settings(1, 16)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     recorder.StopRecording();
@@ -120,7 +120,7 @@ TEST_F(RecordingEngineTest, AStopInTheMiddleOfABlockKeepsItsSamples)
 
 TEST_F(RecordingEngineTest, HardDiskTakesAreWrittenIntoTheBlockFilesAsTheyArrive)
 {
-    gSettings.recordBuffer = 4096;  // chunks of 8192 bytes per channel
+    gSettings.recordBuffer = 4096; // chunks of 8192 bytes per channel
     SetVirtualInputSource({});
     ASSERT_TRUE(Start(Settings(2, 8, 2)));
     RecordChunks(6);
@@ -209,10 +209,10 @@ TEST_F(RecordingEngineTest, MonitorDrivesTheMetersAndGivesWayToRecord)
     EXPECT_EQ(levels.right[1], 0);
     recorder.SetListener(nullptr);
 
-    ASSERT_TRUE(Start(Settings(1, 16)));  // Record while monitoring switches
+    ASSERT_TRUE(Start(Settings(1, 16))); // Record while monitoring switches
     EXPECT_FALSE(recorder.Monitoring());
     EXPECT_TRUE(recorder.Recording());
-    recorder.ToggleMonitor(22050);  // nothing while recording
+    recorder.ToggleMonitor(22050); // nothing while recording
     EXPECT_FALSE(recorder.Monitoring());
     EXPECT_TRUE(recorder.Recording());
 }
@@ -222,7 +222,7 @@ TEST_F(RecordingEngineTest, TheRightButtonStopsAtTheNextBlockKeepingWhatWasRecor
     SetVirtualInputSource({});
     ScriptedKeys keys;
     recorder.SetKeys(&keys);
-    keys.right = {false, false, true};  // cleared at the start, then read per block
+    keys.right = {false, false, true}; // cleared at the start, then read per block
     ASSERT_TRUE(Start(Settings(1, 16)));
     RecordChunks(3);
     EXPECT_FALSE(recorder.Recording());

@@ -25,12 +25,11 @@ TEST_F(WaveDeviceTest, VirtualDevicesComeLastAndBadRequestsAreRefused)
             WaveFormat format;
             WaveResult expected;
         };
-        for (const Case& c : {Case{last, {2, 44100, 16}, WaveResult::Ok}, Case{last, {1, 11025, 8}, WaveResult::Ok},
-                              Case{last + 1, {2, 44100, 16}, WaveResult::BadDevice},
-                              Case{-1, {2, 44100, 16}, WaveResult::BadDevice},
-                              Case{last, {2, 44100, 24}, WaveResult::BadFormat},
-                              Case{last, {3, 44100, 16}, WaveResult::BadFormat},
-                              Case{last, {2, 0, 16}, WaveResult::BadFormat}})
+        for (const Case& c :
+             {Case{last, {2, 44100, 16}, WaveResult::Ok}, Case{last, {1, 11025, 8}, WaveResult::Ok},
+              Case{last + 1, {2, 44100, 16}, WaveResult::BadDevice}, Case{-1, {2, 44100, 16}, WaveResult::BadDevice},
+              Case{last, {2, 44100, 24}, WaveResult::BadFormat}, Case{last, {3, 44100, 16}, WaveResult::BadFormat},
+              Case{last, {2, 0, 16}, WaveResult::BadFormat}})
             EXPECT_EQ(QueryWaveDevice(direction, c.device, c.format), c.expected) << c.device;
     }
     EXPECT_THAT(WaveErrorText(WaveResult::BadDevice), HasSubstr("out of range"));
@@ -48,7 +47,7 @@ TEST_F(WaveDeviceTest, AResetReturnsEveryQueuedBlockInOrderWithWhatItHolds)
     WaveHeader headers[3];
     for (int i = 0; i < 3; ++i) {
         headers[i].data = memory.data() + i * 16000;
-        headers[i].length = 16000;  // one second each
+        headers[i].length = 16000; // one second each
         ASSERT_EQ(device->Queue(&headers[i]), WaveResult::Ok);
     }
     ASSERT_EQ(device->Start(), WaveResult::Ok);

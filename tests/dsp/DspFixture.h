@@ -23,8 +23,8 @@ protected:
     ProjectPtr Filled(const Samples& samples, std::int32_t bits = 16, std::int32_t tracks = 1,
                       MarkedRange range = {0, 0, 0, 0}, const char* name = "TEST.HDP")
     {
-        ProjectPtr project = MakeFilledProject({.storage = Storage(), .bits = bits, .tracks = tracks, .name = name},
-                                               samples);
+        ProjectPtr project =
+            MakeFilledProject({.storage = Storage(), .bits = bits, .tracks = tracks, .name = name}, samples);
         if (!project)
             return project;
         BuildGraphic(project.get());

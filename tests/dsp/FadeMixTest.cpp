@@ -173,9 +173,8 @@ public:
     {
         const std::int32_t start = std::min(project->currentRange.start, project->currentRange.end);
         const std::int32_t count = std::abs(project->currentRange.end - project->currentRange.start);
-        ProjectParams params = ToParams({.storage = project->storage, .length = count,
-                                         .tracks = project->trackCount, .name = "Clip"},
-                                        m_directory);
+        ProjectParams params = ToParams(
+            {.storage = project->storage, .length = count, .tracks = project->trackCount, .name = "Clip"}, m_directory);
         m_clip.reset(CreateProject(params));
         if (!m_clip)
             return nullptr;

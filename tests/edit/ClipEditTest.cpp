@@ -13,8 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <numeric>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 
 using namespace twr;
 
@@ -124,8 +124,7 @@ bool RunEdit(Op op, Project* project)
     return false;
 }
 
-class RangeEditTest : public ClipTestBase,
-                      public ::testing::WithParamInterface<std::tuple<std::int32_t, EditCase>> {};
+class RangeEditTest : public ClipTestBase, public ::testing::WithParamInterface<std::tuple<std::int32_t, EditCase>> {};
 
 TEST_P(RangeEditTest, GivesTheSamplesOfTheEditOnEveryTrack)
 {
@@ -280,7 +279,7 @@ TEST_F(ClipEditTest, CutFromAProjectInUseChangesNothing)
 struct Refusal {
     const char* name;
     Op op;
-    bool onClip;       // run on the clip itself
+    bool onClip; // run on the clip itself
     bool markRange;
     bool makeClip;
     SampleCount clipLength;
@@ -469,9 +468,9 @@ TEST_F(UndoTest, RefusalsComeInTheirOrder)
     EXPECT_FALSE(Undo(b.get()));
     FreeProject(FindUndoCopy());
     EXPECT_FALSE(Redo(a.get()));
-    EXPECT_THAT(Messages(), testing::ElementsAre("Undo not permitted for RAM-projects",
-                                                 "Undo not permitted for HD-projects", "No Undo for this project",
-                                                 "No Undo available"));
+    EXPECT_THAT(Messages(),
+                testing::ElementsAre("Undo not permitted for RAM-projects", "Undo not permitted for HD-projects",
+                                     "No Undo for this project", "No Undo available"));
 }
 
 TEST_F(UndoTest, ARamUndoCopyThatCannotBeMadeGoesToTheHdDirectory)

@@ -92,9 +92,8 @@ protected:
         SampleInfo* track = GetTrack(project ? project : virt.get(), t);
         if (!track)
             return nullptr;
-        PlayListEntry* object =
-            PlaceObject(track, {source.get(), SourceTrack(sourceT), shape.sourceStart,
-                                shape.sourceStart + shape.end - shape.start, shape.start});
+        PlayListEntry* object = PlaceObject(track, {source.get(), SourceTrack(sourceT), shape.sourceStart,
+                                                    shape.sourceStart + shape.end - shape.start, shape.start});
         if (!object)
             return nullptr;
         object->flags = shape.flags;

@@ -159,13 +159,15 @@ TEST_F(PlayListEntryOpsTest, ObjectListCheckFindsEachBrokenRule)
         void (*breakRule)(SampleInfo* track, PlayListEntry* first, PlayListEntry* second);
     } cases[] = {
         {"count", [](SampleInfo* track, PlayListEntry*, PlayListEntry*) { ++track->objectCount; }},
-        {"order", [](SampleInfo*, PlayListEntry* first, PlayListEntry*) {
+        {"order",
+         [](SampleInfo*, PlayListEntry* first, PlayListEntry*) {
              first->start += 500;
              first->end += 500;
          }},
         {"source window", [](SampleInfo*, PlayListEntry*, PlayListEntry* second) { ++second->sourceEnd; }},
         {"fade in", [](SampleInfo*, PlayListEntry* first, PlayListEntry*) { first->fadeIn = 101; }},
-        {"fades together", [](SampleInfo*, PlayListEntry*, PlayListEntry* second) {
+        {"fades together",
+         [](SampleInfo*, PlayListEntry*, PlayListEntry* second) {
              second->fadeIn = 60;
              second->fadeOut = 50;
          }},

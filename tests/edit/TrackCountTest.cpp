@@ -151,9 +151,8 @@ TEST_P(TrackCountTest, LinkRefusalsInTheirOrder)
     ProjectPtr eightA = Numbered("E1.RAP", 8, {1});
     ProjectPtr eightB = Numbered("E2.RAP", 8, {1});
     ProjectPtr bytes = Numbered("C.RAP", 1, {1}, 8);
-    ProjectPtr other = MakeFilledProject({.storage = Storage() == kStorageRam ? kStorageHd : kStorageRam,
-                                          .name = "D.RAP"},
-                                         {1});
+    ProjectPtr other =
+        MakeFilledProject({.storage = Storage() == kStorageRam ? kStorageHd : kStorageRam, .name = "D.RAP"}, {1});
     ProjectPtr virt = MakeProject({.length = 10, .kind = ProjectKind::Virtual, .name = "V.VIP"});
     ProjectPtr used = Numbered("U.RAP", 1, {1});
     GetTrack(used.get(), 0)->useCount = 1;
@@ -234,8 +233,7 @@ TEST_P(TrackCountTest, ProjectsUsedByAVirtualProjectKeepTheirTrackCount)
                                         "Project is used in a VIP, cannot change track number!"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, TrackCountTest, ::testing::Values(kStorageRam, kStorageHd),
-                         StorageName);
+INSTANTIATE_TEST_SUITE_P(Storages, TrackCountTest, ::testing::Values(kStorageRam, kStorageHd), StorageName);
 
 class VirtualStereoTest : public ObjectTest {};
 
@@ -307,8 +305,8 @@ class ChangeResolutionTest : public EngineTest, public ::testing::WithParamInter
 
 TEST_P(ChangeResolutionTest, EightToSixteenBitsMakesANewProject)
 {
-    ProjectPtr project = MakeFilledProject({.storage = GetParam(), .bits = 8, .tracks = 2, .name = "R.RAP"},
-                                           {-128, 127, -1, 0});
+    ProjectPtr project =
+        MakeFilledProject({.storage = GetParam(), .bits = 8, .tracks = 2, .name = "R.RAP"}, {-128, 127, -1, 0});
     project->currentRange = {1, 3, 50, -50};
     AddRangeEntry(project.get(), 0, 2, -20, 20, "F3");
     GetTrack(project.get(), 1)->sections[0].upper = 127;
@@ -362,7 +360,6 @@ TEST_P(ChangeResolutionTest, ANewProjectThatCannotBeMadeChangesNothing)
     EXPECT_EQ(gSystemLists->physicalProjectCount, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, ChangeResolutionTest, ::testing::Values(kStorageRam, kStorageHd),
-                         StorageName);
+INSTANTIATE_TEST_SUITE_P(Storages, ChangeResolutionTest, ::testing::Values(kStorageRam, kStorageHd), StorageName);
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(AtomicFileTest, StaleTemporariesOfTheTargetGoAndLiveOnesStay)
     const std::string live = WriteFile(".out.wav.tmpLiVe99", std::vector<std::uint8_t>(10, 2));
     const std::string other = WriteFile(".other.wav.tmpAbC123", std::vector<std::uint8_t>(10, 3));
     const int held = ::open(live.c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);  // a writer still at work
+    ASSERT_EQ(::flock(held, LOCK_EX), 0); // a writer still at work
     ASSERT_TRUE(WriteWhole(PathOf("out.wav"), 1));
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(live));

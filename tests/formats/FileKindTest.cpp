@@ -43,8 +43,8 @@ TEST_F(FileKindTest, TagsGiveTheirKinds)
         {Bytes().Tag("VORN").Tag("PLAY"), 34},
         {Bytes().Tag("VORN").Tag("SAMD"), 35},
         {Bytes().Tag("VORN").Tag("KEYT"), 36},
-        {Bytes().Tag("VORN").Tag("XXXX"), 0},  // unknown second tag: 0, not 2
-        {Bytes().Tag("VORN").Tag("samr"), 0},  // tags are exact bytes
+        {Bytes().Tag("VORN").Tag("XXXX"), 0}, // unknown second tag: 0, not 2
+        {Bytes().Tag("VORN").Tag("samr"), 0}, // tags are exact bytes
         {Bytes().Tag("SAMP").Tag("PLAY"), 39},
         {Bytes().Tag("SAMP").Tag("RANG"), 0},
         {Bytes().Tag("FORM").U32BE(4).Tag("AIFF"), 2},
@@ -53,7 +53,7 @@ TEST_F(FileKindTest, TagsGiveTheirKinds)
         {Bytes().Tag("MAES").Zeros(9).U8(0).Zeros(10), 10},
         {Bytes().Tag("MAES").Zeros(9).U8(3).Zeros(10), 13},
         {Bytes().Tag("MAES").Zeros(9).U8(4).Zeros(10), 2},
-        {Bytes().U8('V').U8('O'), 0},  // first tag short
+        {Bytes().U8('V').U8('O'), 0}, // first tag short
     };
     for (const Case& c : cases)
         EXPECT_EQ(Detect(c.bytes).first, c.kind) << std::string(c.bytes.Data().begin(), c.bytes.Data().begin() + 4);
@@ -62,8 +62,8 @@ TEST_F(FileKindTest, TagsGiveTheirKinds)
 TEST_F(FileKindTest, NativeHeaderIsReadAndTheFileLeftBehindIt)
 {
     DetectedHeaders headers;
-    const auto [kind, position] =
-        Detect(Bytes().Tag("VORN").Tag("SAMR").I32(99).I32(16).I32(2).I32(2).I32(1000).I32(44100).I32(0).Zeros(8), &headers);
+    const auto [kind, position] = Detect(
+        Bytes().Tag("VORN").Tag("SAMR").I32(99).I32(16).I32(2).I32(2).I32(1000).I32(44100).I32(0).Zeros(8), &headers);
     EXPECT_EQ(kind, 37);
     EXPECT_EQ(position, 36);
     EXPECT_EQ(headers.sample.format, 37) << "the stored format is replaced by the detected kind";
@@ -75,7 +75,8 @@ TEST_F(FileKindTest, NativeHeaderIsReadAndTheFileLeftBehindIt)
 TEST_F(FileKindTest, MaesHeaderGivesFrameCountAndPosition)
 {
     DetectedHeaders headers;
-    const auto [kind, position] = Detect(Bytes().Tag("MAES").Zeros(9).U8(1).Zeros(2).I32(1234).Zeros(4).Zeros(6), &headers);
+    const auto [kind, position] =
+        Detect(Bytes().Tag("MAES").Zeros(9).U8(1).Zeros(2).I32(1234).Zeros(4).Zeros(6), &headers);
     EXPECT_EQ(kind, 11);
     EXPECT_EQ(position, 24);
     EXPECT_EQ(headers.sample.length, 1234);
@@ -107,10 +108,12 @@ TEST_F(FileKindTest, DefectiveWaveFilesReportWhyAndFallThrough)
     std::vector<Case> cases;
     cases.push_back({Bytes().Tag("RIFF").I32(12).Tag("WAVE").Tag("data").I32(0), "Wave-file defect!"});
     cases.push_back({fmttest::Wave(2, 1, 8000, 4, {1, 2}), "File is no PCM file"});
-    cases.push_back({Bytes().Tag("RIFF").I32(28).Tag("WAVE").Tag("fmt ").I32(16).I16(1).I16(1).I32(8000).I32(8000).I16(1).I16(8),
-                     "WAVE file has no data chunk."});
+    cases.push_back(
+        {Bytes().Tag("RIFF").I32(28).Tag("WAVE").Tag("fmt ").I32(16).I16(1).I16(1).I32(8000).I32(8000).I16(1).I16(8),
+         "WAVE file has no data chunk."});
     cases.push_back({fmttest::Wave(1, 1, 8000, 8, {}), "File does not contain sample data"});
-    cases.push_back({Bytes().Tag("RIFF").I32(20).Tag("WAVE").Tag("fmt ").I32(16).I16(1).I16(1), "Failed to read format chunk."});
+    cases.push_back(
+        {Bytes().Tag("RIFF").I32(20).Tag("WAVE").Tag("fmt ").I32(16).I16(1).I16(1), "Failed to read format chunk."});
     for (const Case& c : cases) {
         ClearMessages();
         EXPECT_EQ(Detect(c.bytes).first, 2);
@@ -126,7 +129,8 @@ TEST_F(FileKindTest, IffVoiceHeaderAndChannelChunk)
     EXPECT_EQ(headers.oneShot, 1000u);
     EXPECT_EQ(headers.repeat, 500u);
     EXPECT_EQ(headers.sample.rate, 8000);
-    EXPECT_EQ(position, static_cast<std::int64_t>(fmttest::Svx(1000, 500, std::vector<std::uint8_t>(8, 1), 6).Size()) - 8);
+    EXPECT_EQ(position,
+              static_cast<std::int64_t>(fmttest::Svx(1000, 500, std::vector<std::uint8_t>(8, 1), 6).Size()) - 8);
     // A CHAN chunk naming one side (2 left, 4 right) is a one-channel file.
     EXPECT_EQ(Detect(fmttest::Svx(0, 0, {1, 2}, 2)).first, 6);
     EXPECT_EQ(Detect(fmttest::Svx(0, 0, {1, 2})).first, 6);

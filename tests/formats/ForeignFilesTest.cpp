@@ -11,10 +11,10 @@ using namespace twr;
 namespace {
 
 using fmttest::FormatTest;
-using twrtest::ReadTrack;
-using twrtest::Samples;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using twrtest::ReadTrack;
+using twrtest::Samples;
 
 bool HaveProgram(const char* name)
 {
@@ -33,7 +33,8 @@ protected:
     std::vector<Samples> SoxSamples(const std::string& path, std::int32_t channels, std::int32_t bits)
     {
         const std::string raw = PathOf("decoded.raw");
-        EXPECT_TRUE(RunShell("sox -D '" + path + "' -t raw -e signed-integer -b " + std::to_string(bits) + " -L '" + raw + "'"));
+        EXPECT_TRUE(RunShell("sox -D '" + path + "' -t raw -e signed-integer -b " + std::to_string(bits) + " -L '" +
+                             raw + "'"));
         const std::vector<std::uint8_t> bytes = ReadFile(raw);
         std::vector<Samples> out(static_cast<std::size_t>(channels));
         const std::size_t width = static_cast<std::size_t>(bits / 8);
@@ -56,9 +57,9 @@ TEST_F(ForeignFilesTest, FilesWrittenBySoxImportWithTheirSamples)
 {
     struct Case {
         const char* file;
-        const char* options;  // sox output options
+        const char* options; // sox output options
         std::int32_t channels, bits, rate;
-        std::int32_t tolerance;  // wider sources are rounded to 16 bits
+        std::int32_t tolerance; // wider sources are rounded to 16 bits
     };
     const std::vector<Case> cases = {
         {"s16.wav", "-r 44100 -c 2 -b 16", 2, 16, 44100, 0},
@@ -71,13 +72,14 @@ TEST_F(ForeignFilesTest, FilesWrittenBySoxImportWithTheirSamples)
         {"mono.8svx", "-r 8000 -c 1", 1, 8, 8000, 0},
         {"stereo.8svx", "-r 16000 -c 2", 2, 8, 16000, 0},
         {"s16.flac", "-r 44100 -c 2 -b 16", 2, 16, 44100, 0},
-        {"s16.w64", "-r 44100 -c 2 -b 16", 2, 16, 44100, 0},  // Wave64: RIFF with 64-bit sizes
+        {"s16.w64", "-r 44100 -c 2 -b 16", 2, 16, 44100, 0}, // Wave64: RIFF with 64-bit sizes
         {"s24.w64", "-r 96000 -c 1 -b 24", 1, 16, 96000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = PathOf(c.file);
-        ASSERT_TRUE(RunShell(std::string("sox -D -n ") + c.options + " '" + path + "' synth 0.7 sine 300-3000 sine 440 gain -1"));
+        ASSERT_TRUE(RunShell(std::string("sox -D -n ") + c.options + " '" + path +
+                             "' synth 0.7 sine 300-3000 sine 440 gain -1"));
         ProjectPtr p(OpenProjectFile(path.c_str()));
         ASSERT_TRUE(p);
         EXPECT_EQ(p->trackCount, c.channels);
@@ -101,12 +103,14 @@ TEST_F(ForeignFilesTest, WaveWrittenByPythonImportsExactly)
 {
     ASSERT_TRUE(HaveProgram("python3")) << "python3 is not installed (scripts/install-deps.sh installs it)";
     const std::string path = PathOf("py.wav");
-    const std::string script =
-        "import wave, struct\n"
-        "w = wave.open('" + path + "', 'wb')\n"
-        "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
-        "w.writeframes(b''.join(struct.pack('<hh', (i * 37) % 65536 - 32768, -((i * 11) % 30000)) for i in range(30000)))\n"
-        "w.close()\n";
+    const std::string script = "import wave, struct\n"
+                               "w = wave.open('" +
+                               path +
+                               "', 'wb')\n"
+                               "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
+                               "w.writeframes(b''.join(struct.pack('<hh', (i * 37) % 65536 - 32768, -((i * 11) % "
+                               "30000)) for i in range(30000)))\n"
+                               "w.close()\n";
     const std::string scriptPath = PathOf("make.py");
     WriteFile("make.py", std::vector<std::uint8_t>(script.begin(), script.end()));
     ASSERT_TRUE(RunShell("python3 '" + scriptPath + "'"));
@@ -127,10 +131,12 @@ TEST_F(ForeignFilesTest, ExportedWavesReadBackHereAndInSox)
     for (std::int32_t bits : {8, 16}) {
         for (std::int32_t tracks : {1, 2}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(tracks) + " tracks");
-            ProjectPtr p = MakeProject({.length = 50001, .bits = bits, .tracks = tracks, .sampleRate = 24000, .name = "E.RAP"});
+            ProjectPtr p =
+                MakeProject({.length = 50001, .bits = bits, .tracks = tracks, .sampleRate = 24000, .name = "E.RAP"});
             ASSERT_TRUE(p);
             for (std::int32_t t = 0; t < tracks; ++t)
-                twrtest::WriteTrack(GetTrack(p.get(), t), twrtest::Pattern(50001, bits, static_cast<std::uint32_t>(t + 9)));
+                twrtest::WriteTrack(GetTrack(p.get(), t),
+                                    twrtest::Pattern(50001, bits, static_cast<std::uint32_t>(t + 9)));
             const std::string path = PathOf("out.wav");
             ASSERT_TRUE(ExportWave(p.get(), path.c_str()));
             ProjectPtr back(ImportSample(path.c_str()));
@@ -156,8 +162,9 @@ TEST_F(ForeignFilesTest, ExportRefusesWhatAWaveCannotHold)
     EXPECT_FALSE(ExportWave(twelve.get(), path.c_str()));
     EXPECT_FALSE(ExportWave(three.get(), path.c_str()));
     EXPECT_FALSE(ExportWave(virtualProject.get(), path.c_str()));
-    EXPECT_THAT(Messages(), ElementsAre("Export only with 8- or 16-bit projects", "Export only with Mono- or Stereo-projects",
-                                        "This operation is only available with physical projects(RAM und HD)!"));
+    EXPECT_THAT(Messages(),
+                ElementsAre("Export only with 8- or 16-bit projects", "Export only with Mono- or Stereo-projects",
+                            "This operation is only available with physical projects(RAM und HD)!"));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

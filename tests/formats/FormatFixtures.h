@@ -32,8 +32,16 @@ public:
             m_bytes.push_back(i < std::strlen(text) ? static_cast<std::uint8_t>(text[i]) : 0);
         return *this;
     }
-    Bytes& U8(std::uint8_t v) { m_bytes.push_back(v); return *this; }
-    Bytes& I16(std::int32_t v) { U8(static_cast<std::uint8_t>(v)); return U8(static_cast<std::uint8_t>(v >> 8)); }
+    Bytes& U8(std::uint8_t v)
+    {
+        m_bytes.push_back(v);
+        return *this;
+    }
+    Bytes& I16(std::int32_t v)
+    {
+        U8(static_cast<std::uint8_t>(v));
+        return U8(static_cast<std::uint8_t>(v >> 8));
+    }
     Bytes& I32(std::int64_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -46,11 +54,34 @@ public:
             U8(static_cast<std::uint8_t>(v >> (8 * i)));
         return *this;
     }
-    Bytes& F32(float v) { std::uint32_t b; std::memcpy(&b, &v, 4); return I32(b); }
-    Bytes& F64(double v) { std::uint64_t b; std::memcpy(&b, &v, 8); I32(static_cast<std::uint32_t>(b)); return I32(static_cast<std::uint32_t>(b >> 32)); }
-    Bytes& Zeros(std::size_t n) { m_bytes.insert(m_bytes.end(), n, 0); return *this; }
-    Bytes& Append(const std::vector<std::uint8_t>& more) { m_bytes.insert(m_bytes.end(), more.begin(), more.end()); return *this; }
-    Bytes& Fill(std::size_t n, std::uint8_t v) { m_bytes.insert(m_bytes.end(), n, v); return *this; }
+    Bytes& F32(float v)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return I32(b);
+    }
+    Bytes& F64(double v)
+    {
+        std::uint64_t b;
+        std::memcpy(&b, &v, 8);
+        I32(static_cast<std::uint32_t>(b));
+        return I32(static_cast<std::uint32_t>(b >> 32));
+    }
+    Bytes& Zeros(std::size_t n)
+    {
+        m_bytes.insert(m_bytes.end(), n, 0);
+        return *this;
+    }
+    Bytes& Append(const std::vector<std::uint8_t>& more)
+    {
+        m_bytes.insert(m_bytes.end(), more.begin(), more.end());
+        return *this;
+    }
+    Bytes& Fill(std::size_t n, std::uint8_t v)
+    {
+        m_bytes.insert(m_bytes.end(), n, v);
+        return *this;
+    }
 
     const std::vector<std::uint8_t>& Data() const { return m_bytes; }
     std::size_t Size() const { return m_bytes.size(); }
@@ -70,8 +101,7 @@ inline Bytes Wave(std::int32_t tag, std::int32_t channels, std::int32_t rate, st
     Bytes b;
     b.Tag("RIFF").I32(4 + 8 + fmtSize + 8 + data.size() + (data.size() & 1)).Tag("WAVE");
     b.Tag("fmt ").I32(fmtSize).I16(tag).I16(channels).I32(rate).I32(rate * align).I16(align).I16(bits);
-    if (extensible)
-    {
+    if (extensible) {
         // cbSize, valid bits, channel mask, then the sub-format GUID
         // xxxx0000-0000-0010-8000-00AA00389B71.
         b.I16(22).I16(bits).I32(0).I16(subFormat).Zeros(2).I16(0).I16(0x10);

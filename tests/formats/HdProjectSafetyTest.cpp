@@ -17,11 +17,11 @@ namespace {
 
 using fmttest::FormatTest;
 
-using twrtest::ReadTrack;
-using twrtest::Samples;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using twrtest::ReadTrack;
+using twrtest::Samples;
 
 class HdProjectSafetyTest : public FormatTest {
 protected:
@@ -94,9 +94,9 @@ TEST_F(HdProjectSafetyTest, SymlinkedBlockFilesAreRefusedAndTheirTargetsUntouche
         std::string target;
     };
     const Case cases[] = {
-        {SampleFile(0), victim},                    // a link to any file
-        {GraphicFile(1), victim},                   // also for graphic data
-        {SampleFile(1), PathOf("does-not-exist")},  // a dangling link creates nothing
+        {SampleFile(0), victim},                   // a link to any file
+        {GraphicFile(1), victim},                  // also for graphic data
+        {SampleFile(1), PathOf("does-not-exist")}, // a dangling link creates nothing
     };
     for (const Case& c : cases) {
         SaveTake(twrtest::Pattern(1000));
@@ -119,8 +119,8 @@ TEST_F(HdProjectSafetyTest, ReadOnlyProjectOpensForViewingAndRefusesEdits)
     using std::filesystem::perms;
     for (const std::string& file : {HeaderPath(), SampleFile(0), SampleFile(1), GraphicFile(0), GraphicFile(1)})
         std::filesystem::permissions(file, perms::owner_read | perms::group_read | perms::others_read);
-    std::filesystem::permissions(Directory(), perms::owner_read | perms::owner_exec | perms::others_read |
-                                                  perms::others_exec);
+    std::filesystem::permissions(Directory(),
+                                 perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec);
     std::filesystem::permissions(TempPath(), perms::others_exec, std::filesystem::perm_options::add);
     // Permissions do not bind root: the checks then run as an ordinary user.
     std::fflush(nullptr);
@@ -181,8 +181,8 @@ TEST_F(HdProjectSafetyTest, SaveFailingAtAnyStepKeepsTheOldProject)
     for (failAt = 0;; ++failAt) {
         steps = 0;
         gHdSaveStepHook = [](HdSaveStep) { return steps++ != failAt; };
-        ProjectPtr p = MakeFilledProject({.storage = kStorageRam, .tracks = 2, .name = "N.RAP"},
-                                         twrtest::Pattern(2500, 16, 2));
+        ProjectPtr p =
+            MakeFilledProject({.storage = kStorageRam, .tracks = 2, .name = "N.RAP"}, twrtest::Pattern(2500, 16, 2));
         ClearMessages();
         const bool saved = WriteHdProjectFile(p.get(), HeaderPath().c_str());
         gHdSaveStepHook = nullptr;

@@ -23,10 +23,10 @@ using fmttest::FormatTest;
 using fmttest::Wave;
 using fmttest::Words;
 
-using twrtest::ReadTrack;
-using twrtest::Samples;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using twrtest::ReadTrack;
+using twrtest::Samples;
 
 constexpr int kHung = -1;
 
@@ -110,7 +110,8 @@ TEST_F(HostileFilesTest, WaveWithoutSampleRateIsRefused)
         const std::string path = WriteFile("norate.wav", Wave(1, 1, rate, 16, Words({1, 2, 3})));
         EXPECT_FALSE(ProjectPtr(ImportSample(path.c_str())));
         ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_THAT(Messages()[0], HasSubstr("Invalid sample rate " + std::to_string(static_cast<std::uint32_t>(rate))));
+        EXPECT_THAT(Messages()[0],
+                    HasSubstr("Invalid sample rate " + std::to_string(static_cast<std::uint32_t>(rate))));
     }
 }
 
@@ -142,7 +143,7 @@ TEST_F(HostileFilesTest, LongWaveFilesAreMeasuredInFull)
         std::int64_t dataBytes;
     };
     const Case cases[] = {
-        {"long.wav", false, 3'000'000'000LL},   // a four-hour 16-bit stereo take at 44.1 kHz is 2.5 GB
+        {"long.wav", false, 3'000'000'000LL}, // a four-hour 16-bit stereo take at 44.1 kHz is 2.5 GB
         {"longer.wav", true, 6'000'000'000LL},
     };
     for (const Case& c : cases) {

@@ -19,24 +19,24 @@ namespace {
 
 using fmttest::Bytes;
 using fmttest::FormatTest;
-using twrtest::ReadTrack;
-using twrtest::Samples;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using twrtest::ReadTrack;
+using twrtest::Samples;
 
 // Everything a native file keeps of a project, in comparable form.
 std::string Describe(Project* p)
 {
     std::ostringstream s;
     s << "tracks " << p->trackCount << " length " << p->length << " rate " << p->sampleRate << " bits "
-      << GetTrack(p, 0)->bits << "\nsettings " << p->sectionCount << ' ' << p->activeSection << ' '
-      << p->objectDrawMode << ' ' << p->gridShown << ' ' << p->verticalFix << ' ' << p->beatsPerBar << '/'
-      << p->beatUnit << ' ' << p->tempo << ' ' << p->pulsesPerQuarter << ' ' << p->rasterStep << ' '
-      << p->rasterOffset << ' ' << p->rasterOn << ' ' << p->rasterKind << ' ' << p->viewField1 << ' '
-      << p->viewField2 << ' ' << p->timeUnit << ' ' << p->draggedCursor << ' ' << p->rangeState << "\nrange "
-      << p->currentRange.start << ' ' << p->currentRange.end << ' ' << p->currentRange.upper << ' '
-      << p->currentRange.lower << "\nmedia " << p->mediaLinkFile << ' ' << p->mediaLinkFlags << ' '
-      << p->mediaLinkValue << ' ' << p->mediaLinkFactor << ' ' << int(p->playModeFlags) << '\n';
+      << GetTrack(p, 0)->bits << "\nsettings " << p->sectionCount << ' ' << p->activeSection << ' ' << p->objectDrawMode
+      << ' ' << p->gridShown << ' ' << p->verticalFix << ' ' << p->beatsPerBar << '/' << p->beatUnit << ' ' << p->tempo
+      << ' ' << p->pulsesPerQuarter << ' ' << p->rasterStep << ' ' << p->rasterOffset << ' ' << p->rasterOn << ' '
+      << p->rasterKind << ' ' << p->viewField1 << ' ' << p->viewField2 << ' ' << p->timeUnit << ' ' << p->draggedCursor
+      << ' ' << p->rangeState << "\nrange " << p->currentRange.start << ' ' << p->currentRange.end << ' '
+      << p->currentRange.upper << ' ' << p->currentRange.lower << "\nmedia " << p->mediaLinkFile << ' '
+      << p->mediaLinkFlags << ' ' << p->mediaLinkValue << ' ' << p->mediaLinkFactor << ' ' << int(p->playModeFlags)
+      << '\n';
     for (SampleInfo* t : Nodes<SampleInfo>(p->tracks))
         for (const Section& w : t->sections)
             s << "window " << w.upper << ' ' << w.lower << ' ' << w.first << ' ' << w.last << '\n';
@@ -54,8 +54,8 @@ protected:
     // settings that differ from every default.
     ProjectPtr MakeRichProject(std::int32_t storage, std::int32_t tracks, std::int32_t bits, const char* name)
     {
-        ProjectPtr p = MakeProject({.storage = storage, .length = 40000, .bits = bits, .tracks = tracks,
-                                    .sampleRate = 32000, .name = name});
+        ProjectPtr p = MakeProject(
+            {.storage = storage, .length = 40000, .bits = bits, .tracks = tracks, .sampleRate = 32000, .name = name});
         if (!p)
             return p;
         for (std::int32_t t = 0; t < tracks; ++t)
@@ -169,7 +169,7 @@ TEST_F(NativeFilesTest, ZeroBarValuesLoadAsDefaults)
     original->pulsesPerQuarter = 0;
     original->beatsPerBar = 0;
     original->beatUnit = 0;
-    original->sectionCount = 2;  // no ranges, no cursors: the block behind them is still read
+    original->sectionCount = 2; // no ranges, no cursors: the block behind them is still read
     const std::string path = PathOf("z.rap");
     ASSERT_TRUE(SaveProjectFile(original.get(), path.c_str()));
     ProjectPtr loaded(OpenProjectFile(path.c_str()));
@@ -200,7 +200,8 @@ TEST_F(NativeFilesTest, DamagedRamProjectFilesLeaveNothingBehind)
         ClearMessages();
         std::vector<std::uint8_t> bad = good;
         for (int i = 0; i < 4; ++i)
-            bad[static_cast<std::size_t>(offset + i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+            bad[static_cast<std::size_t>(offset + i)] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
         EXPECT_FALSE(LoadRamProjectFile(WriteFile("bad.rap", bad).c_str())) << offset << " " << value;
         EXPECT_EQ(Messages().size(), 1u);
         EXPECT_EQ(ProjectsOnLists(), 0);
@@ -235,9 +236,11 @@ TEST_F(NativeFilesTest, PathsTheProjectCannotHoldAreRefused)
         if (std::string(name) == "/l.vip") {
             ProjectPtr v = MakeProject({.length = 10, .tracks = 1, .kind = ProjectKind::Virtual, .name = "V.VIP"});
             EXPECT_FALSE(SaveProjectFile(v.get(), path.c_str()));
-        } else if (std::string(name) == "/l.hdp") {
+        }
+        else if (std::string(name) == "/l.hdp") {
             EXPECT_FALSE(WriteHdProjectFile(p.get(), path.c_str()));
-        } else {
+        }
+        else {
             EXPECT_FALSE(SaveProjectFile(p.get(), path.c_str()));
         }
         EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Path too long for a project"))) << name;

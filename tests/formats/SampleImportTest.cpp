@@ -10,10 +10,10 @@ using fmttest::Bytes;
 using fmttest::FormatTest;
 using fmttest::Wave;
 using fmttest::Words;
-using twrtest::ReadTrack;
-using twrtest::Samples;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using twrtest::ReadTrack;
+using twrtest::Samples;
 
 class SampleImportTest : public FormatTest {
 protected:
@@ -188,7 +188,7 @@ TEST_F(SampleImportTest, DataChunkLongerThanTheFileImportsWhatIsThere)
 {
     Bytes b = Wave(1, 1, 8000, 16, Words({1, 2, 3}));
     std::vector<std::uint8_t> bytes = b.Data();
-    bytes[40] = 0xFF;  // data size low byte: announce far more than is there
+    bytes[40] = 0xFF; // data size low byte: announce far more than is there
     bytes[41] = 0xFF;
     bytes[42] = 0xFF;
     ProjectPtr p(ImportSample(WriteFile("cut.wav", bytes).c_str()));

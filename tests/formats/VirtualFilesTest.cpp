@@ -70,9 +70,21 @@ protected:
 TEST_F(VirtualFilesTest, ObjectsRangesAndSettingsRoundTrip)
 {
     Project* source = MakeSource();
-    ObjectSpec a{.sourceStart = 10, .sourceEnd = 510, .start = 2000, .end = 2500, .hotspot = 7, .flags = 5,
-                 .colour = 0x123456, .group = 3, .previousGroup = 2, .background = 0xABCDEF, .fadeIn = 100,
-                 .fadeOut = 200, .volume = 30000, .sourceTrack = 1, .name = "first object"};
+    ObjectSpec a{.sourceStart = 10,
+                 .sourceEnd = 510,
+                 .start = 2000,
+                 .end = 2500,
+                 .hotspot = 7,
+                 .flags = 5,
+                 .colour = 0x123456,
+                 .group = 3,
+                 .previousGroup = 2,
+                 .background = 0xABCDEF,
+                 .fadeIn = 100,
+                 .fadeOut = 200,
+                 .volume = 30000,
+                 .sourceTrack = 1,
+                 .name = "first object"};
     ObjectSpec b{.sourceStart = 0, .sourceEnd = 1000, .start = 0, .end = 1000, .name = "whole"};
     Project* vip = Load(Vip(5000, {{a, b}, {}, {b}, {}}, 48000));
     ASSERT_TRUE(vip);
@@ -138,13 +150,14 @@ TEST_F(VirtualFilesTest, FadesOutsideTheObjectLoadAsZero)
 TEST_F(VirtualFilesTest, ObjectsMustLieInsideTheirSource)
 {
     ProjectPtr source(MakeSource());
-    ProjectPtr vip(Load(Vip(5000, {{
-        {.sourceStart = 900, .sourceEnd = 1000, .start = 0, .end = 100, .name = "to the end"},
-        {.sourceStart = 901, .sourceEnd = 1001, .start = 0, .end = 100, .name = "one behind"},
-        {.sourceStart = -1, .sourceEnd = 99, .start = 0, .end = 100, .name = "before"},
-        {.sourceStart = 0, .sourceEnd = 100, .start = 0, .end = 50, .name = "lengths differ"},
-        {.sourceTrack = 2, .name = "no such track"},
-    }})));
+    ProjectPtr vip(
+        Load(Vip(5000, {{
+                           {.sourceStart = 900, .sourceEnd = 1000, .start = 0, .end = 100, .name = "to the end"},
+                           {.sourceStart = 901, .sourceEnd = 1001, .start = 0, .end = 100, .name = "one behind"},
+                           {.sourceStart = -1, .sourceEnd = 99, .start = 0, .end = 100, .name = "before"},
+                           {.sourceStart = 0, .sourceEnd = 100, .start = 0, .end = 50, .name = "lengths differ"},
+                           {.sourceTrack = 2, .name = "no such track"},
+                       }})));
     ASSERT_TRUE(vip);
     // Records that contradict themselves are dropped; the others stay, those
     // outside their source without sound.
@@ -157,8 +170,9 @@ TEST_F(VirtualFilesTest, ObjectsMustLieInsideTheirSource)
     }
     EXPECT_EQ(Object(vip.get(), 0, 2)->missingTrack, 2);
     EXPECT_EQ(vip->loadErrors, 1);
-    EXPECT_THAT(Messages(), ElementsAre("Playlist-entry behind physical sample", "Playlist-entry behind physical sample",
-                                        "Playlist-entry behind physical sample", testing::HasSubstr("track 3")));
+    EXPECT_THAT(Messages(),
+                ElementsAre("Playlist-entry behind physical sample", "Playlist-entry behind physical sample",
+                            "Playlist-entry behind physical sample", testing::HasSubstr("track 3")));
 }
 
 TEST_F(VirtualFilesTest, SourceNamesMatchWithoutRegardToCase)
@@ -188,8 +202,8 @@ TEST_F(VirtualFilesTest, SourceNamesThatLeaveTheirDirectoryAreRefused)
 
 TEST_F(VirtualFilesTest, HdSourcesAreMarkedAndOpenedFromTheHdDirectory)
 {
-    ProjectPtr hd = MakeFilledProject({.storage = kStorageHd, .tracks = 1, .name = "TAKE.HDP",
-                                       .directory = nullptr}, twrtest::Pattern(3000));
+    ProjectPtr hd = MakeFilledProject({.storage = kStorageHd, .tracks = 1, .name = "TAKE.HDP", .directory = nullptr},
+                                      twrtest::Pattern(3000));
     ASSERT_TRUE(hd);
     const std::string hdPath = TempPath() + "/hd/TAKE.HDP";
     ASSERT_TRUE(SaveProjectFile(hd.get(), hdPath.c_str()));
@@ -223,11 +237,18 @@ TEST_F(VirtualFilesTest, MissingSourceIsReportedOnceAndItsObjectsKeptWithoutSoun
 // source again once that project is opened.
 TEST_F(VirtualFilesTest, MissingSourceIsKeptThroughASaveAndFoundAgain)
 {
-    const Bytes original = Vip(1000, {{{.sourceStart = 100, .sourceEnd = 300, .start = 600, .end = 800,
-                                        .sourceFlags = 0, .hotspot = 5, .name = "Hook", .source = "loop.rap"}},
-                                      {{.sourceTrack = 1, .name = "Right", .source = "loop.rap"},
-                                       {.sourceFlags = kSourceIsHd, .name = "Take", .source = "TAKE.HDP"}}},
-                                  22050);
+    const Bytes original = Vip(1000,
+                               {{{.sourceStart = 100,
+                                  .sourceEnd = 300,
+                                  .start = 600,
+                                  .end = 800,
+                                  .sourceFlags = 0,
+                                  .hotspot = 5,
+                                  .name = "Hook",
+                                  .source = "loop.rap"}},
+                                {{.sourceTrack = 1, .name = "Right", .source = "loop.rap"},
+                                 {.sourceFlags = kSourceIsHd, .name = "Take", .source = "TAKE.HDP"}}},
+                               22050);
     ProjectPtr vip(Load(original));
     ASSERT_TRUE(vip);
     ASSERT_EQ(CountObjectsWithoutSound(vip.get()), 3);
@@ -287,7 +308,7 @@ TEST_F(VirtualFilesTest, ProjectsLoadedWithLossAreMarked)
     ProjectPtr source(MakeSource());
     const Bytes whole = Vip(1000, {{{}}});
     std::vector<std::uint8_t> cut = whole.Data();
-    cut.resize(cut.size() - 100);  // the settings block is cut off
+    cut.resize(cut.size() - 100); // the settings block is cut off
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;

@@ -39,7 +39,7 @@ protected:
 
 constexpr std::initializer_list<int> kSections = {kOneSection, kTwoSections, kThreeSections};
 constexpr std::initializer_list<int> kUnits = {kUnitsSamples, kUnitsMilliseconds, kUnitsSmpte24,
-                                               kUnitsSmpte25, kUnitsSmpte30, kUnitsBeats};
+                                               kUnitsSmpte25, kUnitsSmpte30,      kUnitsBeats};
 constexpr std::initializer_list<int> kRaster = {kRasterOn, kRasterOff};
 constexpr std::initializer_list<int> kDrawModes = {kDrawMode1, kDrawMode2};
 constexpr std::initializer_list<int> kGridStyles = {kGridLine, kGridDashes, kGridDots, kGridDashDotDot, kGridDashDot};

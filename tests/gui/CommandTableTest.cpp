@@ -3,16 +3,16 @@
 
 #include "core/AppSettings.h"
 #include "core/FontSettings.h"
+#include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "edit/LinkMode.h"
 #include "project/ProjectChanges.h"
-#include "core/PlayListEntry.h"
-#include "view/CommandTable.h"
-#include "view/ProjectWindows.h"
-#include "view/ProjectWindowHost.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
+#include "view/CommandTable.h"
+#include "view/ProjectWindowHost.h"
+#include "view/ProjectWindows.h"
 #include "view/SoundControl.h"
 
 #include <QAbstractButton>
@@ -30,8 +30,8 @@
 
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 using namespace twr;
@@ -45,7 +45,6 @@ using namespace CommandId;
 // 32932), the four-track conversion (32917) and Escape (32959), whose pause
 // the playback and recording poll as a key state.
 const std::set<int> kDoesNothing = {32865, 32905, 32906, 32917, 32932, kPause};
-
 
 QString Text(std::string_view text)
 {
@@ -79,7 +78,8 @@ TEST(CommandTable, HoldsEveryCommandOnceInNumberOrder)
         // A command without a menu item is reached by a key.
         if (info.menus == 0) {
             EXPECT_FALSE(info.keys.empty()) << info.id;
-        } else {
+        }
+        else {
             EXPECT_FALSE(info.menuText.empty()) << info.id;
         }
     }
@@ -366,7 +366,6 @@ TEST_F(CommandStateTest, EveryCommandOfTheTableHasBehaviour)
     }
 }
 
-
 // Everything a command can change that shows: windows, settings, the open
 // projects and their views, link mode, messages and change notices.
 std::string StateDigest(CMainFrame* frame, std::size_t messages)
@@ -478,7 +477,7 @@ TEST_F(CommandStateTest, EveryCommandOfTheTableDoesSomethingWhenItRuns)
         }
     };
     std::set<int> exempt = kDoesNothing;
-    exempt.insert(kExit);  // last: it ends the program
+    exempt.insert(kExit); // last: it ends the program
     for (const CommandInfo& info : CommandTable()) {
         if (exempt.contains(info.id))
             continue;

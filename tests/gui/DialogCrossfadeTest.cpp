@@ -20,8 +20,8 @@ protected:
     {
         DialogTest::SetUp();
         m_source = NewProject({.length = 10000, .sampleRate = 22050, .name = "SOURCE.RAP"});
-        m_vip = NewProject({.length = 20000, .tracks = 2, .kind = ProjectKind::Virtual, .sampleRate = 22050,
-                            .name = "ARRANGE.VIP"});
+        m_vip = NewProject(
+            {.length = 20000, .tracks = 2, .kind = ProjectKind::Virtual, .sampleRate = 22050, .name = "ARRANGE.VIP"});
         ASSERT_TRUE(m_source && m_vip);
         gSettings.crossFadeLength = 1000;
     }

@@ -93,7 +93,7 @@ TEST_F(DocumentTest, NewProjectDialogKeepsValuesOutOfRangeFromBeingUsed)
         {"101", "0", "Please enter an integer between 1 and 8."},
         {"102", "17", "Please enter an integer between 1 and 16."},
         {"103", "-1", "Please enter an integer between 0 and 2147483647."},
-        {"103", "x", nullptr},  // no digits read as 0, which is a valid length
+        {"103", "x", nullptr}, // no digits read as 0, which is a valid length
     };
     for (const Case& c : cases) {
         m_messages->Clear();
@@ -337,7 +337,6 @@ TEST_F(DocumentTest, ImportedSampleOpensInAWindowOfItsOwn)
     EXPECT_EQ(imported->sampleRate, 32000);
     EXPECT_EQ(m_frame->ActiveView()->GetProject(), imported);
 }
-
 
 TEST_F(DocumentTest, AVirtualProjectOpensItsMissingSourcesMinimisedAndItsDirectoryIsRemembered)
 {

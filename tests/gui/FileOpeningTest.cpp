@@ -125,8 +125,8 @@ TEST_F(FileOpeningTest, DroppedFilesOpenEachInAWindowAndABadOneLeavesTheOthers)
     const std::string garbage = m_home.String() + "/NOISE.WAV";
     std::ofstream(garbage, std::ios::binary) << "RIFF\x10\x00\x00\x00WAVEjunkjunk";
 
-    ASSERT_TRUE(Drop({QString::fromStdString(first), QString::fromStdString(directory),
-                      QString::fromStdString(garbage), QString::fromStdString(second)}));
+    ASSERT_TRUE(Drop({QString::fromStdString(first), QString::fromStdString(directory), QString::fromStdString(garbage),
+                      QString::fromStdString(second)}));
     const std::vector<std::string> names = OpenNames();
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(m_frame->ChildFrames().size(), 3u);
@@ -161,8 +161,8 @@ TEST_F(FileOpeningTest, FilesOnTheCommandLineOpenAfterTheProgramName)
 {
     const std::string take = Wave("TAKE.WAV");
     const std::string missing = m_home.String() + "/NOTHERE.WAV";
-    EXPECT_EQ(m_app->OpenCommandLineFiles({"twr4", "--", QString::fromStdString(missing), QString::fromStdString(take)}),
-              1);
+    EXPECT_EQ(
+        m_app->OpenCommandLineFiles({"twr4", "--", QString::fromStdString(missing), QString::fromStdString(take)}), 1);
     EXPECT_EQ(OpenNames(), (std::vector<std::string>{"TAKE.RAP"}));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(m_app->OpenCommandLineFiles({"twr4"}), 0);
@@ -175,7 +175,7 @@ TEST_F(FileOpeningTest, TheRecentFilesKeepTheLastFourAndSurviveARestart)
         files.push_back(QString::fromStdString(Wave(name)));
     for (const QString& file : files)
         ASSERT_TRUE(OpenFileAsProject(file));
-    ASSERT_TRUE(OpenFileAsProject(files[2]));  // again: moves to the top
+    ASSERT_TRUE(OpenFileAsProject(files[2])); // again: moves to the top
     const QStringList expected{files[2], files[4], files[3], files[1]};
     EXPECT_EQ(RecentFiles(), expected);
 
@@ -229,4 +229,4 @@ TEST_F(FileOpeningTest, TheProjectMenuListsTheRecentFilesAboveExitAndOpensThem)
     EXPECT_EQ(OpenNames(), (std::vector<std::string>{"TAKE.RAP"}));
 }
 
-}  // namespace
+} // namespace

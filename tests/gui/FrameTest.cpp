@@ -71,7 +71,7 @@ using FrameWindowTest = FrameTest;
 TEST_F(FrameWindowTest, MenuTwoWithoutProjectWindowAndMenuThreeWithOne)
 {
     const QStringList menu2 = {"Project", "View", "Setup", "&Help"};
-    const QStringList menu3 = {"&Project", "&Object", "&Cut",    "&Edit", "&Range",
+    const QStringList menu3 = {"&Project", "&Object",  "&Cut",    "&Edit", "&Range",
                                "Se&tup",   "S&pecial", "&Window", "&Help"};
     EXPECT_EQ(MenuTitles(m_frame), menu2);
     EXPECT_FALSE(m_frame->ShowsProjectMenu());
@@ -178,7 +178,8 @@ TEST_F(FrameWindowTest, EveryAcceleratorReachesItsCommandInTheTablesClass)
     // Every command has behaviour now, so every key works.
     m_frame->UpdateCommandStates();
     for (const CommandInfo& info : CommandTable()) {
-        for (const QString& key : QString::fromUtf8(info.keys.data(), info.keys.size()).split(';', Qt::SkipEmptyParts)) {
+        for (const QString& key :
+             QString::fromUtf8(info.keys.data(), info.keys.size()).split(';', Qt::SkipEmptyParts)) {
             routed.clear();
             Press(QKeySequence::fromString(key, QKeySequence::PortableText));
             ASSERT_EQ(routed.size(), 1u) << key.toStdString();
@@ -215,7 +216,8 @@ TEST_F(FrameWindowTest, KeysTypedIntoAModelessDialogStayInTheDialog)
 {
     ASSERT_NE(NewProjectWindow(), nullptr);
     std::vector<int> routed;
-    QObject::connect(m_frame, &CMainFrame::CommandRouted, m_frame, [&](int command, HandlerClass) { routed.push_back(command); });
+    QObject::connect(m_frame, &CMainFrame::CommandRouted, m_frame,
+                     [&](int command, HandlerClass) { routed.push_back(command); });
     m_frame->ActiveDocument()->SetHandler(kRangeAll, [] {});
     QDialog dialog(m_frame);
     auto* edit = new QLineEdit(&dialog);
@@ -243,7 +245,8 @@ TEST_F(FrameWindowTest, EnterTilesTheProjectWindows)
     ASSERT_TRUE(windows[0]->geometry().intersects(windows[1]->geometry()));
     Press(QKeySequence(Qt::Key_Return));
     EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
-    EXPECT_EQ(static_cast<CChildFrame*>(windows[0])->Document()->GetProject()->sectionCount, 1) << "Enter does not choose sections";
+    EXPECT_EQ(static_cast<CChildFrame*>(windows[0])->Document()->GetProject()->sectionCount, 1)
+        << "Enter does not choose sections";
 }
 
 TEST_F(FrameWindowTest, StatusBarShowsTheCommandsTextWhileHovered)
@@ -391,10 +394,10 @@ TEST(SystemBox, BufferButtonsHalveAndDoubleWithinTheirLimits)
         std::int32_t up;
     };
     const Case cases[] = {
-        {B::Ram, 4096, 4096, 8192},     {B::Ram, 8192, 4096, 16384},  {B::Ram, 32768, 16384, 65536},
-        {B::Ram, 65536, 32768, 65536},  {B::Hd, 131072, 65536, 262144}, {B::Hd, 262144, 131072, 262144},
-        {B::Vip, 8191, 8191, 16382},    {B::Record, 4096, 4096, 8192}, {B::Number, 9, 8, 9},
-        {B::Number, 2, 2, 3},           {B::Number, 8, 7, 9},
+        {B::Ram, 4096, 4096, 8192},    {B::Ram, 8192, 4096, 16384},    {B::Ram, 32768, 16384, 65536},
+        {B::Ram, 65536, 32768, 65536}, {B::Hd, 131072, 65536, 262144}, {B::Hd, 262144, 131072, 262144},
+        {B::Vip, 8191, 8191, 16382},   {B::Record, 4096, 4096, 8192},  {B::Number, 9, 8, 9},
+        {B::Number, 2, 2, 3},          {B::Number, 8, 7, 9},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SystemDialog::Decreased(c.buffer, c.value), c.down) << c.value;
@@ -409,7 +412,7 @@ TEST_F(FrameWindowTest, SystemDialogStoresOnOkAndRefusesValuesOutOfRange)
     WithModal(
         [&](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle(), "System");
-            dialog->findChild<QPushButton*>("126")->click();  // HD "+"
+            dialog->findChild<QPushButton*>("126")->click(); // HD "+"
             EXPECT_EQ(gSettings.hdBuffer, 262144) << "a press takes effect at once";
             auto* ram = dialog->findChild<QLineEdit*>("114");
             ram->setText("1000");
@@ -427,7 +430,7 @@ TEST_F(FrameWindowTest, SystemDialogStoresOnOkAndRefusesValuesOutOfRange)
     // Cancel keeps what the buttons did and drops the typed directory.
     WithModal(
         [&](QWidget* dialog) {
-            dialog->findChild<QPushButton*>("123")->click();  // RAM "-"
+            dialog->findChild<QPushButton*>("123")->click(); // RAM "-"
             dialog->findChild<QLineEdit*>("108")->setText("/elsewhere");
             qobject_cast<QDialog*>(dialog)->reject();
         },

@@ -125,4 +125,4 @@ protected:
     CMainFrame* m_frame = nullptr;
 };
 
-}  // namespace twrtest
+} // namespace twrtest

@@ -40,7 +40,8 @@ TEST_F(PointerStatusTest, TheStatusBarShowsPositionAndAmplitudeUnderTheMouse)
     QTest::mouseMove(view, point + QPoint(1, 0));
     QTest::mouseMove(view, point);
     EXPECT_EQ(m_frame->statusBar()->currentMessage(), expected());
-    EXPECT_TRUE(m_frame->statusBar()->currentMessage().contains(" ms")) << m_frame->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(m_frame->statusBar()->currentMessage().contains(" ms"))
+        << m_frame->statusBar()->currentMessage().toStdString();
 
     // Off the bands (the status line at the top) and outside the window the
     // bar goes back to its idle text.

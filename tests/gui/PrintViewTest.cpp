@@ -208,4 +208,4 @@ TEST_F(PrintViewTest, PrintPreviewShowsThePagesOfTheActiveWindow)
     EXPECT_TRUE(Messages().empty());
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 
 #include "core/AppSettings.h"
 #include "core/PlayListEntry.h"
-#include "dialogs/CMeterButton.h"
 #include "devices/MediaLink.h"
+#include "dialogs/CMeterButton.h"
 #include "formats/ProjectFile.h"
 #include "view/CommandIds.h"
 

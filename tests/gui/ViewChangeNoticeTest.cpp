@@ -1,11 +1,11 @@
 #include "DialogTestSupport.h"
 #include "MouseTestSupport.h"
 
-#include "view/CommandTable.h"
 #include "core/AppSettings.h"
 #include "edit/SamplePrimitives.h"
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
+#include "view/CommandTable.h"
 
 #include <QListWidget>
 

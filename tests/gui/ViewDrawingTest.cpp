@@ -42,7 +42,7 @@ TEST_P(DeviceContextTest, LinesLeaveOutTheirLastPixelAndAPointIsOnePixel)
     EXPECT_EQ(m_dc.GetPixel(2, 3), kColourBlack);
     EXPECT_EQ(m_dc.GetPixel(9, 3), kColourBlack);
     EXPECT_EQ(m_dc.GetPixel(10, 3), kColourWhite);
-    m_dc.LineTo(10, 0);  // continues from (10, 3), upward
+    m_dc.LineTo(10, 0); // continues from (10, 3), upward
     EXPECT_EQ(m_dc.GetPixel(10, 3), kColourBlack);
     EXPECT_EQ(m_dc.GetPixel(10, 0), kColourWhite);
     EXPECT_EQ(Count(kColourBlack), 8 + 3);
@@ -53,7 +53,7 @@ TEST_P(DeviceContextTest, LinesLeaveOutTheirLastPixelAndAPointIsOnePixel)
     EXPECT_EQ(m_dc.GetPixel(20, 20), kColourBlack);
 
     m_dc.Clear(kColourWhite);
-    m_dc.Line(0, 0, 8, 8);  // diagonal: 8 pixels
+    m_dc.Line(0, 0, 8, 8); // diagonal: 8 pixels
     EXPECT_EQ(Count(kColourBlack), 8);
     EXPECT_EQ(m_dc.GetPixel(7, 7), kColourBlack);
 }
@@ -62,7 +62,7 @@ TEST_P(DeviceContextTest, StyledPensLeaveGapsFilledOnlyInOpaqueMode)
 {
     m_dc.SetBackgroundColour(0x0000FF);
     m_dc.SelectPen(kColourBlack, PenStyle::Dash);
-    m_dc.Line(0, 5, 48, 5);  // two periods of 18 on, 6 off
+    m_dc.Line(0, 5, 48, 5); // two periods of 18 on, 6 off
     EXPECT_EQ(Count(kColourBlack), 36);
     EXPECT_EQ(Count(0x0000FF), 12);
     m_dc.SetBackgroundMode(BackgroundMode::Transparent);
@@ -81,7 +81,7 @@ TEST_P(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
 
     m_dc.InvertRect(10, 10, 40, 30);
     EXPECT_EQ(m_dc.GetPixel(10, 10), 0x123456u ^ 0xFFFFFFu);
-    EXPECT_EQ(m_dc.Image().pixel(40, 30), before.pixel(40, 30));  // right and bottom edges excluded
+    EXPECT_EQ(m_dc.Image().pixel(40, 30), before.pixel(40, 30)); // right and bottom edges excluded
     m_dc.InvertRect(10, 10, 40, 30);
     EXPECT_EQ(m_dc.Image(), before);
 
@@ -92,7 +92,7 @@ TEST_P(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
     m_dc.Line(5, 40, 60, 2);
     EXPECT_EQ(m_dc.Image(), before);
 
-    m_dc.InvertRect(-10, -10, 1000, 1000);  // clipped to the image
+    m_dc.InvertRect(-10, -10, 1000, 1000); // clipped to the image
     m_dc.InvertRect(-10, -10, 1000, 1000);
     EXPECT_EQ(m_dc.Image(), before);
 }
@@ -101,7 +101,7 @@ TEST_P(DeviceContextTest, RectangleOutlinesInThePenAndFillsWithTheBrush)
 {
     m_dc.SelectPen(kColourBlack);
     m_dc.SelectBrush(0x00FF00);
-    m_dc.Rectangle(2, 2, 12, 8);  // 10 x 6: 28 border pixels, 8 x 4 inside
+    m_dc.Rectangle(2, 2, 12, 8); // 10 x 6: 28 border pixels, 8 x 4 inside
     EXPECT_EQ(Count(kColourBlack), 28);
     EXPECT_EQ(Count(0x00FF00), 32);
     EXPECT_EQ(m_dc.GetPixel(11, 7), kColourBlack);
@@ -163,7 +163,7 @@ TEST_F(TrackDrawingTest, EmptyTrackShowsItsBackgroundAndTheWordEmpty)
     const int y = s.top + s.height / 2 - 2;
     const TextExtent extent = m_dc.GetTextExtent("EMPTY");
     EXPECT_GT(CountPixels(x, y, x + extent.width, y + extent.height, kColourBlack), 10);
-    EXPECT_GT(CountPixels(x, y, x + extent.width, y + extent.height, kColourWhite), 10);  // opaque cell
+    EXPECT_GT(CountPixels(x, y, x + extent.width, y + extent.height, kColourWhite), 10); // opaque cell
     const int total = (s.width + 1) * (s.height + 2);
     EXPECT_EQ(CountPixels(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, kTestBackground),
               total - extent.width * extent.height);
@@ -181,7 +181,7 @@ TEST_F(TrackDrawingTest, ExactlyOneHundredTwentyEightSamplesPerColumnAreDrawnFro
 
     s.last = 128 * s.width;
     Draw(project.get(), s);
-    EXPECT_EQ(CountPixels(s, kTestForeground), s.width + 1);  // the zero row only
+    EXPECT_EQ(CountPixels(s, kTestForeground), s.width + 1); // the zero row only
 
     s.last = 128 * s.width + 1;
     Draw(project.get(), s);
@@ -216,8 +216,8 @@ TEST_F(TrackDrawingTest, DrawModeOneLooksAtTheFirstHundredSamplesOfAColumnOnly)
     // 90000 samples on 771 columns: column 1 covers samples 1 .. 116,
     // column 2 samples 117 .. 233.
     Samples samples(90000, 0);
-    samples[110] = 30000;  // beyond the first 100 of column 1
-    samples[120] = 30000;  // within the first 100 of column 2
+    samples[110] = 30000; // beyond the first 100 of column 1
+    samples[120] = 30000; // within the first 100 of column 2
     auto project = MakeFilledProject({}, samples);
     Section& s = ShowOneTrack(project.get());
     project->objectDrawMode = 0;
@@ -234,7 +234,7 @@ TEST_F(TrackDrawingTest, ColumnsOutsideTheAmplitudeWindowStayEmpty)
 {
     auto project = MakeFilledProject({}, Samples(90000, 500));
     Section& s = ShowOneTrack(project.get());
-    s.upper = -100;  // only negative amplitudes shown: every column lies above
+    s.upper = -100; // only negative amplitudes shown: every column lies above
     s.lower = -1000;
     Draw(project.get(), s);
     EXPECT_EQ(CountPixels(s, kTestForeground), 0);
@@ -245,7 +245,7 @@ TEST_F(TrackDrawingTest, ExpandedSamplesAreSeparateBarsFromTheBaseline)
     auto project = MakeFilledProject({}, {-100, 500, 1500, 600});
     Section& s = ShowOneTrack(project.get());
     s.last = 4;
-    s.upper = 1000;  // only positive amplitudes: the baseline is the bottom row
+    s.upper = 1000; // only positive amplitudes: the baseline is the bottom row
     s.lower = 200;
     Draw(project.get(), s);
     // Columns of sample 0 (below lower): nothing; sample 1: a bar from the
@@ -277,8 +277,8 @@ TEST_F(TrackDrawingTest, VirtualTracksGetTheirBandAndOutline)
 TEST(NiceStepTest, LeadingDigitBecomesOneTwoOrFive)
 {
     const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {0, 0}, {1, 1}, {3, 2}, {7, 5}, {12, 10}, {25, 20}, {49, 20}, {50, 50}, {99, 50}, {150, 100},
-        {1234567, 1000000}, {2147483647, 2000000000}};
+        {0, 0},   {1, 1},   {3, 2},   {7, 5},     {12, 10},           {25, 20},
+        {49, 20}, {50, 50}, {99, 50}, {150, 100}, {1234567, 1000000}, {2147483647, 2000000000}};
     for (const auto& [value, nice] : cases)
         EXPECT_EQ(NiceStep(value), nice) << value;
 }
@@ -317,8 +317,8 @@ struct GridCase {
     std::int32_t rasterKind;
     std::int32_t rasterStep;
     std::int32_t rasterOffset;
-    std::int32_t lines[3];  // the first three time lines
-    std::int32_t noLine;    // a position without a line
+    std::int32_t lines[3]; // the first three time lines
+    std::int32_t noLine;   // a position without a line
 };
 
 TEST_F(TrackDrawingTest, TimeGridStepFollowsTheUnitAndTheRaster)
@@ -398,8 +398,8 @@ TEST_F(ProjectDrawingTest, InvertingARangeTwiceRestoresEveryPixel)
     const QImage before = m_dc.Image().copy();
 
     const MarkedRange ranges[] = {
-        {100, 100, 0, 0},              // a cursor
-        {5000, 30000, 20000, -15000},  // reaches beyond section 1 on both sides
+        {100, 100, 0, 0},             // a cursor
+        {5000, 30000, 20000, -15000}, // reaches beyond section 1 on both sides
         {49000, 100000, 40000, -40000},
     };
     for (const MarkedRange& range : ranges) {
@@ -509,4 +509,4 @@ TEST_F(ProjectDrawingTest, ClippedTextShrinksBelowTheMaximumWidth)
     EXPECT_EQ(DrawClippedText(project.get(), 0, 300, "1.234.567", 1, kColourBlack), 0);
 }
 
-}  // namespace
+} // namespace

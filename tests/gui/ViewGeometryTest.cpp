@@ -13,7 +13,7 @@ class ViewGeometryTest : public ViewTest {};
 struct LayoutCase {
     int sections;
     ProjectKind kind;
-    SectionRect rects[3];  // of the shown sections
+    SectionRect rects[3]; // of the shown sections
 };
 
 TEST_F(ViewGeometryTest, SectionRectanglesFollowTheSectionCountAndKind)
@@ -84,17 +84,17 @@ TEST_F(ViewGeometryTest, ConversionsTruncateTowardZeroAndClampOnlyForward)
     s.lower = -100;
     EXPECT_EQ(SampleToX(s, 900), 10);
     EXPECT_EQ(SampleToX(s, 1000), 10);
-    EXPECT_EQ(SampleToX(s, 1001), 10);   // 0.33 + 10 + 0.5
-    EXPECT_EQ(SampleToX(s, 1002), 11);   // 0.67 + 10.5
+    EXPECT_EQ(SampleToX(s, 1001), 10); // 0.33 + 10 + 0.5
+    EXPECT_EQ(SampleToX(s, 1002), 11); // 0.67 + 10.5
     EXPECT_EQ(SampleToX(s, 1300), 110);
     EXPECT_EQ(SampleToX(s, 5000), 110);
     EXPECT_EQ(AmplitudeToY(s, 101), 20);
     EXPECT_EQ(AmplitudeToY(s, -101), 70);
     EXPECT_EQ(AmplitudeToY(s, 0), 45);
-    EXPECT_EQ(AmplitudeToY(s, 99), 20);  // 0.25 truncated
+    EXPECT_EQ(AmplitudeToY(s, 99), 20); // 0.25 truncated
     EXPECT_EQ(XToSample(s, 10), 1000);
-    EXPECT_EQ(XToSample(s, 0), 970);     // not clamped
-    EXPECT_EQ(XToSample(s, 43), 1099);   // 99 truncated from 99.0
+    EXPECT_EQ(XToSample(s, 0), 970);   // not clamped
+    EXPECT_EQ(XToSample(s, 43), 1099); // 99 truncated from 99.0
     EXPECT_EQ(YToAmplitude(s, 20), 100);
     EXPECT_EQ(YToAmplitude(s, 21), 96);
     EXPECT_EQ(YToAmplitude(s, 80), -140);
@@ -154,4 +154,4 @@ TEST_F(ViewGeometryTest, WindowCopiesAndActiveFlags)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #include "FrameTestSupport.h"
 
+#include "core/ConfigPaths.h"
 #include "core/FontSettings.h"
 #include "core/IniFile.h"
-#include "core/ConfigPaths.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
@@ -136,7 +136,8 @@ TEST_F(ViewOptionCommandsTest, GridShowsTimeLinesAndOnPhysicalProjectsAmplitudeL
         EXPECT_GT(runs.column, s.height / 2) << "time lines";
         if (c.amplitudeLines) {
             EXPECT_GT(runs.row, s.width / 2) << "amplitude lines";
-        } else {
+        }
+        else {
             EXPECT_LT(runs.row, s.width / 4) << "no amplitude lines on a virtual project";
         }
 
@@ -156,9 +157,8 @@ TEST_F(ViewOptionCommandsTest, GridLineStylesChangeThePenWithoutRedrawing)
         PenStyle style;
     };
     const Case cases[] = {
-        {kGridDashes, PenStyle::Dash},         {kGridDots, PenStyle::Dot},
-        {kGridDashDot, PenStyle::DashDot},     {kGridDashDotDot, PenStyle::DashDotDot},
-        {kGridLine, PenStyle::Solid},
+        {kGridDashes, PenStyle::Dash},           {kGridDots, PenStyle::Dot},   {kGridDashDot, PenStyle::DashDot},
+        {kGridDashDotDot, PenStyle::DashDotDot}, {kGridLine, PenStyle::Solid},
     };
     for (const Case& c : cases) {
         const int drawn = Drawn(project);
@@ -267,9 +267,9 @@ TEST_F(ViewOptionCommandsTest, GraphicRefreshRebuildsTheGraphicDataOfEveryTrack)
     SampleInfo* track = GetTrack(project, 0);
     ASSERT_NE(track->graphic, nullptr);
     std::vector<std::int32_t> values(128 * 4, 0);
-    values[5] = 1000;     // group 0: peak 1000
-    values[130] = -2000;  // group 1: peak 2000
-    values[300] = 300;    // group 2
+    values[5] = 1000;    // group 0: peak 1000
+    values[130] = -2000; // group 1: peak 2000
+    values[300] = 300;   // group 2
     WriteTrack(track, values);
     WriteTrack(track->graphic, {0, 0, 0, 0});
     const int drawn = Drawn(project);
@@ -364,4 +364,4 @@ TEST_F(FocusStepsTest, ArmedLinkModeIsRefusedOnceByAVirtualWindow)
     EXPECT_TRUE(ProjectFrame(physical));
 }
 
-}  // namespace
+} // namespace

@@ -91,4 +91,4 @@ private:
     AppSettings m_savedSettings{};
 };
 
-}  // namespace twrtest
+} // namespace twrtest

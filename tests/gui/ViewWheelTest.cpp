@@ -114,7 +114,8 @@ TEST_F(ViewWheelTest, WheelStepsScrollAndZoomAsTheirCommandsDo)
             EXPECT_EQ(result.upper - result.lower, expected.upper - expected.lower) << c.command;
             EXPECT_NEAR(result.upper, expected.upper, (kStart.upper - kStart.lower) / band.height) << c.command;
             EXPECT_EQ(result.first, expected.first);
-        } else {
+        }
+        else {
             EXPECT_EQ(result, expected) << c.command;
         }
         EXPECT_EQ(WindowOf(1), result) << "every track follows";
@@ -142,7 +143,8 @@ TEST_F(ViewWheelTest, CtrlWheelKeepsThePositionUnderTheMouseInPlace)
         Wheel(c.at, c.delta, c.modifiers);
         const std::int32_t after = vertical ? YToAmplitude(band, c.at.y()) : XToSample(band, c.at.x());
         const Window w = WindowOf(1);
-        const std::int32_t onePixel = vertical ? (w.upper - w.lower) / band.height + 1 : (w.last - w.first) / band.width + 1;
+        const std::int32_t onePixel =
+            vertical ? (w.upper - w.lower) / band.height + 1 : (w.last - w.first) / band.width + 1;
         EXPECT_NEAR(after, before, onePixel) << c.at.x() << "," << c.at.y();
     }
     // Zooming out near the start keeps the window inside the project with the
@@ -175,4 +177,4 @@ TEST_F(ViewWheelTest, TheSectionUnderTheMouseBecomesActiveAndScrolls)
     EXPECT_EQ(WindowOf(0, 1).first, second.first + (second.last - second.first));
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,6 @@
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 #include "view/PositionBars.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindows.h"
 #include "view/ZoomCommands.h"
 
@@ -184,4 +183,4 @@ TEST_F(ViewWindowTest, AtDevicePixelRatioTwoTheViewDrawsEveryDevicePixel)
     EXPECT_THAT(Messages(), testing::IsEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,10 @@ struct Window {
     }
 };
 
-Window WindowOf(const Section& s) { return {s.first, s.last, s.upper, s.lower}; }
+Window WindowOf(const Section& s)
+{
+    return {s.first, s.last, s.upper, s.lower};
+}
 
 void SetWindow(Section& s, const Window& w)
 {
@@ -52,11 +55,20 @@ const ZoomCase kZoomCases[] = {
     {"zoom in", vc::kZoomIn, {100, 900, 1000, -1000}, {300, 700, 1000, -1000}},
     {"zoom in below 4 samples", vc::kZoomIn, {10, 13, 1000, -1000}, {10, 13, 1000, -1000}},
     {"range to section", vc::kRangeToSection, {400, 800, 1000, -1000}, {200, 260, 1000, -1000}, {200, 260, 5, -5}},
-    {"cursor to section near the start", vc::kRangeToSection, {400, 800, 1000, -1000}, {0, 300, 1000, -1000},
+    {"cursor to section near the start",
+     vc::kRangeToSection,
+     {400, 800, 1000, -1000},
+     {0, 300, 1000, -1000},
      {100, 100, 5, -5}},
-    {"cursor to section near the end", vc::kRangeToSection, {400, 800, 1000, -1000}, {750, 1000, 1000, -1000},
+    {"cursor to section near the end",
+     vc::kRangeToSection,
+     {400, 800, 1000, -1000},
+     {750, 1000, 1000, -1000},
      {950, 950, 5, -5}},
-    {"range to section without a range", vc::kRangeToSection, {400, 800, 1000, -1000}, {400, 800, 1000, -1000},
+    {"range to section without a range",
+     vc::kRangeToSection,
+     {400, 800, 1000, -1000},
+     {400, 800, 1000, -1000},
      {-1, 260, 5, -5}},
     {"zoom out", vc::kZoomOut, {100, 300, 1000, -1000}, {0, 400, 1000, -1000}},
     {"zoom out clamps first, still extends last", vc::kZoomOut, {50, 250, 1000, -1000}, {0, 350, 1000, -1000}},
@@ -67,8 +79,7 @@ const ZoomCase kZoomCases[] = {
     {"right", vc::kSectionRight, {500, 700, 1000, -1000}, {700, 900, 1000, -1000}},
     {"right with less than a section left", vc::kSectionRight, {700, 900, 1000, -1000}, {800, 1000, 1000, -1000}},
     {"to end", vc::kSectionToEnd, {100, 300, 1000, -1000}, {800, 1000, 1000, -1000}},
-    {"to end with a window longer than the project", vc::kSectionToEnd, {0, 1500, 1000, -1000},
-     {0, 1000, 1000, -1000}},
+    {"to end with a window longer than the project", vc::kSectionToEnd, {0, 1500, 1000, -1000}, {0, 1000, 1000, -1000}},
     {"to bottom", vc::kSectionToBottom, {0, 10, 1000, -1000}, {0, 10, 32767, 30767}},
     {"up", vc::kSectionUp, {0, 10, 1000, -1000}, {0, 10, 3000, 1000}},
     {"up at the top", vc::kSectionUp, {0, 10, 31000, 29000}, {0, 10, 32767, 30767}},
@@ -77,12 +88,21 @@ const ZoomCase kZoomCases[] = {
     {"single", vc::kSingle, {0, 10, 1000, -1000}, {0, 10, -900, -1000}},
     {"single at the top", vc::kSingle, {0, 10, 32767, 32700}, {0, 10, 32767, 32700}},
     {"vertical zoom in", vc::kVerticalZoomIn, {0, 10, 1000, -1000}, {0, 10, 500, -500}},
-    {"vertical range to section", vc::kVerticalRangeToSection, {0, 10, 1000, -1000}, {0, 10, 300, -200},
+    {"vertical range to section",
+     vc::kVerticalRangeToSection,
+     {0, 10, 1000, -1000},
+     {0, 10, 300, -200},
      {0, 5, 300, -200}},
-    {"vertical range to section without height", vc::kVerticalRangeToSection, {0, 10, 1000, -1000},
-     {0, 10, 1000, -1000}, {0, 5, 7, 7}},
-    {"vertical range to section without a range", vc::kVerticalRangeToSection, {0, 10, 1000, -1000},
-     {0, 10, 1000, -1000}, {-1, 5, 300, -200}},
+    {"vertical range to section without height",
+     vc::kVerticalRangeToSection,
+     {0, 10, 1000, -1000},
+     {0, 10, 1000, -1000},
+     {0, 5, 7, 7}},
+    {"vertical range to section without a range",
+     vc::kVerticalRangeToSection,
+     {0, 10, 1000, -1000},
+     {0, 10, 1000, -1000},
+     {-1, 5, 300, -200}},
     {"vertical zoom out", vc::kVerticalZoomOut, {0, 10, 1000, -1000}, {0, 10, 2000, -2000}},
     {"vertical zoom out clamps", vc::kVerticalZoomOut, {0, 10, 32000, 0}, {0, 10, 32767, -16000}},
     {"vertical show all", vc::kVerticalShowAll, {0, 10, 1000, -1000}, {0, 10, 32767, -32768}},
@@ -195,15 +215,15 @@ TEST_F(PositionBarTest, DraggingTheHorizontalBarMovesTheWindowInProportion)
     EXPECT_TRUE(CurrentBarDrag().dragging);
     EXPECT_EQ(Window0().first, 50000);
 
-    DragBar(m_project.get(), 430, kHorizontalRow);  // 20 pixels left: 100000 * 20 / 766 samples
+    DragBar(m_project.get(), 430, kHorizontalRow); // 20 pixels left: 100000 * 20 / 766 samples
     EXPECT_EQ(WindowOf(Window0()), (Window{47390, 72390, 32767, -32768}));
     EXPECT_EQ(Track1Window(), WindowOf(Window0()));
-    DragBar(m_project.get(), 430, kHorizontalRow);  // no movement
+    DragBar(m_project.get(), 430, kHorizontalRow); // no movement
     EXPECT_EQ(Window0().first, 47390);
 
-    DragBar(m_project.get(), 1000, kHorizontalRow);  // far right: placed at the end
+    DragBar(m_project.get(), 1000, kHorizontalRow); // far right: placed at the end
     EXPECT_EQ(WindowOf(Window0()), (Window{75000, 100000, 32767, -32768}));
-    DragBar(m_project.get(), 0, kHorizontalRow);     // far left: placed at the start
+    DragBar(m_project.get(), 0, kHorizontalRow); // far left: placed at the start
     EXPECT_EQ(WindowOf(Window0()), (Window{0, 25000, 32767, -32768}));
 
     ReleaseBar();
@@ -215,7 +235,7 @@ TEST_F(PositionBarTest, DraggingTheHorizontalBarMovesTheWindowInProportion)
 TEST_F(PositionBarTest, ClicksBesideTheVisiblePartScrollBySectionsAndTwoPixelsOffStillDrag)
 {
     SetWindow(Window0(), {50000, 75000, 32767, -32768});
-    ASSERT_TRUE(PressBar(m_project.get(), 387, kHorizontalRow));  // xa - 2
+    ASSERT_TRUE(PressBar(m_project.get(), 387, kHorizontalRow)); // xa - 2
     EXPECT_EQ(WindowOf(Window0()), (Window{25000, 50000, 32767, -32768}));
     EXPECT_EQ(Track1Window(), WindowOf(Window0()));
     EXPECT_TRUE(CurrentBarDrag().dragging);
@@ -238,9 +258,9 @@ TEST_F(PositionBarTest, VerticalBarScrollsAndDragsTheAmplitudeWindow)
     SetWindow(Window0(), {0, 1000, 1000, -1000});
     ASSERT_TRUE(PressBar(m_project.get(), kVerticalColumn, 300));
     ASSERT_TRUE(CurrentBarDrag().dragging);
-    DragBar(m_project.get(), kVerticalColumn, 290);  // 10 rows up: 1210 amplitude steps
+    DragBar(m_project.get(), kVerticalColumn, 290); // 10 rows up: 1210 amplitude steps
     EXPECT_EQ(WindowOf(Window0()), (Window{0, 1000, 2210, 210}));
-    DragBar(m_project.get(), kVerticalColumn, 600);  // far down: placed at the bottom
+    DragBar(m_project.get(), kVerticalColumn, 600); // far down: placed at the bottom
     EXPECT_EQ(WindowOf(Window0()), (Window{0, 1000, -30768, -32768}));
     EXPECT_EQ(Track1Window(), WindowOf(Window0()));
 }
@@ -258,4 +278,4 @@ TEST_F(PositionBarTest, PressesOffTheBarsAndOnAVirtualProjectsMissingVerticalBar
     EXPECT_FALSE(PressBar(vip.get(), vip->verticalBars[0].left + 1, 300));
 }
 
-}  // namespace
+} // namespace

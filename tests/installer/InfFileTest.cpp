@@ -6,17 +6,16 @@ namespace {
 
 TEST(InfFile, ReadsSectionsEntriesAndOptions)
 {
-    const auto inf = InfFile::Parse(
-        "; comment\n"
-        "[VORN]\n"
-        "twr4\n"
-        "  twrhelp.txt , optional \r\n"
-        "README.txt, RENAME=Twr-Demo.txt\n"
-        "\n"
-        "[Windows]\n"
-        "TWR4.INI, OVERWRITE=MergeIni\n"
-        "[vorn]\n"
-        "tonewright.svg, OVERWRITE=NEVER\n");
+    const auto inf = InfFile::Parse("; comment\n"
+                                    "[VORN]\n"
+                                    "twr4\n"
+                                    "  twrhelp.txt , optional \r\n"
+                                    "README.txt, RENAME=Twr-Demo.txt\n"
+                                    "\n"
+                                    "[Windows]\n"
+                                    "TWR4.INI, OVERWRITE=MergeIni\n"
+                                    "[vorn]\n"
+                                    "tonewright.svg, OVERWRITE=NEVER\n");
     ASSERT_TRUE(inf);
     const auto* vorn = inf->Section("Vorn");
     ASSERT_TRUE(vorn);

@@ -19,29 +19,27 @@ protected:
 
 TEST_F(IniProfile, ChangesOneKeyInPlaceAndKeepsEveryOtherLine)
 {
-    WriteFileBytes(ini,
-        "; my settings\n"
-        "[Factors]\n"
-        "RamBuffer=16384\n"
-        "\n"
-        "[paths]\n"
-        "  ramdirectory = /old/RAP  \n"
-        "ImportDirectory=/home/u/samples\n"
-        "\n"
-        "[Colors]\n"
-        "ForeGround=255\n");
+    WriteFileBytes(ini, "; my settings\n"
+                        "[Factors]\n"
+                        "RamBuffer=16384\n"
+                        "\n"
+                        "[paths]\n"
+                        "  ramdirectory = /old/RAP  \n"
+                        "ImportDirectory=/home/u/samples\n"
+                        "\n"
+                        "[Colors]\n"
+                        "ForeGround=255\n");
     ASSERT_TRUE(WriteProfileString(ini, "Paths", "RamDirectory", "/new/RAP"));
-    EXPECT_EQ(ReadFileBytes(ini),
-        "; my settings\n"
-        "[Factors]\n"
-        "RamBuffer=16384\n"
-        "\n"
-        "[paths]\n"
-        "RamDirectory=/new/RAP\n"
-        "ImportDirectory=/home/u/samples\n"
-        "\n"
-        "[Colors]\n"
-        "ForeGround=255\n");
+    EXPECT_EQ(ReadFileBytes(ini), "; my settings\n"
+                                  "[Factors]\n"
+                                  "RamBuffer=16384\n"
+                                  "\n"
+                                  "[paths]\n"
+                                  "RamDirectory=/new/RAP\n"
+                                  "ImportDirectory=/home/u/samples\n"
+                                  "\n"
+                                  "[Colors]\n"
+                                  "ForeGround=255\n");
 }
 
 TEST_F(IniProfile, AddsAMissingKeyAtTheEndOfItsSection)

@@ -87,8 +87,8 @@ struct ProgramRun {
 };
 
 // Runs a program with extra environment variables and waits for it.
-inline ProgramRun RunProgram(const fs::path& program, const QStringList& args,
-    const QProcessEnvironment& env, int timeoutMs = 60000)
+inline ProgramRun RunProgram(const fs::path& program, const QStringList& args, const QProcessEnvironment& env,
+                             int timeoutMs = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(env);

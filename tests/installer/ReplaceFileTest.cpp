@@ -1,5 +1,5 @@
-#include "LogFile.h"
 #include "ReplaceFile.h"
+#include "LogFile.h"
 
 #include "InstallerTestSupport.h"
 

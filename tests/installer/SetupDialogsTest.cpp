@@ -72,15 +72,9 @@ TEST_F(SetupDialogs, ButtonsAndEscapeLeaveTheirEvents)
         const char* event;
     };
     const Case cases[] = {
-        {100, "buttonContinue", "CONTINUE"},
-        {100, "buttonExit", "EXIT"},
-        {100, nullptr, "EXIT"},
-        {200, "buttonExit", "EXIT"},
-        {200, "buttonContinue", "CONTINUE"},
-        {300, "buttonContinue", "CONTINUE"},
-        {300, "buttonExit", "EXIT"},
-        {6400, "buttonOk", "CONTINUE"},
-        {700, "buttonOk", "CONTINUE"},
+        {100, "buttonContinue", "CONTINUE"}, {100, "buttonExit", "EXIT"},         {100, nullptr, "EXIT"},
+        {200, "buttonExit", "EXIT"},         {200, "buttonContinue", "CONTINUE"}, {300, "buttonContinue", "CONTINUE"},
+        {300, "buttonExit", "EXIT"},         {6400, "buttonOk", "CONTINUE"},      {700, "buttonOk", "CONTINUE"},
     };
     for (const Case& c : cases) {
         WhenModal([&](QWidget* dialog) {

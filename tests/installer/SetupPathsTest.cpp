@@ -65,12 +65,8 @@ TEST(SetupPaths, MakePathJoinsWithOneSlash)
         const char* joined;
     };
     const Case cases[] = {
-        {"/x/apps", "VORN", "/x/apps/VORN"},
-        {"/x/apps/", "VORN", "/x/apps/VORN"},
-        {"/", "VORN", "/VORN"},
-        {"/x/apps", "", "/x/apps"},
-        {"/x/apps/", "", "/x/apps/"},
-        {"", "VORN", "VORN"},
+        {"/x/apps", "VORN", "/x/apps/VORN"}, {"/x/apps/", "VORN", "/x/apps/VORN"}, {"/", "VORN", "/VORN"},
+        {"/x/apps", "", "/x/apps"},          {"/x/apps/", "", "/x/apps/"},         {"", "VORN", "VORN"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakePath(c.directory, c.name), c.joined) << c.directory << " + " << c.name;

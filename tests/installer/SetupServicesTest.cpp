@@ -1,8 +1,8 @@
+#include "SetupServices.h"
 #include "IniProfile.h"
 #include "ProgramGroups.h"
 #include "ScriptedSetupUi.h"
 #include "SetupErrors.h"
-#include "SetupServices.h"
 #include "SetupSession.h"
 
 #include "InstallerTestSupport.h"
@@ -31,7 +31,8 @@ protected:
         try {
             call();
             ADD_FAILURE() << "no unwinding";
-        } catch (const SetupUnwind& unwind) {
+        }
+        catch (const SetupUnwind& unwind) {
             EXPECT_EQ(unwind.Code(), code);
         }
         return {ui.Boxes().begin() + static_cast<std::ptrdiff_t>(before), ui.Boxes().end()};
@@ -48,11 +49,11 @@ TEST_F(SetupServices, AGroupNameOf25CharactersIsRefusedBeforeTheServiceRuns)
 {
     const std::string name25(25, 'G');
     for (auto call : {+[](const std::string& g) { ShowProgmanGroup(g, 1, 0); },
-             +[](const std::string& g) { CreateProgmanGroup(g, 0); },
-             +[](const std::string& g) {
-                 const std::array<std::string, 1> program{"/bin/true"};
-                 CreateProgManItem(g, "Item", program, "", kModeOverwrite);
-             }}) {
+                      +[](const std::string& g) { CreateProgmanGroup(g, 0); },
+                      +[](const std::string& g) {
+                          const std::array<std::string, 1> program{"/bin/true"};
+                          CreateProgManItem(g, "Item", program, "", kModeOverwrite);
+                      }}) {
         const auto boxes = ExpectUnwind([&] { call(name25); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind("Twr-Setup API Error: Bad Arg 1: ", 0), 0u) << boxes[0];
@@ -70,22 +71,22 @@ TEST_F(SetupServices, AGroupNameOf25CharactersIsRefusedBeforeTheServiceRuns)
 TEST_F(SetupServices, ErrorBoxesNameTheFailedOperationAndItsArguments)
 {
     EXPECT_EQ(ExpectUnwind([] { CreateDir("relative/VORN", 0); }),
-        std::vector<std::string>{"Twr-Setup API Error: Bad Arg 1: CreateDir (relative/VORN, 0)"});
+              std::vector<std::string>{"Twr-Setup API Error: Bad Arg 1: CreateDir (relative/VORN, 0)"});
     EXPECT_EQ(ExpectUnwind([&] { AddSectionFilesToCopyList("VO]RN", dir / "", dir / ""); }).at(0).substr(0, 42),
-        "Twr-Setup API Error: Bad Arg 1: AddSection");
+              "Twr-Setup API Error: Bad Arg 1: AddSection");
     EXPECT_NE(ExpectUnwind([&] { AddSectionFilesToCopyList("VORN", "src", dir / ""); }).at(0).find("Bad Arg 2"),
-        std::string::npos);
+              std::string::npos);
     EXPECT_NE(ExpectUnwind([&] { AddSectionFilesToCopyList("VORN", dir / "", "dst"); }).at(0).find("Bad Arg 3"),
-        std::string::npos);
+              std::string::npos);
     EXPECT_NE(ExpectUnwind([] { CreateIniKeyValue("TWR4.INI", "Paths", "K", "V", 0); }).at(0).find("Bad Arg 1"),
-        std::string::npos);
+              std::string::npos);
     EXPECT_NE(ExpectUnwind([&] { CreateIniKeyValue(dir / "T.INI", "", "K", "V", 0); }).at(0).find("Bad Arg 2"),
-        std::string::npos);
+              std::string::npos);
 
     // A file where a directory should be: the service fails.
     WriteFileBytes(dir.Path() / "blocker", "x");
     EXPECT_EQ(ExpectUnwind([&] { CreateDir(dir / "blocker", 0); }),
-        std::vector<std::string>{"Twr-Setup API Error: Failed: CreateDir (" + (dir / "blocker") + ", 0)"});
+              std::vector<std::string>{"Twr-Setup API Error: Failed: CreateDir (" + (dir / "blocker") + ", 0)"});
 }
 
 TEST_F(SetupServices, IniValuesAreReplacedOnlyInOverwriteMode)
@@ -110,9 +111,8 @@ TEST_F(SetupServices, CopiesSectionsKeepingPermissionsSkippingOptionalFilesAndMe
     ::chmod((src / "twr4").c_str(), 0755);
     WriteFileBytes(src / "README.txt", "read me");
     WriteFileBytes(src / "TWR4.INI", "[Factors]\nRamBuffer=8192\nEchoDelay=300\n");
-    WriteFileBytes(src / "TWRSETUP.INF",
-        "[VORN]\ntwr4\ntwrhelp.txt, OPTIONAL\nREADME.txt, RENAME=Twr-Demo.txt\n"
-        "[WINDOWS]\nTWR4.INI, OVERWRITE=MERGEINI\n[BROKEN]\nmissing.rap\n");
+    WriteFileBytes(src / "TWRSETUP.INF", "[VORN]\ntwr4\ntwrhelp.txt, OPTIONAL\nREADME.txt, RENAME=Twr-Demo.txt\n"
+                                         "[WINDOWS]\nTWR4.INI, OVERWRITE=MERGEINI\n[BROKEN]\nmissing.rap\n");
     ReadInfFile((src / "TWRSETUP.INF").string());
 
     const std::string dest = dir / "apps/VORN";
@@ -137,7 +137,8 @@ TEST_F(SetupServices, CopiesSectionsKeepingPermissionsSkippingOptionalFilesAndMe
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Twr-Setup API Error: Failed: CopyFilesInCopyList (" + (src / "missing.rap").string() + ")");
     EXPECT_NE(ExpectUnwind([&] { AddSectionFilesToCopyList("RAP", src.string(), dest); }).at(0).find("Failed: "),
-        std::string::npos) << "a section the INF lacks";
+              std::string::npos)
+        << "a section the INF lacks";
 }
 
 TEST_F(SetupServices, AnUnreadableInfFileIsReportedAndUnwinds)
@@ -158,11 +159,12 @@ TEST_F(SetupServices, LaunchersLandInTheGroupsMenuFolderAndQuoteTheirCommand)
 
     const std::string menu = ReadFileBytes(MenuMergeFile("VORN"));
     EXPECT_NE(menu.find("<Name>VORN</Name>"), std::string::npos);
-    EXPECT_NE(menu.find("<Filename>" + fs::path(MenuItemFile("VORN", "TwrHelp.txt")).filename().string()
-                  + "</Filename>"),
-        std::string::npos) << menu;
+    EXPECT_NE(
+        menu.find("<Filename>" + fs::path(MenuItemFile("VORN", "TwrHelp.txt")).filename().string() + "</Filename>"),
+        std::string::npos)
+        << menu;
     EXPECT_NE(ReadFileBytes(MenuDirectoryFile("VORN")).find("Type=Directory\nVersion=1.0\nName=VORN\n"),
-        std::string::npos);
+              std::string::npos);
 
     // Without overwrite mode an existing launcher stays as it is.
     const std::array<std::string, 1> other{"/bin/false"};

@@ -130,7 +130,7 @@ protected:
     QStringList Directories() const
     {
         return {"--dest", QString::fromStdString((root / "apps").string()), "--projects",
-            QString::fromStdString((root / "proj").string())};
+                QString::fromStdString((root / "proj").string())};
     }
 
     insttest::ScratchDirectory scratch;
@@ -147,7 +147,8 @@ protected:
 TEST_F(Twrsetup, InstallsProgramProjectsSettingsAndLaunchers)
 {
     // Settings of an earlier installation: only the four directory keys change.
-    WriteFileBytes(config / "TWR4.INI",
+    WriteFileBytes(
+        config / "TWR4.INI",
         "[Factors]\nRamBuffer=65536\nEchoDelay=450\n\n[Paths]\nHDDirectory=/old/HDP\nImportDirectory=/mine\n");
 
     const auto run = Setup(Directories());
@@ -183,14 +184,15 @@ TEST_F(Twrsetup, InstallsProgramProjectsSettingsAndLaunchers)
     }
 
     const std::string ini = ReadFileBytes(config / "TWR4.INI");
-    for (const std::string& line : {"HDDirectory=" + (root / "proj/HDP").string(), "RamDirectory=" + rap.string(),
-             "PlayListDirectory=" + vip.string(), "VipDirectory=" + vip.string(), std::string("RamBuffer=65536"),
-             std::string("EchoDelay=450"), std::string("ImportDirectory=/mine"), std::string("NormFaktor=100")})
+    for (const std::string& line :
+         {"HDDirectory=" + (root / "proj/HDP").string(), "RamDirectory=" + rap.string(),
+          "PlayListDirectory=" + vip.string(), "VipDirectory=" + vip.string(), std::string("RamBuffer=65536"),
+          std::string("EchoDelay=450"), std::string("ImportDirectory=/mine"), std::string("NormFaktor=100")})
         EXPECT_NE(ini.find(line + "\n"), std::string::npos) << line << "\n" << ini;
     EXPECT_EQ(ini.find("/old/HDP"), std::string::npos);
 
     EXPECT_EQ(ReadFileBytes(vorn / "LOGFILE.TXT"),
-        "\n  User chose as destination directory: " + vorn.string() + "\n\n");
+              "\n  User chose as destination directory: " + vorn.string() + "\n\n");
 
     const fs::path applications = data / "applications";
     struct Launcher {
@@ -213,7 +215,8 @@ TEST_F(Twrsetup, InstallsProgramProjectsSettingsAndLaunchers)
     const fs::path twrtool = insttest::BuildProgram("twrtool");
     if (fs::exists(twrtool)) {
         for (const char* name : kExamples) {
-            const auto info = insttest::RunProgram(twrtool, {"info", QString::fromStdString((vip / name).string())}, env);
+            const auto info =
+                insttest::RunProgram(twrtool, {"info", QString::fromStdString((vip / name).string())}, env);
             if (info.err.find("unknown command 'info'") != std::string::npos)
                 break;
             EXPECT_EQ(info.exitCode, 0) << name << ": " << info.out << info.err;
@@ -235,14 +238,14 @@ TEST_F(Twrsetup, InstallsProgramProjectsSettingsAndLaunchers)
 TEST_F(Twrsetup, ADestinationWithATrailingSlashGivesTheSameProgramDirectory)
 {
     for (const std::string& dest : {(root / "apps").string(), (root / "apps").string() + "/"}) {
-        const auto run = Setup({"--dest", QString::fromStdString(dest), "--projects",
-            QString::fromStdString((root / "proj").string())});
+        const auto run = Setup(
+            {"--dest", QString::fromStdString(dest), "--projects", QString::fromStdString((root / "proj").string())});
         ASSERT_EQ(run.exitCode, 0) << dest << run.err;
         EXPECT_EQ(ReadFileBytes(root / "apps/VORN/LOGFILE.TXT"),
-            "\n  User chose as destination directory: " + (root / "apps/VORN").string() + "\n\n")
+                  "\n  User chose as destination directory: " + (root / "apps/VORN").string() + "\n\n")
             << dest;
         EXPECT_NE(ReadFileBytes(config / "TWR4.INI").find("RamDirectory=" + (root / "proj/RAP").string() + "\n"),
-            std::string::npos);
+                  std::string::npos);
     }
 }
 
@@ -258,21 +261,35 @@ TEST_F(Twrsetup, TheDialogsFollowTheUsersAnswers)
     };
     const Case cases[] = {
         {"an invalid project directory shows 6400 and then the destinations again",
-            "100 CONTINUE\n300 CONTINUE\n  EditTextOut3=relative/projects\n", {}, 0,
-            "100 CONTINUE|300 CONTINUE|6400 CONTINUE|300 CONTINUE|700 CONTINUE"},
+         "100 CONTINUE\n300 CONTINUE\n  EditTextOut3=relative/projects\n",
+         {},
+         0,
+         "100 CONTINUE|300 CONTINUE|6400 CONTINUE|300 CONTINUE|700 CONTINUE"},
         {"6400 is shown again while it reports REACTIVATE",
-            "100 CONTINUE\n300 CONTINUE\n  EditTextOut=/" + tooLong + "\n6400 REACTIVATE\n", {}, 0,
-            "100 CONTINUE|300 CONTINUE|6400 REACTIVATE|6400 CONTINUE|300 CONTINUE|700 CONTINUE"},
-        {"BACK returns to the welcome dialog", "100 CONTINUE\n300 BACK\n", {}, 0,
-            "100 CONTINUE|300 BACK|100 CONTINUE|300 CONTINUE|700 CONTINUE"},
+         "100 CONTINUE\n300 CONTINUE\n  EditTextOut=/" + tooLong + "\n6400 REACTIVATE\n",
+         {},
+         0,
+         "100 CONTINUE|300 CONTINUE|6400 REACTIVATE|6400 CONTINUE|300 CONTINUE|700 CONTINUE"},
+        {"BACK returns to the welcome dialog",
+         "100 CONTINUE\n300 BACK\n",
+         {},
+         0,
+         "100 CONTINUE|300 BACK|100 CONTINUE|300 CONTINUE|700 CONTINUE"},
         {"EXIT in the destinations asks, and going on shows them again",
-            "100 CONTINUE\n300 EXIT\n200 REACTIVATE\n200 BACK\n200 CONTINUE\n", {}, 0,
-            "100 CONTINUE|300 EXIT|200 REACTIVATE|200 BACK|200 CONTINUE|300 CONTINUE|700 CONTINUE"},
-        {"leaving the welcome dialog asks to quit", "100 EXIT\n200 CONTINUE\n100 BACK\n200 EXIT\n", {}, 2,
-            "100 EXIT|200 CONTINUE|100 BACK|200 EXIT|600 CONTINUE"},
-        {"a scripted install with an invalid directory ends as cancelled", "",
-            {"--settings", QString::fromStdString("/" + tooLong)}, 2,
-            "100 CONTINUE|300 CONTINUE|6400 CONTINUE|300 EXIT|200 EXIT|600 CONTINUE"},
+         "100 CONTINUE\n300 EXIT\n200 REACTIVATE\n200 BACK\n200 CONTINUE\n",
+         {},
+         0,
+         "100 CONTINUE|300 EXIT|200 REACTIVATE|200 BACK|200 CONTINUE|300 CONTINUE|700 CONTINUE"},
+        {"leaving the welcome dialog asks to quit",
+         "100 EXIT\n200 CONTINUE\n100 BACK\n200 EXIT\n",
+         {},
+         2,
+         "100 EXIT|200 CONTINUE|100 BACK|200 EXIT|600 CONTINUE"},
+        {"a scripted install with an invalid directory ends as cancelled",
+         "",
+         {"--settings", QString::fromStdString("/" + tooLong)},
+         2,
+         "100 CONTINUE|300 CONTINUE|6400 CONTINUE|300 EXIT|200 EXIT|600 CONTINUE"},
     };
     for (const Case& c : cases) {
         const auto run = Setup(Directories() + c.extra, c.answers);
@@ -308,7 +325,7 @@ TEST_F(Twrsetup, AWrongCommandLineIsRefusedBeforeAnythingHappens)
         {{"--unattended", "--answers", QString::fromStdString(bad)}, "bad-answers.txt:2: the event is one of"},
         {{"--unattended", "--answers", QString::fromStdString(orphan)}, "orphan-answers.txt:1: expected"},
         {{"--unattended", "--answers", QString::fromStdString((root / "none.txt").string())},
-            "cannot read the answer file"},
+         "cannot read the answer file"},
     };
     for (const Case& c : cases) {
         const auto run = insttest::RunProgram(program, c.args, env);
@@ -327,8 +344,8 @@ TEST_F(Twrsetup, AMissingInfFileEndsWithTheFailureDialog)
     fs::remove(source / "TWRSETUP.INF");
     const auto run = Setup(Directories());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "box Tonewright-Install: Failed to read " + (source / "TWRSETUP.INF").string()
-            + "\ndialog 400 CONTINUE\n");
+    EXPECT_EQ(run.out, "box Tonewright-Install: Failed to read " + (source / "TWRSETUP.INF").string() +
+                           "\ndialog 400 CONTINUE\n");
     EXPECT_FALSE(fs::exists(root / "apps"));
 }
 
@@ -337,13 +354,14 @@ TEST_F(Twrsetup, AFileThatCannotBeCopiedShowsTheApiErrorAndTheFailureDialog)
     fs::remove(source / "Twr-Demo.txt");
     const auto run = Setup(Directories());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("box Twr-Setup API Error: Failed: CopyFilesInCopyList (" + (source / "Twr-Demo.txt").string()
-                  + ")\ndialog 400 CONTINUE\n"),
-        std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("box Twr-Setup API Error: Failed: CopyFilesInCopyList (" +
+                           (source / "Twr-Demo.txt").string() + ")\ndialog 400 CONTINUE\n"),
+              std::string::npos)
+        << run.out;
 
     // Without --trace the box still reaches standard error.
-    const auto quiet = insttest::RunProgram(program,
-        QStringList{"--unattended", "--source", QString::fromStdString(source.string())} + Directories(), env);
+    const auto quiet = insttest::RunProgram(
+        program, QStringList{"--unattended", "--source", QString::fromStdString(source.string())} + Directories(), env);
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.out, "");
     EXPECT_NE(quiet.err.find("Twr-Setup API Error: Failed: CopyFilesInCopyList ("), std::string::npos) << quiet.err;

@@ -39,7 +39,7 @@ TEST_F(NullSinkTest, PlayOncePlaysEveryBlockAtTheRealRateAndEnds)
     RunToEnd(playback);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(playback.Playing());
-    EXPECT_EQ(playback.BlocksQueued(), 6);  // 22050 frames in blocks of 4096
+    EXPECT_EQ(playback.BlocksQueued(), 6); // 22050 frames in blocks of 4096
     EXPECT_EQ(playback.Underruns(), 0);
     // Six blocks of 4096 frames last 0.56 s at 44100 Hz; a real clock cannot be faster.
     EXPECT_GE(took, std::chrono::milliseconds(400));

@@ -145,7 +145,7 @@ TEST_F(ProjectTest, AttachedHdProjectKeepsItsSamples)
 TEST_F(ProjectTest, InvalidParametersCreateNothing)
 {
     for (ProjectSpec shape : {ProjectSpec{.length = 100, .tracks = 9}, ProjectSpec{.length = 100, .tracks = -1},
-                             ProjectSpec{.length = -5, .tracks = 1}}) {
+                              ProjectSpec{.length = -5, .tracks = 1}}) {
         EXPECT_EQ(MakeProject(shape), nullptr);
     }
     EXPECT_EQ(gSystemLists->physicalProjectCount, 0);

@@ -20,7 +20,10 @@ struct Window {
     }
 };
 
-Window WindowOf(const Section& s) { return {s.first, s.last, s.upper, s.lower}; }
+Window WindowOf(const Section& s)
+{
+    return {s.first, s.last, s.upper, s.lower};
+}
 
 void SetWindow(Section& s, const Window& w)
 {
@@ -51,11 +54,20 @@ const ZoomCase kZoomCases[] = {
     {"zoom in", M::ZoomIn, {100, 900, 1000, -1000}, {300, 700, 1000, -1000}},
     {"zoom in below 4 samples", M::ZoomIn, {10, 13, 1000, -1000}, {10, 13, 1000, -1000}},
     {"range to section", M::RangeToSection, {400, 800, 1000, -1000}, {200, 260, 1000, -1000}, {200, 260, 5, -5}},
-    {"cursor to section near the start", M::RangeToSection, {400, 800, 1000, -1000}, {0, 300, 1000, -1000},
+    {"cursor to section near the start",
+     M::RangeToSection,
+     {400, 800, 1000, -1000},
+     {0, 300, 1000, -1000},
      {100, 100, 5, -5}},
-    {"cursor to section near the end", M::RangeToSection, {400, 800, 1000, -1000}, {750, 1000, 1000, -1000},
+    {"cursor to section near the end",
+     M::RangeToSection,
+     {400, 800, 1000, -1000},
+     {750, 1000, 1000, -1000},
      {950, 950, 5, -5}},
-    {"range to section without a range", M::RangeToSection, {400, 800, 1000, -1000}, {400, 800, 1000, -1000},
+    {"range to section without a range",
+     M::RangeToSection,
+     {400, 800, 1000, -1000},
+     {400, 800, 1000, -1000},
      {-1, 260, 5, -5}},
     {"zoom out", M::ZoomOut, {100, 300, 1000, -1000}, {0, 400, 1000, -1000}},
     {"zoom out clamps first, still extends last", M::ZoomOut, {50, 250, 1000, -1000}, {0, 350, 1000, -1000}},
@@ -66,8 +78,7 @@ const ZoomCase kZoomCases[] = {
     {"right", M::Right, {500, 700, 1000, -1000}, {700, 900, 1000, -1000}},
     {"right with less than a section left", M::Right, {700, 900, 1000, -1000}, {800, 1000, 1000, -1000}},
     {"to end", M::ToEnd, {100, 300, 1000, -1000}, {800, 1000, 1000, -1000}},
-    {"to end with a window longer than the project", M::ToEnd, {0, 1500, 1000, -1000},
-     {0, 1000, 1000, -1000}},
+    {"to end with a window longer than the project", M::ToEnd, {0, 1500, 1000, -1000}, {0, 1000, 1000, -1000}},
     {"to bottom", M::ToBottom, {0, 10, 1000, -1000}, {0, 10, 32767, 30767}},
     {"up", M::Up, {0, 10, 1000, -1000}, {0, 10, 3000, 1000}},
     {"up at the top", M::Up, {0, 10, 31000, 29000}, {0, 10, 32767, 30767}},
@@ -76,12 +87,21 @@ const ZoomCase kZoomCases[] = {
     {"single", M::Single, {0, 10, 1000, -1000}, {0, 10, -900, -1000}},
     {"single at the top", M::Single, {0, 10, 32767, 32700}, {0, 10, 32767, 32700}},
     {"vertical zoom in", M::VerticalZoomIn, {0, 10, 1000, -1000}, {0, 10, 500, -500}},
-    {"vertical range to section", M::VerticalRangeToSection, {0, 10, 1000, -1000}, {0, 10, 300, -200},
+    {"vertical range to section",
+     M::VerticalRangeToSection,
+     {0, 10, 1000, -1000},
+     {0, 10, 300, -200},
      {0, 5, 300, -200}},
-    {"vertical range to section without height", M::VerticalRangeToSection, {0, 10, 1000, -1000},
-     {0, 10, 1000, -1000}, {0, 5, 7, 7}},
-    {"vertical range to section without a range", M::VerticalRangeToSection, {0, 10, 1000, -1000},
-     {0, 10, 1000, -1000}, {-1, 5, 300, -200}},
+    {"vertical range to section without height",
+     M::VerticalRangeToSection,
+     {0, 10, 1000, -1000},
+     {0, 10, 1000, -1000},
+     {0, 5, 7, 7}},
+    {"vertical range to section without a range",
+     M::VerticalRangeToSection,
+     {0, 10, 1000, -1000},
+     {0, 10, 1000, -1000},
+     {-1, 5, 300, -200}},
     {"vertical zoom out", M::VerticalZoomOut, {0, 10, 1000, -1000}, {0, 10, 2000, -2000}},
     {"vertical zoom out clamps", M::VerticalZoomOut, {0, 10, 32000, 0}, {0, 10, 32767, -16000}},
     {"vertical show all", M::VerticalShowAll, {0, 10, 1000, -1000}, {0, 10, 32767, -32768}},
@@ -122,7 +142,7 @@ TEST_F(SectionMathTest, SplitRangeShowsTheWholeProjectAndBothRangeEndsAtOneSampl
         track->sections[1].width = 381;
         track->sections[2].width = 380;
     }
-    project->currentRange = {30000, 150, 100, -100};  // the ends in either order
+    project->currentRange = {30000, 150, 100, -100}; // the ends in either order
     SetSplitRangeWindows(project.get());
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         const Section* s = track->sections;

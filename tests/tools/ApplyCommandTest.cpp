@@ -49,9 +49,11 @@ TEST_F(ApplyCommandTest, StepsChangeTheSamplesAsTheirCommandsDo)
         {"sample data / 2", {"samples-half"}, {-50, -50, -50, -50}},
         {"cut", {"range=0:6", "cut"}, {700, -800}},
         {"delete", {"range=2:8", "delete"}, {100, -200}},
-        {"copy and insert", {"range=6:8", "copy", "range=0:0", "insert"},
+        {"copy and insert",
+         {"range=6:8", "copy", "range=0:0", "insert"},
          {700, -800, 100, -200, 300, -400, 500, -600, 700, -800}},
-        {"steps run in order", {"range=0:2", "invert", "range=0:4", "backward"},
+        {"steps run in order",
+         {"range=0:2", "invert", "range=0:4", "backward"},
          {-400, 300, 200, -100, 500, -600, 700, -800}},
     };
     for (const StepCase& c : cases) {
@@ -161,13 +163,16 @@ TEST_F(ApplyCommandTest, LoadsAndWritesTheClip)
 TEST_F(ApplyCommandTest, VirtualProjectsTakeTheirOwnCommands)
 {
     ASSERT_EQ(Run({"convert", Write("src.wav", WaveBytes(1, 22050, std::vector<std::int16_t>(500, 9))),
-                   Dir("ram") + "/LOOP.RAP"}).exitCode, 0);
+                   Dir("ram") + "/LOOP.RAP"})
+                  .exitCode,
+              0);
     const std::string vip = Write("song.vip", filetest::OneObjectVipBytes());
 
     tooltest::ToolResult r = Apply(vip, {"range=0:1000", "echo"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(r.out,
-                HasSubstr("\"messages\": [\n    \"This operation is only available with physical projects(RAM und HD)!\""));
+    EXPECT_THAT(
+        r.out,
+        HasSubstr("\"messages\": [\n    \"This operation is only available with physical projects(RAM und HD)!\""));
 
     // Deleting the object's stretch empties the track; undo brings the
     // object back from the snapshot taken when the project loaded.
@@ -185,8 +190,8 @@ TEST_F(ApplyCommandTest, SetHoldsForTheRunOnly)
     const std::string ini = Path("config/TWR4.INI");
     const std::string before = tooltest::ReadWholeFile(ini);
     const std::string wav = Write("f.wav", WaveBytes(1, 8000, {1000, 1000, 1000, 1000}));
-    const tooltest::ToolResult r = Apply(
-        wav, {"range=0:4", "fade", "--set", "FadeStartFaktor=0", "FadeEndFaktor=0", "--out", Path("silent.rap")});
+    const tooltest::ToolResult r =
+        Apply(wav, {"range=0:4", "fade", "--set", "FadeStartFaktor=0", "FadeEndFaktor=0", "--out", Path("silent.rap")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Samples(Path("silent.rap")), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(tooltest::ReadWholeFile(ini), before);

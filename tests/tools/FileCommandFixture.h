@@ -19,8 +19,14 @@ namespace filetest {
 inline std::string WaveBytes(std::int32_t channels, std::int32_t rate, const std::vector<std::int16_t>& samples)
 {
     std::string b;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-    auto u16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint32_t v) {
+        for (int i = 0; i < 2; ++i)
+            b.push_back(static_cast<char>(v >> (8 * i)));
+    };
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     b += "RIFF";
     u32(36 + dataBytes);
@@ -45,16 +51,43 @@ inline std::string WaveBytes(std::int32_t channels, std::int32_t rate, const std
 inline std::string OneObjectVipBytes()
 {
     std::string vip = "VORNPLAY";
-    auto i32 = [&](std::int64_t v) { for (int i = 0; i < 4; ++i) vip.push_back(static_cast<char>(v >> (8 * i))); };
-    auto i16 = [&](std::int32_t v) { for (int i = 0; i < 2; ++i) vip.push_back(static_cast<char>(v >> (8 * i))); };
-    auto text = [&](const std::string& s, std::size_t width) { std::string f = s; f.resize(width, '\0'); vip += f; };
+    auto i32 = [&](std::int64_t v) {
+        for (int i = 0; i < 4; ++i)
+            vip.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto i16 = [&](std::int32_t v) {
+        for (int i = 0; i < 2; ++i)
+            vip.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto text = [&](const std::string& s, std::size_t width) {
+        std::string f = s;
+        f.resize(width, '\0');
+        vip += f;
+    };
     i32(1);
     i32(1000);
     i32(1);
-    i32(100); i32(300); i32(600); i32(800); i16(0); i32(5); i32(1); i32(0x0000FF); i16(2); i16(1);
-    i32(0xFFFFFF); i32(10); i32(20); i32(40000); i16(0); text("Hook", 160); text("loop.rap", 130);
+    i32(100);
+    i32(300);
+    i32(600);
+    i32(800);
+    i16(0);
+    i32(5);
+    i32(1);
+    i32(0x0000FF);
+    i16(2);
+    i16(1);
+    i32(0xFFFFFF);
+    i32(10);
+    i32(20);
+    i32(40000);
+    i16(0);
+    text("Hook", 160);
+    text("loop.rap", 130);
     i32(44100);
-    i32(0); i32(0); i32(0);
+    i32(0);
+    i32(0);
+    i32(0);
     vip += std::string(348, '\0');
     return vip;
 }
@@ -65,9 +98,9 @@ protected:
     {
         for (const char* sub : {"home", "config", "ram", "hd", "vip"})
             std::filesystem::create_directories(scratch.Path() / sub);
-        tooltest::WriteWholeFile(scratch.Path() / "config" / "TWR4.INI",
-                                 "[Paths]\nRamDirectory=" + Dir("ram") + "\nHDDirectory=" + Dir("hd") +
-                                     "\nVipDirectory=" + Dir("vip") + "\n");
+        tooltest::WriteWholeFile(scratch.Path() / "config" / "TWR4.INI", "[Paths]\nRamDirectory=" + Dir("ram") +
+                                                                             "\nHDDirectory=" + Dir("hd") +
+                                                                             "\nVipDirectory=" + Dir("vip") + "\n");
     }
     std::string Dir(const char* sub) const { return (scratch.Path() / sub).string(); }
     std::string Path(const std::string& name) const { return (scratch.Path() / name).string(); }

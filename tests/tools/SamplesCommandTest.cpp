@@ -36,7 +36,9 @@ TEST_F(SamplesCommandTest, RefusesBadArguments)
 TEST_F(SamplesCommandTest, AVirtualTrackIsPrintedAsItPlays)
 {
     ASSERT_EQ(Run({"convert", Write("src.wav", WaveBytes(1, 22050, std::vector<std::int16_t>(500, 1000))),
-                   Dir("ram") + "/LOOP.RAP"}).exitCode, 0);
+                   Dir("ram") + "/LOOP.RAP"})
+                  .exitCode,
+              0);
     const std::string vip = Write("song.vip", filetest::OneObjectVipBytes());
     const tooltest::ToolResult around = Run({"samples", vip, "--track", "0", "--start", "598", "--count", "4"});
     EXPECT_EQ(around.exitCode, 0) << around.err;

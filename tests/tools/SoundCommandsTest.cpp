@@ -37,7 +37,7 @@ TEST_F(SoundCommandsTest, RenderWritesExactlyThePlayedFramesWithTheirChannels)
         {2, {}, 0, 30000},
         {1, {}, 0, 30000},
         {2, {"--range", "1000:1234"}, 1000, 1234},
-        {2, {"--range", "29000:29000"}, 29000, 30000},  // a cursor plays to the end
+        {2, {"--range", "29000:29000"}, 29000, 30000}, // a cursor plays to the end
         {2, {"--set", "RamBuffer=65536"}, 0, 30000},
     };
     for (const Case& c : cases) {
@@ -59,8 +59,8 @@ TEST_F(SoundCommandsTest, RenderWritesExactlyThePlayedFramesWithTheirChannels)
             stored = stored << 8 | static_cast<unsigned char>(size[static_cast<std::size_t>(i)]);
         EXPECT_EQ(stored, bytes);
         const std::string in16 = tooltest::ReadWholeFile(in).substr(44);
-        EXPECT_EQ(DataOf(out, count, channels), in16.substr(static_cast<std::size_t>(c.from) * channels * 2,
-                                                            count * channels * 2));
+        EXPECT_EQ(DataOf(out, count, channels),
+                  in16.substr(static_cast<std::size_t>(c.from) * channels * 2, count * channels * 2));
         EXPECT_EQ(static_cast<unsigned char>(out[22]), c.channels);
     }
 }

@@ -286,7 +286,7 @@ public:
     // Places piece `piece` of the source at `beat` on `track`, cut to at most
     // `maxBeats` (0: whole) with a short fade-out where it is cut.
     void Place(int track, Project* source, const Sound& sound, std::size_t piece, double beat, const char* name,
-        ColourRef colour, std::int32_t volume = kVolumeUnity, double maxBeats = 0.0)
+               ColourRef colour, std::int32_t volume = kVolumeUnity, double maxBeats = 0.0)
     {
         if (!m_project || !source || piece >= sound.pieces.size()) {
             m_ok = false;
@@ -305,9 +305,9 @@ public:
         SampleInfo* sourceTrack = GetTrack(source, 0);
         SampleInfo* target = GetTrack(m_project.get(), track);
         const auto start = static_cast<std::int32_t>(std::lround(beat * m_samplesPerBeat));
-        PlayListEntry* entry =
-            sourceTrack && target ? PlaceObject(target, {source, sourceTrack, p.start, p.start + length, start})
-                                  : nullptr;
+        PlayListEntry* entry = sourceTrack && target
+                                   ? PlaceObject(target, {source, sourceTrack, p.start, p.start + length, start})
+                                   : nullptr;
         if (!entry) {
             m_ok = false;
             return;
@@ -353,12 +353,12 @@ struct Sounds {
     Sound snare = SingleHit("snare.rap", Snare());
     Sound hihat = SingleHit("hihat.rap", HiHat());
     Sound clap = SingleHit("clap.rap", Clap());
-    Sound bass = Voices("bass.rap", {{A1}, {C2}, {D2}, {E2}, {G1}, {F1}},
-        {0.5, 0.003, 0.03, 1800.0, 220.0, {-7.0, 7.0}});
+    Sound bass =
+        Voices("bass.rap", {{A1}, {C2}, {D2}, {E2}, {G1}, {F1}}, {0.5, 0.003, 0.03, 1800.0, 220.0, {-7.0, 7.0}});
     Sound pad = Voices("pad.rap", {{A3, C4, E4}, {F3, A3, C4}, {C3, E3, G3}, {G3, B3, D4}},
-        {2.0, 0.35, 0.4, 900.0, 1400.0, {-12.0, 0.0, 11.0}});
-    Sound lead = Voices("lead.rap", {{A4}, {C5}, {D5}, {E5}, {G5}, {A5}},
-        {0.25, 0.005, 0.05, 5000.0, 1600.0, {-4.0, 4.0}});
+                       {2.0, 0.35, 0.4, 900.0, 1400.0, {-12.0, 0.0, 11.0}});
+    Sound lead =
+        Voices("lead.rap", {{A4}, {C5}, {D5}, {E5}, {G5}, {A5}}, {0.25, 0.005, 0.05, 5000.0, 1600.0, {-4.0, 4.0}});
 };
 
 struct Sources {
@@ -409,8 +409,8 @@ void ArrangeSynth1(Arrangement& a, const Sounds& s, const Sources& p)
 void ArrangeSynth2(Arrangement& a, const Sounds& s, const Sources& p)
 {
     // Eighth notes of the lead; -1 is a rest.
-    constexpr int melody[] = {0, 2, 3, 5, 3, 2, 0, -1, 0, 1, 2, 1, 0, -1, 3, -1,
-        4, 3, 2, 0, 2, 3, 4, -1, 5, 4, 3, 2, 1, 0, -1, -1};
+    constexpr int melody[] = {0, 2, 3, 5, 3, 2, 0, -1, 0, 1, 2, 1, 0, -1, 3,  -1,
+                              4, 3, 2, 0, 2, 3, 4, -1, 5, 4, 3, 2, 1, 0,  -1, -1};
     for (std::size_t i = 0; i < std::size(melody); ++i) {
         if (melody[i] >= 0) {
             const auto note = static_cast<std::size_t>(melody[i]);
@@ -438,15 +438,15 @@ bool Save(Project* project, const std::string& directory, const char* file)
 int MakeExamples(const std::string& directory)
 {
     const Sounds sounds;
-    Sources p{MakeRamProject(sounds.kick, directory), MakeRamProject(sounds.snare, directory),
-        MakeRamProject(sounds.hihat, directory), MakeRamProject(sounds.clap, directory),
-        MakeRamProject(sounds.bass, directory), MakeRamProject(sounds.pad, directory),
-        MakeRamProject(sounds.lead, directory)};
+    Sources p{MakeRamProject(sounds.kick, directory),  MakeRamProject(sounds.snare, directory),
+              MakeRamProject(sounds.hihat, directory), MakeRamProject(sounds.clap, directory),
+              MakeRamProject(sounds.bass, directory),  MakeRamProject(sounds.pad, directory),
+              MakeRamProject(sounds.lead, directory)};
     bool ok = true;
     for (auto [project, sound] : {std::pair{p.kick.get(), &sounds.kick}, std::pair{p.snare.get(), &sounds.snare},
-             std::pair{p.hihat.get(), &sounds.hihat}, std::pair{p.clap.get(), &sounds.clap},
-             std::pair{p.bass.get(), &sounds.bass}, std::pair{p.pad.get(), &sounds.pad},
-             std::pair{p.lead.get(), &sounds.lead}})
+                                  std::pair{p.hihat.get(), &sounds.hihat}, std::pair{p.clap.get(), &sounds.clap},
+                                  std::pair{p.bass.get(), &sounds.bass}, std::pair{p.pad.get(), &sounds.pad},
+                                  std::pair{p.lead.get(), &sounds.lead}})
         ok = Save(project, directory, sound->file) && ok;
 
     struct Example {
