@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,12 +72,12 @@ bool MoveBlockFile(BlockFile* file, const std::string& newName, std::vector<Move
 
 void UndoMoves(std::vector<MovedFile>& moved)
 {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-        const std::string newName = it->file->name;
-        CloseDescriptor(it->file);
-        if (std::rename(newName.c_str(), it->oldName.c_str()) == 0)
-            CopyToField(it->file->name, it->oldName);
-        ReopenBlockFile(it->file);
+    for (MovedFile& entry : std::views::reverse(moved)) {
+        const std::string newName = entry.file->name;
+        CloseDescriptor(entry.file);
+        if (std::rename(newName.c_str(), entry.oldName.c_str()) == 0)
+            CopyToField(entry.file->name, entry.oldName);
+        ReopenBlockFile(entry.file);
     }
     moved.clear();
 }

@@ -160,7 +160,7 @@ void EncodeSettingsBlock(const Project* p, SettingsBlockBytes b)
     PutI32LE(b, 68, p->currentRange.upper);
     PutI32LE(b, 72, p->currentRange.lower);
     PutI32LE(b, 84, p->draggedCursor);
-    if (const SampleInfo* track = static_cast<const SampleInfo*>(p->tracks.head); IsRealNode(track)) {
+    if (const auto* track = static_cast<const SampleInfo*>(p->tracks.head); IsRealNode(track)) {
         for (int s = 0; s < kMaxSections; ++s) {
             const std::size_t at = kSectionWindowsAt + kSectionWindowSize * static_cast<std::size_t>(s);
             const Section& section = track->sections[s];

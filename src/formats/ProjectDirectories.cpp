@@ -93,7 +93,7 @@ bool IsBareFileName(std::string_view name)
 
 std::string FindFileIgnoringCase(std::string_view directory, std::string_view name)
 {
-    const std::string exact = JoinPath(directory, name);
+    std::string exact = JoinPath(directory, name);
     std::error_code error;
     if (std::filesystem::exists(exact, error))
         return exact;

@@ -12,9 +12,9 @@ enum class SndfileResult {
     Failed,      // known but not importable (message shown, nothing created)
 };
 
-// Imports a file that libsndfile reads. params gives the name, directory and
+// Imports a file that libsndfile reads. base gives the name, directory and
 // storage of the project; length, bits, tracks and rate come from the file.
-// *project receives the new project for Imported.
-SndfileResult ImportWithSndfile(const char* path, const ProjectParams& params, Project** project);
+// *result receives the new project for Imported.
+SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Project** result);
 
 } // namespace twr

@@ -144,7 +144,7 @@ void Deinterleave8(std::span<const std::uint8_t> in, std::span<std::int16_t* con
 
 bool FillInterleaved(FileAccess& file, const char* path, Project* project, SampleCoding coding)
 {
-    const std::size_t channels = static_cast<std::size_t>(project->trackCount);
+    const auto channels = static_cast<std::size_t>(project->trackCount);
     std::array<BlockEntry*, kMaxTracks> blocks{};
     std::array<SampleInfo*, kMaxTracks> tracks{};
     std::size_t t = 0;
@@ -171,7 +171,7 @@ bool FillInterleaved(FileAccess& file, const char* path, Project* project, Sampl
                 return false;
             targets[c] = reinterpret_cast<std::int16_t*>(blocks[c]->data);
         }
-        const std::size_t frames = static_cast<std::size_t>(size / width);
+        const auto frames = static_cast<std::size_t>(size / width);
         const std::span<const std::uint8_t> in = source.Take(static_cast<std::size_t>(size) * channels);
         if (in.empty())
             return false;
