@@ -25,7 +25,7 @@ void NoticeFd::Raise(void* context) noexcept
     [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
 }
 
-bool NoticeFd::Drain()
+bool NoticeFd::Drain() const
 {
     std::uint64_t count = 0;
     return m_fd >= 0 && read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;

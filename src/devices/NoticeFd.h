@@ -24,7 +24,7 @@ public:
     // Device thread. context is the NoticeFd.
     static void Raise(void* context) noexcept;
     // User-interface thread: clears the pending notices; true when there were any.
-    bool Drain();
+    bool Drain() const;
 
 private:
     int m_fd = -1;

@@ -269,15 +269,15 @@ bool RecordingEngine::WriteTrack(SampleInfo* track, SampleIndex at, const std::u
 // bytes are unsigned, the tracks' signed), notes the peaks and appends it.
 bool RecordingEngine::AppendChunk(const std::uint8_t* data, std::uint32_t bytes)
 {
-    const std::uint32_t width = static_cast<std::uint32_t>(m_bits / 8);
+    const auto width = static_cast<std::uint32_t>(m_bits / 8);
     const std::uint32_t align = width * static_cast<std::uint32_t>(m_channels);
     const std::uint32_t frames = std::min(bytes, m_chunkBytes * static_cast<std::uint32_t>(m_channels)) / align;
     if (frames == 0)
         return true;
     for (std::uint32_t i = 0; i < frames; ++i)
         for (int c = 0; c < m_channels; ++c) {
-            const std::uint8_t* from = data + i * align + static_cast<std::uint32_t>(c) * width;
-            std::uint8_t* to = m_split[c].data() + i * width;
+            const std::uint8_t* from = data + std::size_t{i} * align + static_cast<std::size_t>(c) * width;
+            std::uint8_t* to = m_split[c].data() + std::size_t{i} * width;
             if (width == 1)
                 *to = static_cast<std::uint8_t>(*from - 128);
             else
@@ -319,7 +319,7 @@ void RecordingEngine::MonitorBlock(const WaveHeader* header)
 void RecordingEngine::OnInputBlock(WaveHeader* header)
 {
     const auto* block = static_cast<const InputBlock*>(header->user);
-    const std::int32_t index = static_cast<std::int32_t>(block - m_blocks.data());
+    const auto index = static_cast<std::int32_t>(block - m_blocks.data());
     if (block->mode == BlockMode::Record && m_recording) {
         if (!AppendChunk(header->data, header->bytesRecorded)) {
             StopRecording();

@@ -32,7 +32,7 @@ void ConvertRun(const std::uint8_t* bytes, std::int32_t width, std::int32_t bits
     }
     else {
         for (std::size_t i = 0; i < out.size(); ++i) {
-            std::int32_t v;
+            std::int32_t v = 0;
             std::memcpy(&v, bytes + i * 4, 4);
             out[i] = static_cast<std::int16_t>(v >> (bits > 16 ? bits - 16 : 0));
         }
@@ -88,7 +88,7 @@ void ShapeObject(const PlayListEntry* o, std::span<std::int16_t> window, SampleI
                  std::int64_t hi)
 {
     const std::int64_t p = position;
-    const std::int64_t c = static_cast<std::int64_t>(window.size());
+    const auto c = static_cast<std::int64_t>(window.size());
     if (o->volume != kVolumeUnity)
         ApplyVolume(window, position, std::max<std::int64_t>({o->start + o->fadeIn, p, lo}),
                     std::min<std::int64_t>({o->end - o->fadeOut, hi, p + c}), o->volume);
@@ -118,7 +118,7 @@ bool ReadTrack16(SampleInfo* track, SampleIndex from, std::span<std::int16_t> ou
     VPointer* pointer = CreateVPointer(track, static_cast<std::int32_t>(first), kAccessRead, track->bytesPerSample);
     if (!pointer)
         return false;
-    std::size_t at = static_cast<std::size_t>(first - from);
+    auto at = static_cast<std::size_t>(first - from);
     auto left = static_cast<std::size_t>(last - first);
     const auto width = static_cast<std::size_t>(track->bytesPerSample);
     bool ok = true;

@@ -257,9 +257,8 @@ std::vector<TrackSamples> ReadTracks(Project* project)
             throw std::bad_alloc();
         std::size_t at = 0;
         const auto copy = [&](auto run) {
-            // 8-bit samples widen with their sign.
             for (auto v : run)
-                samples[at++] = static_cast<std::int16_t>(v); // NOLINT(bugprone-signed-char-misuse)
+                samples[at++] = static_cast<std::int16_t>(v);
         };
         const std::int32_t count = std::min(track->length, project->length);
         if (track->bytesPerSample == 1)
