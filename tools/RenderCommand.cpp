@@ -16,6 +16,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,11 +37,14 @@ struct RenderArguments {
 // "S:E": two whole numbers within the project, S not behind E.
 bool ApplyRange(Project* project, const std::string& text)
 {
-    long long s = -1;
-    long long e = -1;
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%lld:%lld%n", &s, &e, &used) != 2 || used != static_cast<int>(text.size()) ||
-        s < 0 || e < s || e > project->length) {
+    // Decimal digits only; a number too large for 64 bits is refused, not cut.
+    std::int64_t s = -1;
+    std::int64_t e = -1;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), end, s);
+    const bool parsed = first.ec == std::errc() && first.ptr != end && *first.ptr == ':' &&
+                        std::from_chars(first.ptr + 1, end, e).ptr == end && e >= 0;
+    if (!parsed || s < 0 || e < s || e > project->length) {
         ShowMessageF("Range \"%s\" is not S:E within 0..%d", text.c_str(), project->length);
         return false;
     }
