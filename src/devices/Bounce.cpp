@@ -31,7 +31,7 @@ BounceResult RenderPass(Project* project, PlayWindow window, const BounceRequest
         RenderedBlock rendered;
         if (!renderer.Fill(samples, rendered))
             return BounceResult::Failed;
-        const auto values = static_cast<std::size_t>(rendered.audible * renderer.Channels());
+        const auto values = static_cast<std::size_t>(rendered.audible) * static_cast<std::size_t>(renderer.Channels());
         if (values > 0 && !block(std::span<std::int16_t>(samples.data(), values)))
             return BounceResult::Failed;
         done += rendered.audible;

@@ -165,7 +165,7 @@ void MediaSynthPlayer::SettleStop()
 {
     // The player finishes a stop in its callback, which only runs while the
     // synthesizer renders; until then a new play would be taken as a no-op.
-    std::array<std::int16_t, kSettleFrames * 2> scratch{};
+    std::array<std::int16_t, std::size_t{kSettleFrames} * 2> scratch{};
     for (int i = 0; i < kSettleRounds && fluid_player_get_status(m_synth->player) == FLUID_PLAYER_PLAYING; ++i)
         fluid_synth_write_s16(m_synth->synth, kSettleFrames, scratch.data(), 0, 2, scratch.data(), 1, 2);
 }

@@ -51,7 +51,7 @@ public:
     }
     ~VirtualDevice() override
     {
-        Reset();
+        VirtualDevice::Reset();
         m_quit.store(true);
         m_thread.join();
     }
@@ -130,7 +130,7 @@ private:
         }
         const double pace = gPace.load();
         const double rate = m_format.sampleRate * (m_rate.load() / 65536.0) * (pace > 0 ? pace : 1.0);
-        const std::uint32_t align = static_cast<std::uint32_t>(m_format.BlockAlign());
+        const auto align = static_cast<std::uint32_t>(m_format.BlockAlign());
         const auto sliceFrames = std::max<std::uint32_t>(
             1, static_cast<std::uint32_t>(rate * std::chrono::duration<double>(kSlice).count()));
         const std::uint32_t frames = std::min(sliceFrames, (m_current->length - m_offset) / align);

@@ -77,8 +77,8 @@ bool RenameTrackFiles(SampleInfo* track, const char* directory, const char* name
 
 void PutBack(std::vector<RenamedFile>& renamed)
 {
-    for (RenamedFile& entry : std::views::reverse(renamed))
-        (void)RenameBlockFile(entry.file, entry.oldName.c_str());
+    for (std::size_t i = renamed.size(); i-- > 0;)
+        (void)RenameBlockFile(renamed[i].file, renamed[i].oldName.c_str());
     renamed.clear();
 }
 

@@ -72,12 +72,12 @@ bool MoveBlockFile(BlockFile* file, const std::string& newName, std::vector<Move
 
 void UndoMoves(std::vector<MovedFile>& moved)
 {
-    for (MovedFile& entry : std::views::reverse(moved)) {
-        const std::string newName = entry.file->name;
-        CloseDescriptor(entry.file);
-        if (std::rename(newName.c_str(), entry.oldName.c_str()) == 0)
-            CopyToField(entry.file->name, entry.oldName);
-        ReopenBlockFile(entry.file);
+    for (std::size_t i = moved.size(); i-- > 0;) {
+        const std::string newName = moved[i].file->name;
+        CloseDescriptor(moved[i].file);
+        if (std::rename(newName.c_str(), moved[i].oldName.c_str()) == 0)
+            CopyToField(moved[i].file->name, moved[i].oldName);
+        ReopenBlockFile(moved[i].file);
     }
     moved.clear();
 }

@@ -69,7 +69,7 @@ bool WriteFrames(AtomicFile& out, Project* project, std::int32_t width)
             }
             else {
                 for (std::size_t i = 0; i < count; ++i, o += stride) {
-                    std::int16_t v;
+                    std::int16_t v = 0;
                     std::memcpy(&v, in + 2 * i, 2);
                     PutI16LE(std::span<std::uint8_t>(o, 2), 0, v);
                 }
@@ -88,7 +88,7 @@ void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, 
                      std::int64_t dataBytes, std::int64_t frames)
 {
     const bool rf64 = NeedsRf64(dataBytes);
-    const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
+    const auto blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
     const std::int64_t ds64Bytes = rf64 ? 8 + static_cast<std::int64_t>(kDs64ChunkSize) : 0;
     const std::int64_t riffSize = kFormOverhead + ds64Bytes + dataBytes + (dataBytes & 1);
     std::array<std::uint8_t, 12 + 8 + kDs64ChunkSize + 24 + 8 + kInfoChunkSize + 8> h{};
@@ -97,15 +97,15 @@ void WriteWaveHeader(AtomicFile& out, std::int32_t channels, std::int32_t bits, 
     std::memcpy(h.data() + 8, "WAVE", 4);
     std::size_t at = 12;
     if (rf64) {
-        const auto Put64 = [&](std::size_t where, std::int64_t value) {
+        const auto put64 = [&](std::size_t where, std::int64_t value) {
             PutU32LE(h, where, static_cast<std::uint32_t>(value));
             PutU32LE(h, where + 4, static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) >> 32));
         };
         std::memcpy(h.data() + at, "ds64", 4);
         PutU32LE(h, at + 4, kDs64ChunkSize);
-        Put64(at + 8, riffSize);
-        Put64(at + 16, dataBytes);
-        Put64(at + 24, frames);
+        put64(at + 8, riffSize);
+        put64(at + 16, dataBytes);
+        put64(at + 24, frames);
         PutU32LE(h, at + 32, 0);
         at += 8 + kDs64ChunkSize;
     }

@@ -34,9 +34,9 @@ bool RenameFile(BlockFile* file, const std::string& newName, std::vector<Renamed
 
 void RenameBack(std::vector<Renamed>& done)
 {
-    for (Renamed& entry : std::views::reverse(done)) {
-        if (std::rename(entry.file->name, entry.oldName.c_str()) == 0)
-            std::memcpy(entry.file->name, entry.oldName.c_str(), entry.oldName.size() + 1);
+    for (std::size_t i = done.size(); i-- > 0;) {
+        if (std::rename(done[i].file->name, done[i].oldName.c_str()) == 0)
+            std::memcpy(done[i].file->name, done[i].oldName.c_str(), done[i].oldName.size() + 1);
     }
 }
 

@@ -335,17 +335,17 @@ constexpr ColourRef kViolet = 0x00A04080;
 constexpr ColourRef kTeal = 0x00909020;
 
 // Note frequencies in Hz.
-constexpr double F1 = 43.65, G1 = 49.00, A1 = 55.00, C2 = 65.41, D2 = 73.42, E2 = 82.41;
-constexpr double C3 = 130.81, E3 = 164.81, F3 = 174.61, G3 = 196.00, A3 = 220.00, B3 = 246.94;
-constexpr double C4 = 261.63, D4 = 293.66, E4 = 329.63;
-constexpr double A4 = 440.00, C5 = 523.25, D5 = 587.33, E5 = 659.26, G5 = 783.99, A5 = 880.00;
+constexpr double kHzF1 = 43.65, kHzG1 = 49.00, kHzA1 = 55.00, kHzC2 = 65.41, kHzD2 = 73.42, kHzE2 = 82.41;
+constexpr double kHzC3 = 130.81, kHzE3 = 164.81, kHzF3 = 174.61, kHzG3 = 196.00, kHzA3 = 220.00, kHzB3 = 246.94;
+constexpr double kHzC4 = 261.63, kHzD4 = 293.66, kHzE4 = 329.63;
+constexpr double kHzA4 = 440.00, kHzC5 = 523.25, kHzD5 = 587.33, kHzE5 = 659.26, kHzG5 = 783.99, kHzA5 = 880.00;
 
-// Bass pieces: 0 A1, 1 C2, 2 D2, 3 E2, 4 G1, 5 F1.
-enum BassNote : std::size_t { kA1, kC2, kD2, kE2, kG1, kF1 };
+// Bass pieces: 0 kHzA1, 1 kHzC2, 2 kHzD2, 3 kHzE2, 4 kHzG1, 5 kHzF1.
+enum BassNote : std::size_t { BassA1, BassC2, BassD2, BassE2, BassG1, BassF1 };
 // Pad pieces: 0 Am, 1 F, 2 C, 3 G.
 constexpr const char* kChordNames[] = {"Am", "F", "C", "G"};
-constexpr std::size_t kChordRoots[] = {kA1, kF1, kC2, kG1};
-// Lead pieces: A4 C5 D5 E5 G5 A5.
+constexpr std::size_t kChordRoots[] = {BassA1, BassF1, BassC2, BassG1};
+// Lead pieces: kHzA4 kHzC5 kHzD5 kHzE5 kHzG5 kHzA5.
 constexpr const char* kLeadNames[] = {"A4", "C5", "D5", "E5", "G5", "A5"};
 
 struct Sounds {
@@ -353,12 +353,13 @@ struct Sounds {
     Sound snare = SingleHit("snare.rap", Snare());
     Sound hihat = SingleHit("hihat.rap", HiHat());
     Sound clap = SingleHit("clap.rap", Clap());
-    Sound bass =
-        Voices("bass.rap", {{A1}, {C2}, {D2}, {E2}, {G1}, {F1}}, {0.5, 0.003, 0.03, 1800.0, 220.0, {-7.0, 7.0}});
-    Sound pad = Voices("pad.rap", {{A3, C4, E4}, {F3, A3, C4}, {C3, E3, G3}, {G3, B3, D4}},
-                       {2.0, 0.35, 0.4, 900.0, 1400.0, {-12.0, 0.0, 11.0}});
-    Sound lead =
-        Voices("lead.rap", {{A4}, {C5}, {D5}, {E5}, {G5}, {A5}}, {0.25, 0.005, 0.05, 5000.0, 1600.0, {-4.0, 4.0}});
+    Sound bass = Voices("bass.rap", {{kHzA1}, {kHzC2}, {kHzD2}, {kHzE2}, {kHzG1}, {kHzF1}},
+                        {0.5, 0.003, 0.03, 1800.0, 220.0, {-7.0, 7.0}});
+    Sound pad =
+        Voices("pad.rap", {{kHzA3, kHzC4, kHzE4}, {kHzF3, kHzA3, kHzC4}, {kHzC3, kHzE3, kHzG3}, {kHzG3, kHzB3, kHzD4}},
+               {2.0, 0.35, 0.4, 900.0, 1400.0, {-12.0, 0.0, 11.0}});
+    Sound lead = Voices("lead.rap", {{kHzA4}, {kHzC5}, {kHzD5}, {kHzE5}, {kHzG5}, {kHzA5}},
+                        {0.25, 0.005, 0.05, 5000.0, 1600.0, {-4.0, 4.0}});
 };
 
 struct Sources {
@@ -367,7 +368,7 @@ struct Sources {
 
 void ArrangeHouse(Arrangement& a, const Sounds& s, const Sources& p)
 {
-    constexpr std::size_t bassLine[] = {kA1, kF1, kC2, kG1};
+    const std::size_t bassLine[] = {BassA1, BassF1, BassC2, BassG1};
     for (int beat = 0; beat < 16; ++beat) {
         a.Place(0, p.kick.get(), s.kick, 0, beat, "Kick", kRed);
         a.Place(1, p.hihat.get(), s.hihat, 0, beat + 0.5, "Hat", kYellow, 40000);
@@ -379,7 +380,7 @@ void ArrangeHouse(Arrangement& a, const Sounds& s, const Sources& p)
 
 void ArrangeShuffle(Arrangement& a, const Sounds& s, const Sources& p)
 {
-    constexpr std::size_t bassLine[] = {kA1, kA1, kD2, kE2};
+    const std::size_t bassLine[] = {BassA1, BassA1, BassD2, BassE2};
     for (int bar = 0; bar < 4; ++bar) {
         const double b = bar * 4.0;
         for (double kick : {0.0, 2.0, 2.0 + 2.0 / 3.0})
@@ -409,8 +410,8 @@ void ArrangeSynth1(Arrangement& a, const Sounds& s, const Sources& p)
 void ArrangeSynth2(Arrangement& a, const Sounds& s, const Sources& p)
 {
     // Eighth notes of the lead; -1 is a rest.
-    constexpr int melody[] = {0, 2, 3, 5, 3, 2, 0, -1, 0, 1, 2, 1, 0, -1, 3,  -1,
-                              4, 3, 2, 0, 2, 3, 4, -1, 5, 4, 3, 2, 1, 0,  -1, -1};
+    const int melody[] = {0, 2, 3, 5, 3, 2, 0, -1, 0, 1, 2, 1, 0, -1, 3,  -1,
+                          4, 3, 2, 0, 2, 3, 4, -1, 5, 4, 3, 2, 1, 0,  -1, -1};
     for (std::size_t i = 0; i < std::size(melody); ++i) {
         if (melody[i] >= 0) {
             const auto note = static_cast<std::size_t>(melody[i]);
