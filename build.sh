@@ -38,6 +38,8 @@ case "${1:-}" in
     status=0
     step "build"
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWR_WERROR=ON
+    step "layout (clang-format)"
+    ./scripts/format-check.sh || status=1
     step "static checks (clang-tidy over the engine and the tools)"
     ./scripts/tidy-check.sh build "$jobs" || status=1
     step "tests"
