@@ -89,9 +89,8 @@ std::vector<std::string> ItemsOfGroup(std::string_view group)
 bool WriteMergeFile(std::string_view group)
 {
     std::ostringstream menu;
-    menu << "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
-            "<Menu>\n"
+    // Menu readers take the merge file without a document type.
+    menu << "<Menu>\n"
             "  <Name>Applications</Name>\n"
             "  <Menu>\n"
             "    <Name>"
