@@ -3,6 +3,7 @@
 // the same number of bytes measured in the same run. Each operation reads
 // and writes every sample once, so memcpy is the figure to come near.
 
+#include "BenchProject.h"
 #include "core/AppSettings.h"
 #include "core/BlockEntry.h"
 #include "core/SampleInfo.h"
@@ -38,27 +39,7 @@ struct Fixture {
         SetMessageSink(
             [](std::string_view text) { std::fprintf(stderr, "message: %.*s\n", int(text.size()), text.data()); });
         CreateSystemLists();
-        ProjectParams params;
-        params.length = kLength;
-        params.bits = 16;
-        params.storage = kStorageRam;
-        params.trackCount = kTracks;
-        params.sampleRate = kRate;
-        std::snprintf(params.name, sizeof params.name, "%s", "BENCH.RAP");
-        project = CreateProject(params);
-        if (!project) {
-            std::fprintf(stderr, "cannot create the project\n");
-            std::exit(1);
-        }
-        std::uint32_t state = 1;
-        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-            for (BlockEntry* block : Nodes<BlockEntry>(track->blocks)) {
-                for (std::int32_t i = 0; i < block->size; ++i) {
-                    state = state * 1664525u + 1013904223u;
-                    block->data[i] = static_cast<std::uint8_t>(state >> 26);
-                }
-            }
-        }
+        project = twrbench::NoisyRamProject("BENCH.RAP", kLength, kTracks, kRate, 26);
         project->currentRange = {0, kLength, 0, 0};
         plainSource.assign(static_cast<std::size_t>(kBytes), 1);
         plainDestination.assign(static_cast<std::size_t>(kBytes), 0);

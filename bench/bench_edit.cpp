@@ -5,6 +5,7 @@
 // Delete, Insert and Cut rearrange blocks and copy only the partial blocks
 // at the borders.
 
+#include "BenchProject.h"
 #include "core/AppSettings.h"
 #include "core/BlockEntry.h"
 #include "core/SampleInfo.h"
@@ -47,27 +48,7 @@ struct Fixture {
             [](std::string_view text) { std::fprintf(stderr, "message: %.*s\n", int(text.size()), text.data()); });
         CreateSystemLists();
         gSettings.undoFlags = kUndoRam;
-        ProjectParams params;
-        params.length = kLength;
-        params.bits = 16;
-        params.storage = kStorageRam;
-        params.trackCount = kTracks;
-        params.sampleRate = kRate;
-        std::snprintf(params.name, sizeof params.name, "%s", "HOUR.RAP");
-        project = CreateProject(params);
-        if (!project) {
-            std::fprintf(stderr, "cannot create the project\n");
-            std::exit(1);
-        }
-        std::uint32_t state = 1;
-        for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-            for (BlockEntry* block : Nodes<BlockEntry>(track->blocks)) {
-                for (std::int32_t i = 0; i < block->size; ++i) {
-                    state = state * 1664525u + 1013904223u;
-                    block->data[i] = static_cast<std::uint8_t>(state >> 24);
-                }
-            }
-        }
+        project = twrbench::NoisyRamProject("HOUR.RAP", kLength, kTracks, kRate, 24);
         BuildProjectGraphic(project, 0, kLength);
         plainSource.assign(static_cast<std::size_t>(kProjectBytes), 1);
         plainDestination.assign(static_cast<std::size_t>(kProjectBytes), 0);
