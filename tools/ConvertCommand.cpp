@@ -6,6 +6,7 @@
 
 #include "core/ShowMessage.h"
 #include "formats/ProjectFile.h"
+#include "formats/SampleImport.h"
 #include "project/Project.h"
 
 #include <CLI/CLI.hpp>
@@ -40,6 +41,22 @@ int RunConvert(const Paths& paths)
         ShowUnknownOutput(paths.out);
         return kExitUsage;
     }
+    std::error_code error;
+    if (paths.noClobber && std::filesystem::exists(paths.out, error) && !SameFile(paths.in, paths.out)) {
+        ShowMessageF("%s exists already and is not replaced (--no-clobber)", paths.out.c_str());
+        return kExitFailure;
+    }
+    // A sample file goes into an HD project piece by piece, however long it is.
+    if (IsHdProjectPath(paths.out)) {
+        switch (ImportSampleToHd(paths.in.c_str(), paths.out.c_str())) {
+        case HdImportResult::Written:
+            return kExitSuccess;
+        case HdImportResult::Failed:
+            return kExitFailure;
+        case HdImportResult::NotSample:
+            break;
+        }
+    }
     Project* project = OpenProjectFile(paths.in.c_str());
     if (!project)
         return kExitFailure;
@@ -49,11 +66,6 @@ int RunConvert(const Paths& paths)
         ShowMessageF("%s was loaded with errors; %s is not written, so nothing more is lost.\n"
                      "Use --force to write what could be loaded.",
                      paths.in.c_str(), paths.out.c_str());
-        return kExitFailure;
-    }
-    std::error_code error;
-    if (paths.noClobber && std::filesystem::exists(paths.out, error) && !SameFile(paths.in, paths.out)) {
-        ShowMessageF("%s exists already and is not replaced (--no-clobber)", paths.out.c_str());
         return kExitFailure;
     }
     return WriteProjectAs(project, paths.out) ? kExitSuccess : kExitFailure;

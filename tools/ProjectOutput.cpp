@@ -33,6 +33,11 @@ bool IsOutputPath(std::string_view path)
     return extension == ".rap" || extension == ".hdp" || extension == ".vip" || extension == ".wav";
 }
 
+bool IsHdProjectPath(std::string_view path)
+{
+    return LowerExtension(path) == ".hdp";
+}
+
 void ShowUnknownOutput(const std::string& path)
 {
     ShowMessageF("Unknown output format \"%s\": use .rap, .hdp, .vip or .wav", path.c_str());

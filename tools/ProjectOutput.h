@@ -12,6 +12,8 @@ struct Project;
 
 // True for an extension (any case) that names an output format.
 bool IsOutputPath(std::string_view path);
+// True for a path whose extension (any case) is ".hdp".
+bool IsHdProjectPath(std::string_view path);
 // Shows "Unknown output format ..." for a path IsOutputPath refuses.
 void ShowUnknownOutput(const std::string& path);
 // Writes the project to path; false after the writer's message.

@@ -59,6 +59,9 @@ bool StartPortAudio()
     return started;
 }
 
+// Seconds of sound kept buffered in the device at least.
+constexpr double kMinimumLatency = 0.1;
+
 // PortAudio's device numbers of one direction, in its order.
 std::vector<PaDeviceIndex> Devices(WaveDirection direction)
 {
@@ -88,8 +91,13 @@ bool StreamParameters(WaveDirection direction, std::int32_t device, const WaveFo
     parameters.device = devices[static_cast<std::size_t>(device)];
     parameters.channelCount = format.channels;
     parameters.sampleFormat = format.bits == 8 ? paUInt8 : paInt16;
-    parameters.suggestedLatency =
+    // An editor plays and records whole takes, where a dropout costs far
+    // more than latency: at least kMinimumLatency of sound stays buffered in
+    // the device, which rides out a busy machine (the play cursor follows the
+    // blocks the device hands back, so it keeps in step).
+    const double latency =
         direction == WaveDirection::Output ? info->defaultHighOutputLatency : info->defaultHighInputLatency;
+    parameters.suggestedLatency = std::max(latency, kMinimumLatency);
     return true;
 }
 

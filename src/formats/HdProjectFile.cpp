@@ -7,6 +7,7 @@
 #include "core/ShowMessage.h"
 #include "core/TrackReader.h"
 #include "edit/SamplePrimitives.h"
+#include "edit/SamplePrimitivesKernels.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/NativeHeader.h"
@@ -14,6 +15,7 @@
 #include "formats/ProjectTail.h"
 #include "project/Project.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -438,15 +440,55 @@ bool WriteHdProjectFile(Project* project, const char* path)
     return save.Commit();
 }
 
+// The graphic values of one track as its samples arrive: one peak per full
+// group of kGraphicReduction samples, as the graphic file holds them.
+class GraphicPeaks {
+public:
+    explicit GraphicPeaks(std::int32_t bits) : m_bits(bits), m_maxValue((1 << (bits - 1)) - 1) {}
+
+    // Adds the track's samples (every stride-th value) and appends the
+    // values of the groups they complete to out, in the track's width.
+    void Add(const std::int16_t* values, std::size_t count, std::size_t stride, std::vector<std::uint8_t>& out)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int32_t v = values[i * stride];
+            m_high = std::max(m_high, v);
+            m_low = std::min(m_low, v);
+            if (++m_inGroup == kGraphicReduction) {
+                if (m_bits == 8) {
+                    out.push_back(static_cast<std::uint8_t>(PeakValue<std::int8_t>(
+                        static_cast<std::int8_t>(m_high), static_cast<std::int8_t>(m_low), m_maxValue)));
+                }
+                else {
+                    const auto peak = static_cast<std::uint16_t>(PeakValue<std::int16_t>(
+                        static_cast<std::int16_t>(m_high), static_cast<std::int16_t>(m_low), m_maxValue));
+                    out.push_back(static_cast<std::uint8_t>(peak & 0xFF));
+                    out.push_back(static_cast<std::uint8_t>(peak >> 8));
+                }
+                m_high = m_low = 0;
+                m_inGroup = 0;
+            }
+        }
+    }
+
+private:
+    std::int32_t m_bits;
+    std::int32_t m_maxValue;
+    std::int32_t m_high = 0;
+    std::int32_t m_low = 0;
+    std::int32_t m_inGroup = 0;
+};
+
 struct HdProjectWriter::State {
-    State(std::string target, std::int32_t trackCount, std::int32_t rate)
+    State(std::string target, std::int32_t trackCount, std::int32_t rate, std::int32_t sampleBits)
         : path(std::move(target)),
           directory(DirName(path)),
           name(BaseName(path)),
           lock(directory),
           save(path),
           channels(trackCount),
-          sampleRate(rate)
+          sampleRate(rate),
+          bits(sampleBits)
     {}
 
     // Shows the first failure only; every later call just reports it.
@@ -468,9 +510,14 @@ struct HdProjectWriter::State {
     HdSave save;
     std::int32_t channels;
     std::int32_t sampleRate;
-    std::vector<std::unique_ptr<AtomicFile>> tracks;
+    std::int32_t bits;
+    std::int32_t rangeStart = 0;
+    std::int32_t rangeEnd = 0;
+    std::vector<std::unique_ptr<AtomicFile>> tracks; // sample files, then graphic files
     std::vector<std::string> targets;
+    std::vector<GraphicPeaks> peaks; // one per track
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> graphicBytes;
     std::int64_t frames = 0;
     bool failed = false;
 };
@@ -490,17 +537,21 @@ bool HdProjectWriter::State::Open()
     if (!lock.Ok())
         return Fail(path, "cannot lock the project directory");
     RecoverInterruptedSave(path);
-    for (std::int32_t t = 0; t < channels; ++t) {
-        const std::string target = SampleFileName(directory.c_str(), name.c_str(), t);
-        if (!save.Stage(target)) {
-            failed = true;
-            return false;
+    for (int graphic = 0; graphic < 2; ++graphic) {
+        for (std::int32_t t = 0; t < channels; ++t) {
+            const std::string target = graphic ? GraphicFileName(directory.c_str(), name.c_str(), t)
+                                               : SampleFileName(directory.c_str(), name.c_str(), t);
+            if (!save.Stage(target)) {
+                failed = true;
+                return false;
+            }
+            tracks.push_back(std::make_unique<AtomicFile>(NewName(target)));
+            targets.push_back(target);
+            if (!tracks.back()->Ok())
+                return Fail(target, tracks.back()->ErrorText());
         }
-        tracks.push_back(std::make_unique<AtomicFile>(NewName(target)));
-        targets.push_back(target);
-        if (!tracks.back()->Ok())
-            return Fail(target, tracks.back()->ErrorText());
     }
+    peaks.assign(static_cast<std::size_t>(channels), GraphicPeaks(bits));
     return true;
 }
 
@@ -513,8 +564,9 @@ bool HdProjectWriter::State::WriteTrackFiles()
     return true;
 }
 
-HdProjectWriter::HdProjectWriter(const char* path, std::int32_t channels, std::int32_t sampleRate)
-    : m_state(std::make_unique<State>(path ? path : "", channels == 1 ? 1 : 2, sampleRate))
+HdProjectWriter::HdProjectWriter(const char* path, std::int32_t channels, std::int32_t sampleRate, std::int32_t bits)
+    : m_state(std::make_unique<State>(path ? path : "", std::clamp(channels, 1, kMaxTracks), sampleRate,
+                                      bits <= 8 ? 8 : 16))
 {
     if (!path || !*path) {
         ShowMessage("No name for HD block file");
@@ -543,22 +595,42 @@ bool HdProjectWriter::Append(std::span<const std::int16_t> frames)
         return false;
     const auto channels = static_cast<std::size_t>(s.channels);
     const std::size_t count = frames.size() / channels;
+    const std::size_t width = s.bits == 8 ? 1 : 2;
     // Block records keep byte positions in 32 bits.
-    if ((s.frames + static_cast<std::int64_t>(count)) * 2 > std::numeric_limits<std::int32_t>::max())
+    if ((s.frames + static_cast<std::int64_t>(count)) * static_cast<std::int64_t>(width) >
+        std::numeric_limits<std::int32_t>::max())
         return s.Fail(s.path, "the project would be longer than an HD track can hold");
-    s.bytes.resize(count * 2);
+    s.bytes.resize(count * width);
     for (std::size_t c = 0; c < channels; ++c) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto v = static_cast<std::uint16_t>(frames[i * channels + c]);
-            s.bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-            s.bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+        if (width == 1) {
+            for (std::size_t i = 0; i < count; ++i)
+                s.bytes[i] = static_cast<std::uint8_t>(frames[i * channels + c]);
+        }
+        else {
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto v = static_cast<std::uint16_t>(frames[i * channels + c]);
+                s.bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+                s.bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+            }
         }
         s.tracks[c]->Write(s.bytes);
         if (!s.tracks[c]->Ok())
             return s.Fail(s.targets[c], s.tracks[c]->ErrorText());
+        s.graphicBytes.clear();
+        s.peaks[c].Add(frames.data() + c, count, channels, s.graphicBytes);
+        AtomicFile& graphic = *s.tracks[channels + c];
+        graphic.Write(s.graphicBytes);
+        if (!graphic.Ok())
+            return s.Fail(s.targets[channels + c], graphic.ErrorText());
     }
     s.frames += static_cast<std::int64_t>(count);
     return true;
+}
+
+void HdProjectWriter::SetCurrentRange(std::int32_t start, std::int32_t end)
+{
+    m_state->rangeStart = start;
+    m_state->rangeEnd = end;
 }
 
 bool HdProjectWriter::Commit()
@@ -570,6 +642,7 @@ bool HdProjectWriter::Commit()
     ProjectParams params;
     params.trackCount = s.channels;
     params.sampleRate = s.sampleRate;
+    params.bits = s.bits;
     if (!SetProjectLocation(params, s.directory, s.name)) {
         s.failed = true;
         return false;
@@ -581,6 +654,10 @@ bool HdProjectWriter::Commit()
     }
     shape->length = static_cast<std::int32_t>(s.frames);
     shape->sampleRate = s.sampleRate;
+    // The view a freshly loaded project of this length opens with.
+    ResetLoadedView(shape.get());
+    shape->currentRange.start = s.rangeStart;
+    shape->currentRange.end = s.rangeEnd;
     const bool written = s.save.WriteHeader(shape.get());
     shape.reset();
     if (!written || !s.save.Commit()) {

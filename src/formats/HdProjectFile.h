@@ -48,25 +48,27 @@ bool RecoverHdProject(const char* path);
 enum class HdSaveStep { WriteFile, KeepOld, Replace };
 extern bool (*gHdSaveStepHook)(HdSaveStep step);
 
-// Writes a new 16-bit HD project at path from frames that arrive block by
-// block (a bounce), without holding the samples in memory: each track's
+// Writes a new HD project at path from frames that arrive block by block (a
+// bounce, a conversion), without holding the samples in memory: each track's
 // sample file is written under a hidden name and put in place with the
 // header by Commit, the way WriteHdProjectFile commits, so that a failure or
 // a writer destroyed without Commit leaves nothing behind and an existing
-// project of that name as it was. The graphic data is not written; opening
-// the project builds it. Refuses a path whose project is open. Failures show
+// project of that name as it was. The graphic files are built as the samples
+// arrive. Refuses a path whose project is open. Failures show
 // their message once; every later call returns false. User-interface thread.
 class HdProjectWriter {
 public:
-    // channels: 1 or 2 tracks; sampleRate in Hz. Check Ok().
-    HdProjectWriter(const char* path, std::int32_t channels, std::int32_t sampleRate);
+    // channels: 1 to 8 tracks; sampleRate in Hz; bits 8 or 16. Check Ok().
+    HdProjectWriter(const char* path, std::int32_t channels, std::int32_t sampleRate, std::int32_t bits = 16);
     ~HdProjectWriter();
     HdProjectWriter(const HdProjectWriter&) = delete;
     HdProjectWriter& operator=(const HdProjectWriter&) = delete;
 
     bool Ok() const;
-    // Appends interleaved frames (channels values each).
+    // Appends interleaved frames (channels values each; -128..127 for 8 bits).
     [[nodiscard]] bool Append(std::span<const std::int16_t> frames);
+    // The range the project opens with (a loop of the source, for example).
+    void SetCurrentRange(std::int32_t start, std::int32_t end);
     // Frames appended so far.
     std::int64_t Frames() const;
     // Writes the header and puts every file in place. False after a message,

@@ -1,5 +1,7 @@
 #include "formats/SampleImport.h"
 
+#include "core/MarkedRange.h"
+#include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "edit/SamplePrimitives.h"
@@ -12,6 +14,7 @@
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
 #include "formats/RamProjectFile.h"
+#include "formats/SampleSource.h"
 #include "formats/SndfileImport.h"
 #include "formats/TrackFill.h"
 #include "project/Project.h"
@@ -19,8 +22,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace twr {
 
@@ -111,8 +117,7 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, Detec
         const std::int64_t frames = frame > 0 ? h.dataBytes / frame : 0;
         // Sample positions have 32 bits: a longer file keeps its beginning.
         if (frames > INT32_MAX)
-            ShowMessageF("Sample file too long\n %s\nOnly the first %ld of %lld samples are read.\n", path,
-                         static_cast<long>(INT32_MAX), static_cast<long long>(frames));
+            ShowSampleFileTooLong(path, frames);
         s.length = static_cast<std::int32_t>(std::min<std::int64_t>(frames, INT32_MAX));
         // WAV samples narrower than their container are stored left-aligned,
         // so they fill the whole 8- or 16-bit range.
@@ -183,6 +188,18 @@ Project* ImportDump(FileAccess& file, const char* path)
     return CreateDumpProject(*sample, DirectoryFor(DirectoryKind::Ram), ReplaceExtension(BaseName(path), ".RAP"));
 }
 
+// What is shown when neither the built-in readers nor libsndfile take a file.
+void ShowNotImportable(const DetectedHeaders& headers, bool recognisedWave)
+{
+    if (recognisedWave) {
+        ShowMessage("Modus nicht implementiert");
+        return;
+    }
+    if (!headers.waveProblem.empty())
+        ShowMessage(headers.waveProblem);
+    ShowMessage("Not a Wave File!");
+}
+
 // Files the built-in readers do not take: libsndfile, else the refusal.
 Project* ImportOther(const char* path, const DetectedHeaders& headers, bool recognisedWave)
 {
@@ -200,14 +217,61 @@ Project* ImportOther(const char* path, const DetectedHeaders& headers, bool reco
     case SndfileResult::NotReadable:
         break;
     }
-    if (recognisedWave) {
-        ShowMessage("Modus nicht implementiert");
-        return nullptr;
-    }
-    if (!headers.waveProblem.empty())
-        ShowMessage(headers.waveProblem);
-    ShowMessage("Not a Wave File!");
+    ShowNotImportable(headers, recognisedWave);
     return nullptr;
+}
+
+// The loop an IFF file announces (one-shot part, then the repeated part) as
+// the project's first range, or none.
+MarkedRange IffLoop(const DetectedHeaders& headers, std::int32_t length)
+{
+    MarkedRange range;
+    if (headers.repeat == 0)
+        return range;
+    const std::int64_t oneShot = std::min<std::int64_t>(headers.oneShot, length);
+    const std::int64_t end = std::min<std::int64_t>(oneShot + headers.repeat, length);
+    range.start = static_cast<std::int32_t>(oneShot);
+    range.end = static_cast<std::int32_t>(end);
+    return range;
+}
+
+// Frames per piece of a streamed import.
+constexpr std::size_t kStreamFrames = 1 << 16;
+
+bool StreamToHd(SampleSource& source, const char* target, const MarkedRange& range)
+{
+    const SourceFormat& format = source.Format();
+    HdProjectWriter writer(target, format.channels, format.sampleRate, format.bits);
+    if (!writer.Ok())
+        return false;
+    const auto channels = static_cast<std::size_t>(format.channels);
+    std::vector<std::int16_t> piece(kStreamFrames * channels);
+    StartGlobalProgress(0, static_cast<std::int32_t>(std::clamp<std::int64_t>(format.frames, 1, INT32_MAX)));
+    for (;;) {
+        const std::int64_t got = source.Read(piece);
+        if (got < 0 || (got > 0 && !writer.Append(std::span(piece.data(), static_cast<std::size_t>(got) * channels)))) {
+            EndProgress();
+            return false;
+        }
+        if (got == 0)
+            break;
+        SetGlobalProgress(static_cast<std::int32_t>(std::min<std::int64_t>(writer.Frames(), INT32_MAX)));
+    }
+    EndProgress();
+    writer.SetCurrentRange(range.start, range.end);
+    return writer.Commit();
+}
+
+HdImportResult StreamOtherToHd(const char* path, const char* target, const DetectedHeaders& headers,
+                               bool recognisedWave)
+{
+    SndfileResult result = SndfileResult::NotReadable;
+    const std::unique_ptr<SampleSource> source = OpenSndfileSource(path, result);
+    if (source)
+        return StreamToHd(*source, target, MarkedRange{}) ? HdImportResult::Written : HdImportResult::Failed;
+    if (result == SndfileResult::NotReadable)
+        ShowNotImportable(headers, recognisedWave);
+    return HdImportResult::Failed;
 }
 
 } // namespace
@@ -265,12 +329,53 @@ Project* ImportSample(const char* path)
     FinishImport(project.get(), header.rate);
     if (kind == FileKind::Iff8svx || kind == FileKind::Iff8svxStereo) {
         // The one-shot part ends where the repeated part begins.
-        const std::int64_t oneShot = std::min<std::int64_t>(headers.oneShot, project->length);
-        const std::int64_t end = std::min<std::int64_t>(oneShot + headers.repeat, project->length);
-        project->currentRange.start = headers.repeat == 0 ? 0 : static_cast<std::int32_t>(oneShot);
-        project->currentRange.end = headers.repeat == 0 ? 0 : static_cast<std::int32_t>(end);
+        const MarkedRange loop = IffLoop(headers, project->length);
+        project->currentRange.start = loop.start;
+        project->currentRange.end = loop.end;
     }
     return project.release();
+}
+
+HdImportResult ImportSampleToHd(const char* path, const char* target)
+{
+    std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
+    if (!file)
+        return HdImportResult::Failed;
+    DetectedHeaders headers;
+    FileKind kind = DetectFileKind(*file, path, headers, WaveMessages::Hold);
+    if (!headers.refusal.empty()) {
+        ShowMessage(headers.refusal);
+        return HdImportResult::Failed;
+    }
+    switch (kind) {
+    case FileKind::Unknown:
+        file->Close();
+        return StreamOtherToHd(path, target, headers, false);
+    case FileKind::Wave:
+        if (!NativeWave(headers)) {
+            file->Close();
+            return StreamOtherToHd(path, target, headers, true);
+        }
+        break;
+    default:
+        break;
+    }
+    const FileKind readAs = CompleteHeader(kind, *file, path, headers);
+    const std::optional<Layout> layout = LayoutFor(readAs);
+    // Project files, dumps and whatever else is not plain samples take the
+    // ordinary way.
+    if (!layout)
+        return HdImportResult::NotSample;
+    const SampleHeader& header = headers.sample;
+    SourceFormat format;
+    format.channels = header.channels;
+    format.bits = header.bits <= 8 ? 8 : 16;
+    format.sampleRate = header.rate;
+    format.frames = header.length;
+    FileSampleSource source(std::move(*file), path, format, layout->coding, layout->channels);
+    const bool iff = readAs == FileKind::Iff8svx || readAs == FileKind::Iff8svxStereo;
+    const MarkedRange range = iff ? IffLoop(headers, header.length) : MarkedRange{};
+    return StreamToHd(source, target, range) ? HdImportResult::Written : HdImportResult::Failed;
 }
 
 } // namespace twr

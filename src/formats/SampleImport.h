@@ -19,4 +19,18 @@ struct Project;
 // virtual project loader reads. The global progress bar advances per block.
 [[nodiscard]] Project* ImportSample(const char* path);
 
+// What ImportSampleToHd did.
+enum class HdImportResult {
+    Written,   // the HD project at the target is complete
+    Failed,    // after a message; nothing of the new project is left
+    NotSample, // a project file or a dump: load it with ImportSample instead
+};
+
+// Imports a sample file straight into a new HD project at target (a path
+// ending in ".hdp"), piece by piece, so that the memory it takes does not
+// depend on the file's length. The samples, tracks, bits and rate are the
+// ones ImportSample would give, and so are the messages; an existing project
+// of that name is replaced only when the new one is complete.
+[[nodiscard]] HdImportResult ImportSampleToHd(const char* path, const char* target);
+
 } // namespace twr

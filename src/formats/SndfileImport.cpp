@@ -18,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace twr {
@@ -73,7 +75,7 @@ public:
     explicit TrackAppender(SampleInfo* track) : m_track(track) {}
 
     template <class T>
-    void Append(const T* values, std::size_t count, std::size_t stride)
+    void Append(const std::int16_t* values, std::size_t count, std::size_t stride)
     {
         for (std::size_t i = 0; i < count; ++i) {
             if (!m_block || m_offset >= m_block->size) {
@@ -82,7 +84,8 @@ public:
                 if (!m_block)
                     return;
             }
-            std::memcpy(m_block->data + m_offset, &values[i * stride], sizeof(T));
+            const auto value = static_cast<T>(values[i * stride]);
+            std::memcpy(m_block->data + m_offset, &value, sizeof(T));
             m_offset += static_cast<std::int32_t>(sizeof(T));
         }
     }
@@ -102,31 +105,110 @@ bool GrowTracks(Project* project, std::int32_t newLength)
     return true;
 }
 
+class SndfileSource final : public SampleSource {
+public:
+    SndfileSource(SndfilePtr file, const SF_INFO& info, std::string path, std::int64_t maxSamples)
+        : m_file(std::move(file)),
+          m_path(std::move(path)),
+          m_integer(IsIntegerPcm(info.format)),
+          m_maxSamples(maxSamples)
+    {
+        m_format.channels = info.channels;
+        m_format.bits = IsEightBit(info.format) ? 8 : 16;
+        m_format.sampleRate = info.samplerate;
+        // Sample positions have 32 bits: a longer file keeps its beginning.
+        m_format.frames = std::min<sf_count_t>(info.frames, INT32_MAX);
+    }
+
+    std::int64_t Read(std::span<std::int16_t> out) override
+    {
+        const auto channels = static_cast<std::size_t>(m_format.channels);
+        const sf_count_t frames =
+            std::min<sf_count_t>(static_cast<sf_count_t>(out.size() / channels), m_format.frames - m_done);
+        if (frames <= 0)
+            return 0;
+        const std::size_t values = static_cast<std::size_t>(frames) * channels;
+        if (m_integer)
+            m_ints.resize(values);
+        else
+            m_floats.resize(values);
+        const sf_count_t got = m_integer ? sf_readf_int(m_file.get(), m_ints.data(), frames)
+                                         : sf_readf_float(m_file.get(), m_floats.data(), frames);
+        if (got <= 0)
+            return 0;
+        const std::int64_t newTotal = m_done + got;
+        if (newTotal > INT32_MAX || newTotal * m_format.channels > m_maxSamples) {
+            ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", m_path.c_str(),
+                         static_cast<long>(newTotal * m_format.channels), static_cast<long>(m_maxSamples));
+            return -1;
+        }
+        const std::size_t count = static_cast<std::size_t>(got) * channels;
+        if (m_format.bits == 8)
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = static_cast<std::int16_t>(m_ints[i] >> 24);
+        else if (m_integer)
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = RoundTo16(m_ints[i]);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = FloatTo16(m_floats[i]);
+        m_done = newTotal;
+        return got;
+    }
+
+private:
+    SndfilePtr m_file;
+    std::string m_path;
+    bool m_integer;
+    std::int64_t m_maxSamples;
+    std::int64_t m_done = 0;
+    std::vector<std::int32_t> m_ints;
+    std::vector<float> m_floats;
+};
+
 } // namespace
 
-SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Project** result)
+std::unique_ptr<SampleSource> OpenSndfileSource(const char* path, SndfileResult& result)
 {
-    *result = nullptr;
+    result = SndfileResult::NotReadable;
     SF_INFO info{};
     // The descriptor of a regular file only: libsndfile would wait on a pipe.
     const int fd = OpenRegularForReading(path);
     if (fd < 0)
-        return SndfileResult::NotReadable;
+        return nullptr;
     SndfilePtr file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
     // A file without a single frame is no sample file to import.
     if (!file || info.frames == 0)
-        return SndfileResult::NotReadable;
+        return nullptr;
     if (info.channels < 1 || info.channels > kMaxTracks || info.samplerate <= 0) {
         ShowMessage("Modus nicht implementiert");
-        return SndfileResult::Failed;
+        result = SndfileResult::Failed;
+        return nullptr;
     }
-    const bool eightBit = IsEightBit(info.format);
-    const bool integer = IsIntegerPcm(info.format);
+    // Compressed formats can announce (and decode into) far more samples than
+    // any real recording of the file's size; such a file is damaged.
+    std::error_code sizeError;
+    const auto fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, sizeError));
+    const std::int64_t maxSamples = (sizeError ? 0 : fileSize) * kMaxSamplesPerByte + (1 << 16);
+    if (info.frames > INT32_MAX)
+        ShowSampleFileTooLong(path, info.frames);
+    result = SndfileResult::Imported;
+    return std::make_unique<SndfileSource>(std::move(file), info, path, maxSamples);
+}
+
+SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Project** result)
+{
+    *result = nullptr;
+    SndfileResult opened = SndfileResult::NotReadable;
+    const std::unique_ptr<SampleSource> source = OpenSndfileSource(path, opened);
+    if (!source)
+        return opened;
+    const SourceFormat& format = source->Format();
     ProjectParams params = base;
     params.length = 0;
-    params.bits = eightBit ? 8 : 16;
-    params.trackCount = info.channels;
-    params.sampleRate = info.samplerate;
+    params.bits = format.bits;
+    params.trackCount = format.channels;
+    params.sampleRate = format.sampleRate;
     params.kind = ProjectKind::Physical;
     ProjectPtr project(CreateProject(params));
     if (!project)
@@ -136,50 +218,25 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
         appenders.emplace_back(track);
 
-    const auto channels = static_cast<std::size_t>(info.channels);
+    const auto channels = static_cast<std::size_t>(format.channels);
     // Pieces of at most kFramesPerRead frames; short files need less.
-    const sf_count_t piece = std::clamp<sf_count_t>(info.frames, 1024, kFramesPerRead);
-    std::vector<std::int32_t> ints(integer ? static_cast<std::size_t>(piece) * channels : 0);
-    std::vector<float> floats(integer ? 0 : static_cast<std::size_t>(piece) * channels);
-    std::vector<std::int16_t> words(static_cast<std::size_t>(piece) * channels);
-    std::vector<std::int8_t> bytes(eightBit ? words.size() : 0);
-    const std::int32_t expected = static_cast<std::int32_t>(std::clamp<sf_count_t>(info.frames, 1, INT32_MAX));
-    // Compressed formats can announce (and decode into) far more samples than
-    // any real recording of the file's size; such a file is damaged.
-    std::error_code sizeError;
-    const auto fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, sizeError));
-    const std::int64_t maxSamples = (sizeError ? 0 : fileSize) * kMaxSamplesPerByte + (1 << 16);
+    const sf_count_t piece = std::clamp<sf_count_t>(format.frames, 1024, kFramesPerRead);
+    std::vector<std::int16_t> values(static_cast<std::size_t>(piece) * channels);
+    const auto expected = static_cast<std::int32_t>(std::clamp<std::int64_t>(format.frames, 1, INT32_MAX));
     StartGlobalProgress(0, expected);
     for (;;) {
-        const sf_count_t got =
-            integer ? sf_readf_int(file.get(), ints.data(), piece) : sf_readf_float(file.get(), floats.data(), piece);
-        if (got <= 0)
-            break;
-        const std::int64_t newLength = static_cast<std::int64_t>(project->length) + got;
-        const bool tooLong = newLength > INT32_MAX || newLength * info.channels > maxSamples;
-        if (tooLong || !GrowTracks(project.get(), static_cast<std::int32_t>(newLength))) {
+        const std::int64_t got = source->Read(values);
+        if (got < 0 || (got > 0 && !GrowTracks(project.get(), project->length + static_cast<std::int32_t>(got)))) {
             EndProgress();
-            if (tooLong)
-                ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", path,
-                             static_cast<long>(newLength * info.channels), static_cast<long>(maxSamples));
             return SndfileResult::Failed;
         }
-        const std::size_t values = static_cast<std::size_t>(got) * channels;
+        if (got == 0)
+            break;
         for (std::size_t c = 0; c < channels; ++c) {
-            if (eightBit) {
-                for (std::size_t i = c; i < values; i += channels)
-                    bytes[i] = static_cast<std::int8_t>(ints[i] >> 24);
-                appenders[c].Append(bytes.data() + c, static_cast<std::size_t>(got), channels);
-            }
-            else {
-                if (integer)
-                    for (std::size_t i = c; i < values; i += channels)
-                        words[i] = RoundTo16(ints[i]);
-                else
-                    for (std::size_t i = c; i < values; i += channels)
-                        words[i] = FloatTo16(floats[i]);
-                appenders[c].Append(words.data() + c, static_cast<std::size_t>(got), channels);
-            }
+            if (format.bits == 8)
+                appenders[c].Append<std::int8_t>(values.data() + c, static_cast<std::size_t>(got), channels);
+            else
+                appenders[c].Append<std::int16_t>(values.data() + c, static_cast<std::size_t>(got), channels);
         }
         SetGlobalProgress(project->length);
     }

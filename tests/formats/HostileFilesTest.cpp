@@ -4,14 +4,18 @@
 #include "formats/FileKind.h"
 #include "formats/ProjectFile.h"
 #include "formats/SampleImport.h"
+#include "formats/SndfileImport.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <thread>
 
 using namespace twr;
@@ -168,6 +172,37 @@ TEST_F(HostileFilesTest, LongWaveFilesAreMeasuredInFull)
         std::filesystem::remove(path);
     }
     EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
+// A Wave64 file (read through libsndfile) of more frames than 32-bit sample
+// positions count says so and delivers its beginning, as a long WAV does.
+TEST_F(HostileFilesTest, WaveSixtyFourBeyondThirtyTwoBitPositionsKeepsItsBeginning)
+{
+    const auto guid = [](const char* tag, std::initializer_list<std::uint8_t> rest) {
+        Bytes b;
+        b.Tag(tag);
+        for (std::uint8_t v : rest)
+            b.U8(v);
+        return b;
+    };
+    const std::initializer_list<std::uint8_t> riffTail{0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6,
+                                                       0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+    const std::initializer_list<std::uint8_t> waveTail{0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1,
+                                                       0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+    const std::int64_t frames = (std::int64_t{1} << 31) + 1000; // 8-bit mono: one byte each
+    Bytes b;
+    b.Append(guid("riff", riffTail).Data()).I32(0).I32(0).Append(guid("wave", waveTail).Data());
+    b.Append(guid("fmt ", waveTail).Data()).I32(24 + 16).I32(0);
+    b.I16(1).I16(1).I32(44100).I32(44100).I16(1).I16(8);
+    b.Append(guid("data", waveTail).Data()).I32((24 + frames) & 0xFFFFFFFF).I32((24 + frames) >> 32);
+    const std::string path = WriteFile("long.w64", b);
+    std::filesystem::resize_file(path, b.Size() + static_cast<std::uint64_t>(frames));
+    SndfileResult result = SndfileResult::NotReadable;
+    const std::unique_ptr<SampleSource> source = OpenSndfileSource(path.c_str(), result);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Format().frames, INT32_MAX);
+    EXPECT_THAT(Messages(), ElementsAre(HasSubstr("Sample file too long")));
+    std::filesystem::remove(path);
 }
 
 } // namespace

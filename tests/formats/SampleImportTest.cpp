@@ -1,6 +1,12 @@
 #include "FormatFixtures.h"
 
+#include "formats/HdProjectFile.h"
 #include "formats/SampleImport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 using namespace twr;
 
@@ -232,6 +238,112 @@ TEST_F(SampleImportTest, HdProjectFileGivesItsRangesAndSettingsButReadsNoSamples
     EXPECT_EQ(p->tempo, 100.0f);
     EXPECT_EQ(ReadTrack(GetTrack(p.get(), 0)), Samples(500, 3)) << "the samples stay in the block file";
     EXPECT_THAT(Messages(), IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using fmttest::Bytes;
+using fmttest::Wave;
+using fmttest::Words;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using twrtest::Samples;
+
+// Importing straight into an HD project streams the file; what it writes must
+// be what importing into memory and saving as an HD project writes.
+class StreamedHdImportTest : public fmttest::FormatTest {
+protected:
+    std::string Directory(const std::string& name)
+    {
+        const std::string path = TempPath() + "/" + name;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    static std::map<std::string, std::string> FilesIn(const std::string& directory)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    }
+};
+
+TEST_F(StreamedHdImportTest, WritesWhatAnImportSavedAsHdWrites)
+{
+    Samples stereo;
+    for (int i = 0; i < 2 * 1000; ++i)
+        stereo.push_back((i * 7919) % 65536 - 32768);
+    std::vector<std::uint8_t> unsignedBytes;
+    for (int i = 0; i < 300; ++i)
+        unsignedBytes.push_back(static_cast<std::uint8_t>(i * 37));
+    Bytes floats;
+    for (int i = 0; i < 3 * 400; ++i)
+        floats.F32(static_cast<float>((i % 200) - 100) / 90.0f); // some beyond full scale
+    Bytes maes;
+    maes.Tag("MAES").Zeros(9).U8(2).Zeros(2).I32(260).Zeros(4);
+    for (int i = 0; i < 520; ++i)
+        maes.U8(static_cast<std::uint8_t>(i * 11));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"stereo16.wav", Wave(1, 2, 44100, 16, Words(stereo))},
+        {"mono8.wav", Wave(1, 1, 11025, 8, unsignedBytes)},
+        {"loop.8svx", fmttest::Svx(500, 300, std::vector<std::uint8_t>(1400, 0x35), 6)},
+        {"pairs.mae", maes},
+        {"float3.wav", Wave(3, 3, 48000, 32, floats.Data())}, // through libsndfile
+    };
+    for (const Case& c : cases) {
+        const std::string in = WriteFile(c.name, c.bytes);
+        const std::string saved = Directory(std::string("saved-") + c.name);
+        const std::string streamed = Directory(std::string("streamed-") + c.name);
+        {
+            ProjectPtr p(ImportSample(in.c_str()));
+            ASSERT_TRUE(p) << c.name;
+            ASSERT_TRUE(WriteHdProjectFile(p.get(), (saved + "/X.hdp").c_str())) << c.name;
+        }
+        ASSERT_EQ(ImportSampleToHd(in.c_str(), (streamed + "/X.hdp").c_str()), HdImportResult::Written) << c.name;
+        const auto want = FilesIn(saved);
+        const auto got = FilesIn(streamed);
+        ASSERT_EQ(got.size(), want.size()) << c.name;
+        for (const auto& [file, bytes] : want)
+            EXPECT_TRUE(got.count(file) && got.at(file) == bytes) << c.name << ": " << file;
+    }
+    EXPECT_THAT(Messages(), IsEmpty());
+}
+
+TEST_F(StreamedHdImportTest, RefusalsWriteNothingAndProjectFilesTakeTheOrdinaryWay)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        HdImportResult result;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"junk.wav", Bytes().Tag("junk").Zeros(100), HdImportResult::Failed, {"Not a Wave File!"}},
+        {"nine.wav",
+         Wave(1, 9, 8000, 16, std::vector<std::uint8_t>(36, 1)),
+         HdImportResult::Failed,
+         {"Modus nicht implementiert"}},
+        {"song.vip", Bytes().Tag("VORN").Tag("PLAY").I32(1), HdImportResult::NotSample, {}},
+        {"old.smp", Bytes().Tag("VORN").Tag("SAMP").Zeros(30), HdImportResult::NotSample, {}},
+    };
+    for (const Case& c : cases) {
+        ClearMessages();
+        const std::string in = WriteFile(c.name, c.bytes);
+        const std::string out = Directory(std::string("out-") + c.name);
+        EXPECT_EQ(ImportSampleToHd(in.c_str(), (out + "/X.hdp").c_str()), c.result) << c.name;
+        EXPECT_EQ(Messages(), c.messages) << c.name;
+        EXPECT_THAT(FilesIn(out), IsEmpty()) << c.name;
+        EXPECT_EQ(ProjectsOnLists(), 0);
+    }
 }
 
 } // namespace

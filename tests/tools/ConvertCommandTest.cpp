@@ -1,5 +1,7 @@
 #include "FileCommandFixture.h"
 
+#include <fstream>
+
 namespace {
 
 using filetest::FileCommandTest;
@@ -102,6 +104,82 @@ TEST_F(ConvertSafetyTest, NoClobberKeepsAnExistingFileOfAnotherProject)
     EXPECT_EQ(Run({"convert", "--no-clobber", Path("new.rap"), Path("new.rap")}).exitCode, 0) << "its own file";
     EXPECT_EQ(Run({"convert", wav, other}).exitCode, 0) << "replaced when not asked to keep it";
     EXPECT_NE(tooltest::ReadWholeFile(other), "not this project");
+}
+
+} // namespace
+
+namespace {
+
+using filetest::FileCommandTest;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kStreamingLimitKiB = 512 * 1024; // the sanitizer's shadow memory comes on top
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kStreamingLimitKiB = 512 * 1024;
+#else
+constexpr long kStreamingLimitKiB = 64 * 1024;
+#endif
+#else
+constexpr long kStreamingLimitKiB = 64 * 1024;
+#endif
+
+// An RF64 take of more than 2 GiB of samples becomes an HD project in full,
+// through a fixed amount of memory. The input is sparse (only its header and
+// its last frame are written), so the test spends its time writing the
+// project's 2 GiB, not the input's.
+class ConvertStreamingTest : public FileCommandTest {};
+
+TEST_F(ConvertStreamingTest, LongTakesConvertToHdInFullThroughLittleMemory)
+{
+    const std::int64_t frames = (std::int64_t{1} << 29) + 1000; // 16-bit stereo: 2 GiB + 4000 bytes
+    const std::int64_t dataBytes = frames * 4;
+    std::string header = "RF64";
+    auto u32 = [&](std::uint64_t v) {
+        for (int i = 0; i < 4; ++i)
+            header.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto u64 = [&](std::uint64_t v) {
+        u32(v & 0xFFFFFFFFu);
+        u32(v >> 32);
+    };
+    u32(0xFFFFFFFFu);
+    header += "WAVEds64";
+    u32(28);
+    u64(static_cast<std::uint64_t>(4 + 36 + 24 + 8 + dataBytes));
+    u64(static_cast<std::uint64_t>(dataBytes));
+    u64(static_cast<std::uint64_t>(frames));
+    u32(0);
+    header += "fmt ";
+    u32(16);
+    for (std::uint32_t v : {1u, 2u})
+        header.append({static_cast<char>(v), 0});
+    u32(44100);
+    u32(44100 * 4);
+    header.append({4, 0, 16, 0});
+    header += "data";
+    u32(0xFFFFFFFFu);
+    const std::string in = Write("take.wav", header);
+    std::filesystem::resize_file(in, header.size() + static_cast<std::uintmax_t>(dataBytes - 4));
+    {
+        std::ofstream last(in, std::ios::binary | std::ios::app);
+        last.write("\x34\x12\xCC\xED", 4); // 0x1234 left, -0x1234 right
+    }
+
+    const tooltest::ToolResult converted = Run({"convert", in, Path("take.hdp")});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(converted.err, "");
+    EXPECT_LT(converted.peakResidentKiB, kStreamingLimitKiB) << "memory must not grow with the length";
+    EXPECT_EQ(std::filesystem::file_size(Path("take.S0°")), static_cast<std::uintmax_t>(frames * 2));
+
+    const tooltest::ToolResult info = Run({"info", Path("take.hdp")});
+    EXPECT_THAT(info.out, testing::HasSubstr("\"length\": " + std::to_string(frames)));
+    const std::string lastFrame = std::to_string(frames - 1);
+    const tooltest::ToolResult right =
+        Run({"samples", Path("take.hdp"), "--track", "1", "--start", lastFrame, "--count", "1"});
+    EXPECT_THAT(right.out, testing::HasSubstr("-4660")) << right.out;
+    for (const char* name : {"take.hdp", "take.S0°", "take.S1°", "take.H0°", "take.H1°"})
+        std::filesystem::remove(Path(name));
 }
 
 } // namespace

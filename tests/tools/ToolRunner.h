@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +31,10 @@ extern char** environ;
 namespace tooltest {
 
 struct ToolResult {
-    int exitCode = -1; // the exit status; 128 + signal number when the tool was killed; -1 when it did not start
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int exitCode = -1;        // the exit status; 128 + signal number when the tool was killed; -1 when it did not start
+    std::string out;          // standard output
+    std::string err;          // standard error
+    long peakResidentKiB = 0; // the child's largest resident set
 };
 
 // An environment change for the child: a value, or nullopt to remove the variable.
@@ -138,8 +140,10 @@ inline ToolResult RunProgram(const std::string& program, const std::vector<std::
         return result;
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.peakResidentKiB = usage.ru_maxrss;
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

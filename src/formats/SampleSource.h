@@ -1,0 +1,62 @@
+#pragma once
+
+#include "formats/FileAccess.h"
+#include "formats/TrackFill.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace twr {
+
+// Tells that a file holds more frames than 32-bit sample positions count, so
+// that only the first ones are read.
+void ShowSampleFileTooLong(const char* path, std::int64_t frames);
+
+// The shape of the samples a source delivers.
+struct SourceFormat {
+    std::int32_t channels = 1;
+    std::int32_t bits = 16;          // 8 or 16: the width of the project's tracks
+    std::int32_t sampleRate = 22050; // Hz
+    std::int64_t frames = 0;         // as announced; a source may end earlier
+};
+
+// The samples of a sample file, delivered piece by piece so that a file of
+// any length passes through a fixed amount of memory: frame-interleaved, as
+// the values of the project's tracks (-128..127 for 8-bit tracks).
+class SampleSource {
+public:
+    virtual ~SampleSource() = default;
+    SampleSource(const SampleSource&) = delete;
+    SampleSource& operator=(const SampleSource&) = delete;
+    const SourceFormat& Format() const { return m_format; }
+    // Fills out with whole frames (out.size() / channels at most); returns
+    // the frames delivered, 0 at the end, -1 after a message.
+    virtual std::int64_t Read(std::span<std::int16_t> out) = 0;
+
+protected:
+    SampleSource() = default;
+    SourceFormat m_format;
+};
+
+// The samples of a file the built-in readers take, from the file's current
+// position: format.frames frames in the given coding and layout (for the
+// sequential layout each track's samples follow the previous track's).
+class FileSampleSource final : public SampleSource {
+public:
+    FileSampleSource(FileAccess file, std::string path, const SourceFormat& format, SampleCoding coding,
+                     ChannelLayout layout);
+    std::int64_t Read(std::span<std::int16_t> out) override;
+
+private:
+    FileAccess m_file;
+    std::string m_path;
+    SampleCoding m_coding;
+    ChannelLayout m_layout;
+    std::int64_t m_start; // file position of the first sample
+    std::int64_t m_done = 0;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+} // namespace twr
