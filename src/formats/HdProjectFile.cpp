@@ -188,6 +188,10 @@ public:
         return true;
     }
 
+    // Registers a file that the commit removes (with the old files kept
+    // until the header is in place, so a failure brings it back).
+    void StageRemoval(const std::string& target) { m_removals.push_back(target); }
+
     bool WriteHeader(Project* project)
     {
         m_targets.push_back(m_path);
@@ -207,6 +211,17 @@ public:
     bool Commit()
     {
         std::vector<std::string> moved;
+        for (const std::string& target : m_removals) {
+            const bool ok = Step(HdSaveStep::KeepOld) &&
+                            (::link(target.c_str(), OldName(target).c_str()) == 0 || Fail()) &&
+                            Step(HdSaveStep::Replace) && (::unlink(target.c_str()) == 0 || Fail());
+            if (!ok) {
+                std::remove(OldName(target).c_str());
+                RollBack(moved);
+                return false;
+            }
+            moved.push_back(target);
+        }
         for (const std::string& target : m_targets) {
             const bool hadOld = Exists(target);
             const bool ok = Step(HdSaveStep::KeepOld) &&
@@ -221,8 +236,11 @@ public:
             moved.push_back(target);
         }
         SyncDirectory(DirName(m_path));
+        for (const std::string& target : m_removals)
+            std::remove(OldName(target).c_str());
         for (const std::string& target : m_targets)
             std::remove(OldName(target).c_str());
+        m_removals.clear();
         m_targets.clear();
         SyncDirectory(DirName(m_path));
         return true;
@@ -259,6 +277,7 @@ private:
 
     std::string m_path;
     std::vector<std::string> m_targets;
+    std::vector<std::string> m_removals;
     std::string m_reason;
 };
 
@@ -283,6 +302,30 @@ bool WriteBlockFilesFor(HdSave& save, Project* project, const std::string& direc
         ++t;
     }
     return true;
+}
+
+// The block files of tracks beyond trackCount that a project of this name
+// left (a project that had more tracks, or one whose track was removed) go
+// with the commit: a later project with more tracks must not find them.
+// A file still open as a track's own (one that could not be renamed after
+// its index) stays.
+void StageStaleTrackFiles(HdSave& save, const std::string& directory, const std::string& name, std::int32_t trackCount,
+                          Project* project)
+{
+    const auto inUse = [project](const std::string& file) {
+        if (project)
+            for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+                for (const SampleInfo* level = track; level; level = level->graphic)
+                    if (level->blockFile && SameFile(file, level->blockFile->name))
+                        return true;
+        return false;
+    };
+    for (std::int32_t t = trackCount; t < kMaxTracks; ++t) {
+        for (const std::string& file :
+             {SampleFileName(directory.c_str(), name.c_str(), t), GraphicFileName(directory.c_str(), name.c_str(), t)})
+            if (Exists(file) && !inUse(file))
+                save.StageRemoval(file);
+    }
 }
 
 // Fills a level kept in memory from its file; false when the file cannot be
@@ -437,6 +480,7 @@ bool WriteHdProjectFile(Project* project, const char* path)
     HdSave save(path);
     if (!WriteBlockFilesFor(save, project, directory, name) || !save.WriteHeader(project))
         return false;
+    StageStaleTrackFiles(save, directory, name, project->trackCount, project);
     return save.Commit();
 }
 
@@ -660,6 +704,7 @@ bool HdProjectWriter::Commit()
     shape->currentRange.end = s.rangeEnd;
     const bool written = s.save.WriteHeader(shape.get());
     shape.reset();
+    StageStaleTrackFiles(s.save, s.directory, s.name, s.channels, nullptr);
     if (!written || !s.save.Commit()) {
         s.failed = true;
         return false;

@@ -29,15 +29,18 @@ namespace twrtest {
 
 // Runs `drive` on the first modal dialog that opens while `action` runs
 // (action returns once the dialog has closed). Returns whether a dialog
-// appeared; one that `drive` leaves open is rejected so nothing hangs.
+// appeared; one that `drive` leaves open is rejected so nothing hangs. A
+// dialog that was open already (the one whose button the action presses,
+// while the action still works before opening its own) is not taken.
 inline bool WithModal(const std::function<void(QWidget*)>& drive, const std::function<void()>& action)
 {
     bool seen = false;
+    const QPointer<QWidget> openBefore(QApplication::activeModalWidget());
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || modal == openBefore)
             return;
         poll.stop();
         seen = true;
