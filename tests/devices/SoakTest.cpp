@@ -6,32 +6,18 @@
 // device to use instead of the virtual one (for example "pulse" on the null
 // sink). Each prints its figures.
 #include "DeviceFixture.h"
+#include "SoakSupport.h"
 
 #include "devices/RecordingEngine.h"
 
 #include <cstdio>
-#include <fstream>
 
 using namespace twr;
+using twrtest::EnvNumber;
+using twrtest::ResidentKiB;
 
 namespace devicetest {
 namespace {
-
-double EnvNumber(const char* name, double fallback)
-{
-    const char* text = std::getenv(name);
-    return text ? std::atof(text) : fallback;
-}
-
-// Resident memory in KiB.
-long ResidentKiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * 4;
-}
 
 class SoakTest : public DeviceTest {
 protected:
@@ -107,19 +93,8 @@ TEST_F(SoakTest, DISABLED_LongHardDiskRecordingStoresEverySampleWithFlatMemory)
                 static_cast<long long>(overruns), before, after);
     EXPECT_EQ(overruns, 0);
     EXPECT_LT(after - before, 4096);
-    if (!std::getenv("TWR_SOAK_DEVICE")) {
-        // The virtual input's samples, compared in pieces.
-        for (int c = 0; c < 2; ++c) {
-            SampleInfo* track = GetTrack(project.get(), c);
-            for (SampleIndex at = 0; at < recorder.RecordedFrames(); at += 1 << 20) {
-                const std::int32_t n = std::min<std::int32_t>(1 << 20, recorder.RecordedFrames() - at);
-                const Samples got = twrtest::ReadTrack(track, at, n);
-                for (std::int32_t i = 0; i < n; ++i)
-                    ASSERT_EQ(got[static_cast<std::size_t>(i)], VirtualInputValue(tone, at + i, c, 44100))
-                        << "channel " << c << " frame " << at + i;
-            }
-        }
-    }
+    if (!std::getenv("TWR_SOAK_DEVICE"))
+        twrtest::ExpectVirtualTone(project.get(), recorder.RecordedFrames());
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 

@@ -171,60 +171,39 @@ TEST_F(HdProjectSafetyTest, EditingAnOpenedProjectWritesItsSampleFile)
 }
 
 // A save to an existing project that fails at any step leaves the old
-// project whole, and no file behind.
+// project whole, and no file behind. A project of fewer tracks takes the
+// old tracks' files away with its commit.
 TEST_F(HdProjectSafetyTest, SaveFailingAtAnyStepKeepsTheOldProject)
 {
-    SaveTake(twrtest::Pattern(2000, 16, 1));
-    const auto before = Snapshot(Directory());
     static int failAt;
     static int steps;
-    for (failAt = 0;; ++failAt) {
-        steps = 0;
-        gHdSaveStepHook = [](HdSaveStep) { return steps++ != failAt; };
-        ProjectPtr p =
-            MakeFilledProject({.storage = kStorageRam, .tracks = 2, .name = "N.RAP"}, twrtest::Pattern(2500, 16, 2));
-        ClearMessages();
-        const bool saved = WriteHdProjectFile(p.get(), HeaderPath().c_str());
-        gHdSaveStepHook = nullptr;
-        if (saved) {
-            EXPECT_GT(failAt, 5);
-            break;
+    for (const std::int32_t tracks : {2, 1}) {
+        SaveTake(twrtest::Pattern(2000, 16, 1));
+        const auto before = Snapshot(Directory());
+        ASSERT_TRUE(before.count(BaseName(SampleFile(1))) && before.count(BaseName(GraphicFile(1))));
+        for (failAt = 0;; ++failAt) {
+            steps = 0;
+            gHdSaveStepHook = [](HdSaveStep) { return steps++ != failAt; };
+            ProjectPtr p = MakeFilledProject({.storage = kStorageRam, .tracks = tracks, .name = "N.RAP"},
+                                             twrtest::Pattern(2500, 16, 2));
+            BuildProjectGraphic(p.get(), 0, p->length);
+            ClearMessages();
+            const bool saved = WriteHdProjectFile(p.get(), HeaderPath().c_str());
+            gHdSaveStepHook = nullptr;
+            if (saved) {
+                EXPECT_GT(failAt, 5);
+                break;
+            }
+            EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Project not saved"))) << failAt;
+            EXPECT_EQ(Snapshot(Directory()), before) << tracks << " tracks, failing at step " << failAt;
         }
-        EXPECT_THAT(Messages(), ElementsAre(testing::StartsWith("Project not saved"))) << failAt;
-        EXPECT_EQ(Snapshot(Directory()), before) << "failing at step " << failAt;
+        const auto after = Snapshot(Directory());
+        EXPECT_EQ(after.size(), 1u + 2u * static_cast<std::size_t>(tracks)) << "header, samples and graphic files";
+        ProjectPtr loaded(LoadHdProjectFile(HeaderPath().c_str()));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->trackCount, tracks);
+        EXPECT_EQ(ReadTrack(GetTrack(loaded.get(), tracks - 1)), twrtest::Pattern(2500, 16, 2));
     }
-    EXPECT_EQ(LoadTake()[1], twrtest::Pattern(2500, 16, 2));
-}
-
-// A project of fewer tracks saved over one of more takes the old tracks'
-// files away with its commit; failing at any step keeps all of them.
-TEST_F(HdProjectSafetyTest, SavingFewerTracksRemovesTheOldTracksFilesWithTheCommit)
-{
-    SaveTake(twrtest::Pattern(2000, 16, 1));
-    const auto before = Snapshot(Directory());
-    ASSERT_TRUE(before.count(BaseName(SampleFile(1))) && before.count(BaseName(GraphicFile(1))));
-    static int failAt;
-    static int steps;
-    for (failAt = 0;; ++failAt) {
-        steps = 0;
-        gHdSaveStepHook = [](HdSaveStep) { return steps++ != failAt; };
-        ProjectPtr p =
-            MakeFilledProject({.storage = kStorageRam, .tracks = 1, .name = "N.RAP"}, twrtest::Pattern(2500, 16, 2));
-        BuildProjectGraphic(p.get(), 0, p->length);
-        ClearMessages();
-        const bool saved = WriteHdProjectFile(p.get(), HeaderPath().c_str());
-        gHdSaveStepHook = nullptr;
-        if (saved)
-            break;
-        EXPECT_EQ(Snapshot(Directory()), before) << "failing at step " << failAt;
-    }
-    const auto after = Snapshot(Directory());
-    EXPECT_FALSE(after.count(BaseName(SampleFile(1))));
-    EXPECT_FALSE(after.count(BaseName(GraphicFile(1))));
-    EXPECT_EQ(after.size(), 3u) << "header, samples and graphic of the one track";
-    ProjectPtr loaded(LoadHdProjectFile(HeaderPath().c_str()));
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->trackCount, 1);
 }
 
 // Killed at any step of the commit, the next load sees the old project or

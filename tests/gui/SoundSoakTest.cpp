@@ -7,6 +7,7 @@
 // virtual clock (default 1 = real time), TWR_SOAK_DEVICE the name of a real
 // device to use instead of the virtual one (for example "pulse" on the null
 // sink). Each prints its figures.
+#include "SoakSupport.h"
 #include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
@@ -22,29 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace twr;
 
 namespace twrtest {
 namespace {
-
-double EnvNumber(const char* name, double fallback)
-{
-    const char* text = std::getenv(name);
-    return text ? std::atof(text) : fallback;
-}
-
-// Resident memory in KiB.
-long ResidentKiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * 4;
-}
 
 class SoundSoakTest : public SoundTest {
 protected:
@@ -148,20 +132,8 @@ TEST_F(SoundSoakTest, DISABLED_LongHardDiskTakeWhileTheMetersMoveStoresEverySamp
     EXPECT_GE(take->length, frames);
     EXPECT_EQ(overruns, 0);
     EXPECT_LT(after - before, 4096);
-    if (device.empty()) {
-        // The virtual input's samples, compared in pieces.
-        const VirtualInputSource tone{};
-        for (int c = 0; c < 2; ++c) {
-            SampleInfo* track = GetTrack(take, c);
-            for (SampleIndex at = 0; at < take->length; at += 1 << 20) {
-                const std::int32_t n = std::min<std::int32_t>(1 << 20, take->length - at);
-                const Samples got = ReadTrack(track, at, n);
-                for (std::int32_t i = 0; i < n; ++i)
-                    ASSERT_EQ(got[static_cast<std::size_t>(i)], VirtualInputValue(tone, at + i, c, 44100))
-                        << "channel " << c << " frame " << at + i;
-            }
-        }
-    }
+    if (device.empty())
+        ExpectVirtualTone(take, take->length);
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
