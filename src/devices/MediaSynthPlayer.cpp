@@ -226,6 +226,8 @@ void MediaSynthPlayer::Feed() noexcept
         if (m_device->Queue(&header) != WaveResult::Ok)
             return;
     }
+    if (m_device->Start() != WaveResult::Ok)
+        return;
     while (!m_quit.load()) {
         m_signal.Wait(std::chrono::milliseconds(20));
         while (WaveHeader* header = m_device->TakeDone()) {

@@ -236,6 +236,15 @@ bool PlaybackEngine::Start(Project* project, PlayMode mode)
         if (!m_stopRequest)
             WriteBlock();
     }
+    // The device may wait for more sound than the first blocks hold.
+    if (m_outstanding > 0 && m_device->Start() != WaveResult::Ok) {
+        ShowMessage("Failed to write block to device");
+        m_device->Reset();
+        while (m_device->TakeDone()) {
+        }
+        m_outstanding = 0;
+        m_stopRequest = true;
+    }
     m_playing = m_outstanding > 0;
     if (!m_playing)
         m_runState = RunState::Idle;

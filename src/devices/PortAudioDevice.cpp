@@ -93,8 +93,8 @@ bool StreamParameters(WaveDirection direction, std::int32_t device, const WaveFo
     parameters.sampleFormat = format.bits == 8 ? paUInt8 : paInt16;
     // An editor plays and records whole takes, where a dropout costs far
     // more than latency: at least kMinimumLatency of sound stays buffered in
-    // the device, which rides out a busy machine (the play cursor follows the
-    // blocks the device hands back, so it keeps in step).
+    // the device, which rides out a busy machine. The play cursor moves in
+    // whole blocks of about that length anyway.
     const double latency =
         direction == WaveDirection::Output ? info->defaultHighOutputLatency : info->defaultHighInputLatency;
     parameters.suggestedLatency = std::max(latency, kMinimumLatency);
@@ -137,6 +137,12 @@ public:
             return Failure(error);
         }
         Pa_SetStreamFinishedCallback(m_stream, &PortAudioDevice::Finished);
+        if (output) {
+            // The stream asks for its whole buffer at once when it starts.
+            const PaStreamInfo* info = Pa_GetStreamInfo(m_stream);
+            const double latency = info ? info->outputLatency : parameters.suggestedLatency;
+            m_startFrames = static_cast<std::uint64_t>(latency * m_format.sampleRate) + 1;
+        }
         return WaveResult::Ok;
     }
 
@@ -150,7 +156,12 @@ public:
         if (!m_pending.Push(header))
             return WaveResult::QueueFull;
         m_queued.fetch_add(1);
-        if (m_direction == WaveDirection::Output)
+        if (m_direction != WaveDirection::Output)
+            return WaveResult::Ok;
+        // Output starts once the queued sound fills the device's buffer, so
+        // that its first request finds every frame it asks for.
+        m_heldFrames += header->length / static_cast<std::uint32_t>(m_format.BlockAlign());
+        if (m_heldFrames >= m_startFrames || (header->flags & kWaveHeaderLast))
             return Start();
         return WaveResult::Ok;
     }
@@ -166,12 +177,14 @@ public:
     }
     void Stop() override
     {
+        m_heldFrames = 0;
         m_stopping.store(true);
         if (Pa_IsStreamStopped(m_stream) == 0)
             Pa_StopStream(m_stream);
     }
     void Reset() override
     {
+        m_heldFrames = 0;
         m_stopping.store(true);
         if (Pa_IsStreamStopped(m_stream) == 0)
             Pa_AbortStream(m_stream);
@@ -295,6 +308,10 @@ private:
     std::atomic<std::uint32_t> m_rate{0x10000u};
     std::atomic<std::int64_t> m_underruns{0};
     std::atomic<std::int32_t> m_queued{0};
+    // Output frames to queue before the stream starts by itself, and the
+    // frames queued since it was last stopped (the queueing thread's own).
+    std::uint64_t m_startFrames = 0;
+    std::uint64_t m_heldFrames = 0;
     // The callback's own (the user-interface thread's only while the stream is stopped).
     WaveHeader* m_current = nullptr;
     std::uint32_t m_offset = 0;

@@ -78,7 +78,9 @@ public:
     // Queues a block; the device owns it until TakeDone hands it back.
     [[nodiscard]] virtual WaveResult Queue(WaveHeader* header) = 0;
     // Input: starts recording into the queued blocks; Stop pauses it.
-    // Output starts with its first block.
+    // Output starts by itself once the queued blocks fill the device's own
+    // buffer or a block flagged last is queued, and at the latest with Start
+    // (which a player calls after queueing its first blocks).
     [[nodiscard]] virtual WaveResult Start() = 0;
     virtual void Stop() = 0;
     // Returns every queued block as done and stops the device's stream.

@@ -2,9 +2,11 @@
 // the test set-up starts: a real device with its own clock.
 #include "../devices/DeviceFixture.h"
 
+#include "devices/NoticeSignal.h"
 #include "devices/RecordingEngine.h"
 
 #include <algorithm>
+#include <thread>
 
 using namespace twr;
 
@@ -44,6 +46,40 @@ TEST_F(NullSinkTest, PlayOncePlaysEveryBlockAtTheRealRateAndEnds)
     // Six blocks of 4096 frames last 0.56 s at 44100 Hz; a real clock cannot be faster.
     EXPECT_GE(took, std::chrono::milliseconds(400));
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+// A player that queues its first blocks one by one, with a pause between
+// them (a busy machine), must not hear the device run dry in between: the
+// stream waits until the queued sound fills its buffer, or until Start.
+TEST_F(NullSinkTest, AnOutputWaitsForItsFirstBlocksBeforeItStarts)
+{
+    NoticeSignal signal;
+    WaveResult result{};
+    auto device = OpenWaveDevice(WaveDirection::Output, gSettings.playDevice, {2, 44100, 16}, &NoticeSignal::Raise,
+                                 &signal, result);
+    ASSERT_TRUE(device) << WaveErrorText(result);
+    constexpr std::uint32_t kFrames = 1024; // far less than the device's buffer
+    std::vector<std::uint8_t> memory(4 * kFrames * 4);
+    WaveHeader headers[4];
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        headers[i].data = memory.data() + i * kFrames * 4;
+        headers[i].length = kFrames * 4;
+        if (i == 3)
+            headers[i].flags = kWaveHeaderLast;
+        ASSERT_EQ(device->Queue(&headers[i]), WaveResult::Ok);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    ASSERT_EQ(device->Start(), WaveResult::Ok);
+    std::int32_t done = 0;
+    const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (done < 4 && std::chrono::steady_clock::now() < due) {
+        signal.Wait(std::chrono::milliseconds(50));
+        while (device->TakeDone())
+            ++done;
+    }
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(device->Underruns(), 0);
+    device->Reset();
 }
 
 TEST_F(NullSinkTest, RecordingTakesChunksFromTheSinkMonitor)
