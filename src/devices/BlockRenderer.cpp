@@ -67,18 +67,22 @@ void BlockRenderer::FixWindow(PlayWindow window)
     m_position = m_fixedWindow.start;
 }
 
-void BlockRenderer::UpdateWindow()
+bool BlockRenderer::UpdateWindow()
 {
     m_window = m_fixed ? m_fixedWindow : ComputePlayWindow(m_project, m_intoRange);
-    if (m_position < m_window.start || m_position >= m_window.end)
-        m_position = m_window.start;
+    if (m_position >= m_window.start && m_position < m_window.end)
+        return false;
+    const bool moved = m_position != m_window.start;
+    m_position = m_window.start;
+    return moved;
 }
 
 bool BlockRenderer::Fill(std::span<std::int16_t> out, RenderedBlock& block)
 {
     block = {};
     block.frames = m_frames;
-    UpdateWindow();
+    block.jumped = UpdateWindow() && m_started;
+    m_started = true;
     const bool ok = ForwardFill(block);
     if (!ok)
         m_stop = true;
@@ -179,8 +183,9 @@ bool BlockRenderer::ForwardFill(RenderedBlock& block)
         if (m_intoRange) {
             // The lead-in is over: the range itself follows, as a loop.
             m_intoRange = false;
-            UpdateWindow();
+            (void)UpdateWindow();
             m_position = m_window.start;
+            block.jumped = true;
             wanted = space;
             if (wanted == 0)
                 break;
@@ -193,6 +198,7 @@ bool BlockRenderer::ForwardFill(RenderedBlock& block)
             return true;
         }
         m_position = m_window.start;
+        block.jumped = true;
         const std::int32_t len = m_window.end - m_window.start;
         if (len <= 0) {
             // Nothing to loop over: silence, and the playback ends.

@@ -34,6 +34,8 @@ struct RenderedBlock {
     std::int32_t audible = 0; // frames of sound before the silence that ends a play-once run
     SampleIndex end = 0;      // project position at the block's end (the play cursor after it)
     bool last = false;        // no block follows
+    bool jumped = false;      // the position jumped inside the block: a loop came round, a lead-in
+                              // ended, or the window moved away from it
 };
 
 // The track buffers a renderer works in: two channel buffers, the scratch
@@ -79,7 +81,8 @@ private:
     [[nodiscard]] bool ForwardFill(RenderedBlock& block);
     void Silence(std::int32_t at, std::int32_t count);
     void Repeat(std::int32_t from, std::int32_t to, std::int32_t count);
-    void UpdateWindow();
+    // Follows the project's range; true when the position had to move.
+    bool UpdateWindow();
 
     Project* m_project;
     PlayMode m_mode;
@@ -91,6 +94,7 @@ private:
     bool m_fixed = false;
     PlayWindow m_fixedWindow;
     bool m_stop = false;
+    bool m_started = false; // a block was filled
     RenderStorage m_own;
     RenderStorage* m_storage;
     // The storage's buffers.

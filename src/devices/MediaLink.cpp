@@ -60,6 +60,17 @@ MediaId TryOpen(Project* link, std::string& error)
 }
 
 class LinkedMedia final : public PlaybackMediaSync {
+    // The factor the link's medium plays at ("FX"; 1 when not set).
+    static double Factor(const Project* project)
+    {
+        return project->mediaLinkFactor > 0.0 ? project->mediaLinkFactor : 1.0;
+    }
+    // Whether the project's medium plays along with it now.
+    static bool Follows(Project* project)
+    {
+        return (project->mediaLinkFlags & kMediaPlayAlways) && MediaLinkIsOpen(project) && MediaLinkDevice(project);
+    }
+
 public:
     void PlaybackStarted(Project* project, SampleIndex position) override
     {
@@ -69,9 +80,22 @@ public:
         if (!OpenMediaLink(project, ignored))
             return;
         MediaDevice* device = MediaLinkDevice(project);
-        device->SetRate(project->mediaLinkFactor > 0.0 ? project->mediaLinkFactor : 1.0);
+        device->SetRate(Factor(project));
         SeekMediaLink(project, MediaTimeAt(project, position));
         PlayMediaLink(project);
+    }
+    void PlaybackJumped(Project* project, SampleIndex position) override
+    {
+        if (!Follows(project))
+            return;
+        SeekMediaLink(project, MediaTimeAt(project, position));
+        PlayMediaLink(project);
+    }
+    void PlaybackSpeedChanged(Project* project, double ratio) override
+    {
+        if (!Follows(project))
+            return;
+        MediaLinkDevice(project)->SetRate(Factor(project) * ratio);
     }
     void PlaybackStopped(Project* project) override
     {

@@ -267,6 +267,7 @@ void PlaybackEngine::WriteBlock()
         m_stopRequest = true;
     slot.output = m_current;
     slot.end = block.end;
+    slot.jumped = block.jumped;
     slot.last = m_stopRequest;
     slot.header = {};
     slot.header.data = reinterpret_cast<std::uint8_t*>(buffer.data());
@@ -362,6 +363,10 @@ void PlaybackEngine::OnBlockDone(WaveHeader* header)
     }
     else {
         Notify(m_displayed);
+        // A linked medium follows the loop back.
+        if (slot->jumped && m_mediaSync && m_mediaProject)
+            if (Project* project = FindProjectBySerial(m_mediaProject))
+                m_mediaSync->PlaybackJumped(project, slot->end);
         WriteBlock();
     }
     if (wasPlaying && !m_playing)
@@ -406,6 +411,9 @@ void PlaybackEngine::SetSpeed(std::int32_t rate)
         return;
     const auto factor = static_cast<std::uint32_t>(((std::int64_t{rate} * 256) / m_startRate) * 256);
     m_device->SetPlaybackRate(factor);
+    if (m_mediaSync && m_mediaProject)
+        if (Project* project = FindProjectBySerial(m_mediaProject))
+            m_mediaSync->PlaybackSpeedChanged(project, static_cast<double>(rate) / m_startRate);
 }
 
 void PlaybackEngine::CloseDevice()

@@ -48,6 +48,11 @@ public:
     virtual void PlaybackStarted(Project* project, SampleIndex position) = 0;
     // The last block came back; null when the project is gone by then.
     virtual void PlaybackStopped(Project* project) = 0;
+    // A block came back in which the play position jumped (a loop came
+    // round); position is where the play cursor now stands.
+    virtual void PlaybackJumped(Project* project, SampleIndex position) = 0;
+    // The speed changed while playing: ratio to the rate playback began at.
+    virtual void PlaybackSpeedChanged(Project* project, double ratio) = 0;
 };
 
 // Play state as the Play-Parameter dialog's buttons see it.
@@ -141,6 +146,7 @@ private:
         std::int32_t output = 0; // output buffer queued
         SampleIndex end = 0;     // position at the block's end
         bool last = false;
+        bool jumped = false; // the position jumped inside the block
     };
 
     bool Start(Project* project, PlayMode mode);

@@ -394,6 +394,47 @@ TEST_F(MediaLinkTest, PlaybackPlaysTheLinkAtItsFactorAndClosesALoadNewMedium)
     EXPECT_THAT(backend.log, ::testing::IsEmpty());
 }
 
+// A loop coming round takes the medium back with the project, and a speed
+// change while playing reaches it, on top of its own factor.
+TEST_F(MediaLinkTest, TheMediumFollowsALoopBackAndASpeedChange)
+{
+    SetVirtualDevicePace(20);
+    ProjectPtr project = LinkedProject(WaveFile(), 88200);
+    project->mediaLinkFactor = 2.0;
+    project->sampleRate = 44100;
+    SetRange(project.get(), 44100, 48510); // a loop of 0.1 s from 1 s on
+    PlaybackEngine engine;
+    ASSERT_TRUE(engine.AllocateBuffers(PlaybackEngine::WantedBufferFrames()));
+    ASSERT_TRUE(engine.PlayLoop(project.get()));
+    const std::int64_t blocks = engine.BlocksQueued() + 8;
+    while (engine.BlocksQueued() < blocks)
+        ASSERT_TRUE(engine.WaitForNotices(std::chrono::milliseconds(200)));
+    engine.SetSpeed(22050);
+    engine.Stop();
+    RunToEnd(engine);
+
+    const std::vector<std::string>& log = backend.log;
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "rate 2.000000");
+    EXPECT_EQ(log[1], "seek 1001") << "the loop's start";
+    EXPECT_EQ(log[2], "play");
+    std::vector<std::int64_t> backTo;
+    for (std::size_t i = 3; i < log.size(); ++i)
+        if (log[i].starts_with("seek ")) {
+            backTo.push_back(std::stoll(log[i].substr(5)));
+            EXPECT_EQ(log[i + 1], "play") << "after " << log[i];
+        }
+    ASSERT_GE(backTo.size(), 4u) << "nearly every block holds the turn of a loop of 0.1 s";
+    for (const std::int64_t ms : backTo) {
+        EXPECT_GE(ms, 1001);
+        EXPECT_LE(ms, 1101);
+    }
+    EXPECT_THAT(log, ::testing::Contains("rate 1.000000")) << "half speed on top of the factor 2";
+    EXPECT_EQ(log.back(), "stop");
+    engine.CloseDevice();
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
 TEST_F(MediaLinkTest, ARecordingTakesOverTheProgramWideLink)
 {
     const std::string path = WaveFile();
