@@ -26,12 +26,6 @@ struct Paths {
     bool noClobber = false; // never replace an existing OUT
 };
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error);
-}
-
 int RunConvert(const Paths& paths)
 {
     ToolSession session;
@@ -42,7 +36,8 @@ int RunConvert(const Paths& paths)
         return kExitUsage;
     }
     std::error_code error;
-    if (paths.noClobber && std::filesystem::exists(paths.out, error) && !SameFile(paths.in, paths.out)) {
+    if (paths.noClobber && std::filesystem::exists(paths.out, error) &&
+        !SameFile(paths.in.c_str(), paths.out.c_str())) {
         ShowMessageF("%s exists already and is not replaced (--no-clobber)", paths.out.c_str());
         return kExitFailure;
     }

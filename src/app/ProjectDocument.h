@@ -6,10 +6,8 @@
 class QWidget;
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct ProjectParams;
-}
+} // namespace twr
 
 // The project operations that go with a document's life (new virtual
 // projects, renaming, moving and deleting project files). Documents and

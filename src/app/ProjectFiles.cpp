@@ -25,59 +25,28 @@ using namespace twr;
 
 namespace {
 
-const char* DirectoryOf(ProjectFileKind kind)
-{
-    switch (kind) {
-    case ProjectFileKind::Ram:
-        return gSettings.ramDirectory;
-    case ProjectFileKind::Hd:
-        return gSettings.hdDirectory;
-    case ProjectFileKind::Virtual:
-        return gSettings.vipDirectory;
-    }
-    return "";
-}
+// What the file dialogs of each kind of project use: the directory setting,
+// the title of the open dialog and the extension.
+struct KindFacts {
+    DirectoryKind directory;
+    const char* title;
+    const char* extension;
+};
 
-DirectoryKind DirectoryKindOf(ProjectFileKind kind)
+KindFacts FactsOf(ProjectFileKind kind)
 {
     switch (kind) {
-    case ProjectFileKind::Ram:
-        return DirectoryKind::Ram;
     case ProjectFileKind::Hd:
-        return DirectoryKind::Hd;
+        return {DirectoryKind::Hd, "Load HD-Project...", "hdp"};
     case ProjectFileKind::Virtual:
-        return DirectoryKind::Vip;
-    }
-    return DirectoryKind::Ram;
-}
-
-const char* TitleOf(ProjectFileKind kind)
-{
-    switch (kind) {
+        return {DirectoryKind::Vip, "Load virtual Project ...", "vip"};
     case ProjectFileKind::Ram:
-        return "Load RAM-Project...";
-    case ProjectFileKind::Hd:
-        return "Load HD-Project...";
-    case ProjectFileKind::Virtual:
-        return "Load virtual Project ...";
+        break;
     }
-    return "";
+    return {DirectoryKind::Ram, "Load RAM-Project...", "rap"};
 }
 
 constexpr const char* kWaveFilter = "Wave files (*.wav);;All Files (*)";
-
-const char* ExtensionOf(ProjectFileKind kind)
-{
-    switch (kind) {
-    case ProjectFileKind::Ram:
-        return "rap";
-    case ProjectFileKind::Hd:
-        return "hdp";
-    case ProjectFileKind::Virtual:
-        return "vip";
-    }
-    return "";
-}
 
 // A loaded project gets its window; without one it is freed again.
 bool ShowLoadedProject(Project* project)
@@ -131,7 +100,7 @@ QString AskProjectFileName(QWidget* parent, const QString& title, const Project*
     // A name typed without extension gets the one of the project's kind
     // (before the dialog checks whether the file exists), so that the open
     // dialogs show the file.
-    dialog.setDefaultSuffix(ExtensionOf(KindOf(project)));
+    dialog.setDefaultSuffix(FactsOf(KindOf(project)).extension);
     dialog.selectFile(QString::fromUtf8(project->name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -143,7 +112,7 @@ QString WithProjectExtension(const QString& path, ProjectFileKind kind)
     const QString name = path.section('/', -1);
     if (name.isEmpty() || name.contains('.'))
         return path;
-    return path + '.' + ExtensionOf(kind);
+    return path + '.' + FactsOf(kind).extension;
 }
 
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter)
@@ -160,7 +129,8 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& di
 void OpenProjectCommand(ProjectFileKind kind, QWidget* parent)
 {
     const QString path =
-        AskOpenFileName(parent, TitleOf(kind), QString::fromUtf8(DirectoryOf(kind)), ProjectFileFilter(kind));
+        AskOpenFileName(parent, FactsOf(kind).title, QString::fromStdString(DirectoryFor(FactsOf(kind).directory)),
+                        ProjectFileFilter(kind));
     if (path.isEmpty())
         return;
     RememberDialogDirectory(kind, path);
@@ -216,7 +186,7 @@ void ExportSampleCommand(Project* project, QWidget* parent)
 
 void RememberDialogDirectory(ProjectFileKind kind, const QString& path)
 {
-    RememberDirectory(DirectoryKindOf(kind), path.toUtf8().constData());
+    RememberDirectory(FactsOf(kind).directory, path.toUtf8().constData());
 }
 
 void InstallSourceProjectWindows()

@@ -11,13 +11,9 @@ class QListWidget;
 class QPushButton;
 namespace twr {
 struct MinList;
-}
-namespace twr {
 struct PlayListEntry;
-}
-namespace twr {
 struct Project;
-}
+} // namespace twr
 
 // The common part of the Range Manager and the Cursor Manager: a list of the
 // project's stored entries (112), the name of the selected one (101),

@@ -13,13 +13,9 @@ class QLineEdit;
 class QPushButton;
 namespace twr {
 struct PlayListEntry;
-}
-namespace twr {
 struct Project;
-}
-namespace twr {
 struct SampleInfo;
-}
+} // namespace twr
 
 // "Object Editor": edits the selected objects of a virtual project. The
 // fields show the first selected object (track order, then list order):

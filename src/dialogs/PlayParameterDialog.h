@@ -14,10 +14,8 @@ class QRadioButton;
 class QScrollBar;
 namespace twr {
 class PlaybackEngine;
-}
-namespace twr {
 struct Project;
-}
+} // namespace twr
 
 // "Play-Parameter" (dialog 114), modeless: the play buttons "Play " (102),
 // "Play Loop" (32772) and "Stop" (32773); the sample rate of the project for

@@ -12,6 +12,7 @@
 #include "formats/FileKind.h"
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
+#include "formats/ProjectFile.h"
 #include "formats/ProjectTail.h"
 #include "project/Project.h"
 
@@ -33,12 +34,6 @@
 namespace twr {
 
 namespace {
-
-bool SameFile(const std::string& a, const char* b)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
 
 std::int64_t SizeOf(const std::string& path)
 {
@@ -283,7 +278,7 @@ private:
 
 bool IsOwnFile(const SampleInfo* level, const std::string& name)
 {
-    return level->storage == kStorageHd && level->blockFile && SameFile(name, level->blockFile->name);
+    return level->storage == kStorageHd && level->blockFile && SameFile(name.c_str(), level->blockFile->name);
 }
 
 // Writes every block file of path that is not already the project's own file
@@ -316,7 +311,7 @@ void StageStaleTrackFiles(HdSave& save, const std::string& directory, const std:
         if (project)
             for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
                 for (const SampleInfo* level = track; level; level = level->graphic)
-                    if (level->blockFile && SameFile(file, level->blockFile->name))
+                    if (level->blockFile && SameFile(file.c_str(), level->blockFile->name))
                         return true;
         return false;
     };

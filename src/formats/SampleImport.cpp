@@ -92,25 +92,16 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, Detec
         return kind;
     }
     case FileKind::Stereo16:
-        s.bits = 16;
-        s.channels = 2;
-        s.bytesPerSample = 2;
-        break;
     case FileKind::Mono16:
-        s.bits = 16;
-        s.channels = 1;
-        s.bytesPerSample = 2;
-        break;
     case FileKind::Stereo8Signed:
-        s.bits = 8;
-        s.channels = 2;
-        s.bytesPerSample = 1;
+    case FileKind::Mono8Signed: {
+        // MAES: the mode fixes width and channels.
+        const bool wide = kind == FileKind::Stereo16 || kind == FileKind::Mono16;
+        s.bits = wide ? 16 : 8;
+        s.bytesPerSample = wide ? 2 : 1;
+        s.channels = kind == FileKind::Stereo16 || kind == FileKind::Stereo8Signed ? 2 : 1;
         break;
-    case FileKind::Mono8Signed:
-        s.bits = 8;
-        s.channels = 1;
-        s.bytesPerSample = 1;
-        break;
+    }
     case FileKind::Wave: {
         s.bytesPerSample = BytesPerSample(s.bits);
         const std::int64_t frame = static_cast<std::int64_t>(s.channels) * s.bytesPerSample;

@@ -137,7 +137,7 @@ public:
         if (got <= 0)
             return 0;
         const std::int64_t newTotal = m_done + got;
-        if (newTotal > INT32_MAX || newTotal * m_format.channels > m_maxSamples) {
+        if (newTotal * m_format.channels > m_maxSamples) {
             ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", m_path.c_str(),
                          static_cast<long>(newTotal * m_format.channels), static_cast<long>(m_maxSamples));
             return -1;

@@ -19,8 +19,9 @@ enum class SndfileResult {
 // Opens a file that libsndfile reads as a source of 8-bit (8-bit PCM files)
 // or 16-bit samples (everything else, rounded). The source refuses, with
 // the read-error message, to decode far more samples than any real recording
-// of the file's size holds, and more than 32-bit sample positions count.
-// Null with result set otherwise.
+// of the file's size holds; a file of more frames than 32-bit sample
+// positions count delivers its beginning after "Sample file too long". Null
+// with result set otherwise.
 std::unique_ptr<SampleSource> OpenSndfileSource(const char* path, SndfileResult& result);
 
 // Imports a file that libsndfile reads. base gives the name, directory and

@@ -4,10 +4,8 @@
 
 namespace twr {
 struct PlayListEntry;
-}
-namespace twr {
 struct Project;
-}
+} // namespace twr
 
 // Dragging the marked range of a physical project into a virtual project:
 // while the pointer moves over the virtual project an outline shows the

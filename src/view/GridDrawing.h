@@ -5,10 +5,8 @@
 
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct Section;
-}
+} // namespace twr
 
 enum class GridLines { No, Yes };
 enum class TimeLabels { No, Yes };

@@ -4,10 +4,8 @@
 
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct ProjectParams;
-}
+} // namespace twr
 
 // The project host of the program: projects the engine makes on its own get
 // a document and a window, shown minimised for the clip and the undo copy;

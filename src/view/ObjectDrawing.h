@@ -8,16 +8,10 @@
 
 namespace twr {
 struct PlayListEntry;
-}
-namespace twr {
 struct Project;
-}
-namespace twr {
 struct SampleInfo;
-}
-namespace twr {
 struct Section;
-}
+} // namespace twr
 
 // Drawing of the objects of a virtual project's tracks: the source waveform
 // scaled into each object, labels, frame with the volume line, fade outline,

@@ -7,10 +7,8 @@
 
 namespace twr {
 struct PlayListEntry;
-}
-namespace twr {
 struct Project;
-}
+} // namespace twr
 
 // The right button on the objects of a virtual project: a press selects the
 // object under the pointer (with its group; with Shift adding to the

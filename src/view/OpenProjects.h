@@ -2,10 +2,8 @@
 
 namespace twr {
 struct PlayListEntry;
-}
-namespace twr {
 struct Project;
-}
+} // namespace twr
 
 // Checks for records that the program-wide mouse state remembers from one
 // event to the next: a project may have been closed and an entry freed in

@@ -8,13 +8,9 @@
 
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct Section;
-}
-namespace twr {
 struct SampleInfo;
-}
+} // namespace twr
 class DeviceContext;
 
 // Drawing of a project window: the full and partial redraws, the marked

@@ -7,10 +7,8 @@ class CTwr4Doc;
 class QMdiArea;
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct ProjectParams;
-}
+} // namespace twr
 
 // What the project windows need of the main window, which registers itself
 // at start-up (and unregisters when it goes). Without one (the headless

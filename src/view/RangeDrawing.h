@@ -4,10 +4,8 @@
 
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct RangeChange;
-}
+} // namespace twr
 
 // Showing changes of a project's marked range and stored cursors without
 // redrawing the waveform: the range is inverted, so only the difference

@@ -6,10 +6,8 @@
 
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct Section;
-}
+} // namespace twr
 
 // Marking ranges and cursors with the left button, dragging stored cursors
 // by their flags, and the left double click. The view passes the pointer in

@@ -247,32 +247,28 @@ bool SoundControl::eventFilter(QObject* watched, QEvent* event)
 
 // A message box shown while notices are processed runs an event loop of its
 // own; notices arriving meanwhile are taken once the outer run is done.
-void SoundControl::ProcessPlaybackNotices()
+template <class Engine>
+void SoundControl::NoticeRun::Process(NoticeFd& notices, Engine& engine)
 {
-    m_playNotices.Drain();
-    if (m_inPlaybackNotices) {
-        m_playbackNoticesPending = true;
+    notices.Drain();
+    if (running) {
+        pending = true;
         return;
     }
-    m_inPlaybackNotices = true;
+    running = true;
     do {
-        m_playbackNoticesPending = false;
-        m_playback.ProcessNotices();
-    } while (m_playbackNoticesPending);
-    m_inPlaybackNotices = false;
+        pending = false;
+        engine.ProcessNotices();
+    } while (pending);
+    running = false;
+}
+
+void SoundControl::ProcessPlaybackNotices()
+{
+    m_playbackRun.Process(m_playNotices, m_playback);
 }
 
 void SoundControl::ProcessRecordingNotices()
 {
-    m_recordNotices.Drain();
-    if (m_inRecordingNotices) {
-        m_recordingNoticesPending = true;
-        return;
-    }
-    m_inRecordingNotices = true;
-    do {
-        m_recordingNoticesPending = false;
-        m_recording.ProcessNotices();
-    } while (m_recordingNoticesPending);
-    m_inRecordingNotices = false;
+    m_recordingRun.Process(m_recordNotices, m_recording);
 }

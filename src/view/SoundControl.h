@@ -85,6 +85,13 @@ private:
     void BeginPlayback(twr::Project* project);
     void ProcessPlaybackNotices();
     void ProcessRecordingNotices();
+    // One engine's notices, taken without re-entering itself.
+    struct NoticeRun {
+        bool running = false;
+        bool pending = false;
+        template <class Engine>
+        void Process(twr::NoticeFd& notices, Engine& engine);
+    };
     void NoteKey(int key, bool autoRepeat);
 
     twr::PlaybackEngine m_playback;
@@ -99,8 +106,6 @@ private:
     bool m_escape = false;
     bool m_space = false;
     bool m_rightButton = false;
-    bool m_inPlaybackNotices = false;
-    bool m_playbackNoticesPending = false;
-    bool m_inRecordingNotices = false;
-    bool m_recordingNoticesPending = false;
+    NoticeRun m_playbackRun;
+    NoticeRun m_recordingRun;
 };

@@ -4,13 +4,9 @@
 
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct Section;
-}
-namespace twr {
 struct SampleInfo;
-}
+} // namespace twr
 
 // Colour value meaning "this layer is not drawn".
 inline constexpr twr::ColourRef kNoColour = 0xFFFFFFFF;

@@ -9,10 +9,8 @@
 
 namespace twr {
 struct Project;
-}
-namespace twr {
 struct SampleInfo;
-}
+} // namespace twr
 
 // One section's rectangle in the view's client area (16-bit like the
 // coordinates of the window system the layout was made for).

@@ -1,14 +1,14 @@
 // The recording engine on the virtual input: what the tracks store, the
 // meters and the lamp, cursor marks, monitor, stops and faults.
 #include "DeviceFixture.h"
+#include "FileSizeLimit.h"
 
 #include "core/BlockFile.h"
 #include "devices/LevelMeter.h"
 #include "devices/RecordingEngine.h"
 #include "project/CursorList.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 using namespace twr;
 
@@ -257,18 +257,12 @@ TEST_F(RecordingEngineTest, AFullDiskEndsAHardDiskRecordingAndKeepsWhatWasWritte
     gSettings.recordBuffer = 4096;
     SetVirtualInputSource({});
     // A file size limit stands in for a full disk: writes past it fail.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit limited = previous;
-    limited.rlim_cur = 5 * 8192;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::optional<twrtest::FileSizeLimit> limit(std::in_place, 5 * 8192);
     const bool started = Start(Settings(1, 16, 2));
     const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (started && recorder.Recording() && std::chrono::steady_clock::now() < due)
         recorder.WaitForNotices(std::chrono::milliseconds(20));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.reset();
     ASSERT_TRUE(started);
     EXPECT_FALSE(recorder.Recording());
     ASSERT_FALSE(Messages().empty());

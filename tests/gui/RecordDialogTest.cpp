@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
@@ -14,10 +15,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
-#include <csignal>
 #include <filesystem>
-
-#include <sys/resource.h>
+#include <optional>
 
 using namespace twr;
 
@@ -242,12 +241,7 @@ TEST_F(RecordDialogTest, AFullDiskEndsAnHdTakeAndWhatWasWrittenOpensAgain)
     const std::string directory = m_home.String() + "/full/";
     std::filesystem::create_directories(directory);
     // A file size limit stands in for a full disk: block file writes past it fail.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit limited = previous;
-    limited.rlim_cur = 5 * 8192;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::optional<twrtest::FileSizeLimit> limit(std::in_place, 5 * 8192);
     Project* take = nullptr;
     const bool shown = WithRecordDialog([&](QWidget* dialog) {
         Click(dialog, "108");
@@ -260,8 +254,7 @@ TEST_F(RecordDialogTest, AFullDiskEndsAnHdTakeAndWhatWasWrittenOpensAgain)
         WaitFor([&] { return !Recorder().Recording(); });
         Click(dialog, "1");
     });
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.reset();
     ASSERT_TRUE(shown);
     ASSERT_NE(take, nullptr);
     EXPECT_FALSE(Messages().empty());
