@@ -189,15 +189,24 @@ public:
         if (Pa_IsStreamStopped(m_stream) == 0)
             Pa_AbortStream(m_stream);
         // The callback no longer runs: this thread may take both ends.
+        bool returned = false;
         if (m_current) {
             m_done.Push(m_current);
             m_current = nullptr;
+            returned = true;
         }
-        while (WaveHeader* header = m_pending.Pop())
+        while (WaveHeader* header = m_pending.Pop()) {
             m_done.Push(header);
+            returned = true;
+        }
         m_offset = 0;
         m_starving = false;
         m_lastWasFinal = true;
+        // The returned blocks are finished blocks like any other: without a
+        // notice an engine that waits for them would wait for ever and go on
+        // thinking it plays.
+        if (returned)
+            m_notice(m_context);
     }
     WaveHeader* TakeDone() override
     {

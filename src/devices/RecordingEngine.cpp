@@ -8,13 +8,16 @@
 #include "core/VPointer.h"
 #include "devices/MediaLink.h"
 #include "devices/PlaybackEngine.h"
+#include "devices/RecordWriter.h"
 #include "edit/SamplePrimitives.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace twr {
 
@@ -27,21 +30,8 @@ constexpr std::int32_t kMonitorDecay = 2;
 constexpr std::size_t kRecordNameLength = 13;
 constexpr std::size_t kRecordPathLength = 100;
 
-std::int32_t PeakOf16(std::span<const std::int16_t> samples)
-{
-    std::int32_t peak = 0;
-    for (std::int16_t s : samples)
-        peak = std::max(peak, std::abs(static_cast<std::int32_t>(s)));
-    return std::min(peak >> 8, 127);
-}
-
-std::int32_t PeakOf8(std::span<const std::int8_t> samples)
-{
-    std::int32_t peak = 0;
-    for (std::int8_t s : samples)
-        peak = std::max(peak, std::abs(static_cast<std::int32_t>(s)));
-    return std::min(peak, 127);
-}
+// How often StopRecording looks whether the writer has stored everything.
+constexpr auto kFinishPoll = std::chrono::milliseconds(1);
 
 } // namespace
 
@@ -77,7 +67,7 @@ std::string RecordingEngine::StatusText() const
 
 std::int64_t RecordingEngine::Overruns() const
 {
-    return m_device ? m_device->Underruns() : 0;
+    return (m_device ? m_device->Underruns() : 0) + (m_writer ? m_writer->Overruns() : 0);
 }
 
 bool RecordingEngine::OpenDevice(std::int32_t bits, std::int32_t channels, std::int32_t rate)
@@ -90,8 +80,7 @@ bool RecordingEngine::OpenDevice(std::int32_t bits, std::int32_t channels, std::
     format.sampleRate = rate;
     WaveResult result = QueryWaveDevice(WaveDirection::Input, gSettings.recordDevice, format);
     if (result == WaveResult::Ok)
-        m_device = OpenWaveDevice(WaveDirection::Input, gSettings.recordDevice, format, m_noticeFunction,
-                                  m_noticeContext, result);
+        m_device = OpenWaveDevice(WaveDirection::Input, gSettings.recordDevice, format, &DeviceNotice, this, result);
     if (!m_device) {
         ShowMessageF("The Waveform-Device cannot record this format!\nbecause:\n%s", WaveErrorText(result).c_str());
         return false;
@@ -196,20 +185,76 @@ bool RecordingEngine::StartRecording(const RecordSettings& settings)
         return false;
     if (!OpenDevice(m_bits, m_channels, settings.sampleRate))
         return false;
-    m_peaks[0] = m_peaks[1] = 0;
     m_chunks = 0;
     if (m_keys)
         m_keys->RightButtonPressed();
     for (std::int32_t i = 0; i < m_playback.BufferCount(); ++i)
         if (!Submit(i, static_cast<std::uint32_t>(m_channels) * m_chunkBytes, BlockMode::Record))
             return false;
+    if (!StartWriter())
+        return false;
     PlayProgramMediaLink();
+    m_collecting.store(true, std::memory_order_release);
     if (m_device->Start() != WaveResult::Ok) {
+        m_collecting.store(false);
+        CloseInput();
+        m_writer.reset();
         ShowMessage("Failed to read block from device");
         return false;
     }
     m_recording = true;
     return true;
+}
+
+// The writer thread for the take: hard-disk tracks are written straight into
+// their block files, RAM tracks through its spools.
+bool RecordingEngine::StartWriter()
+{
+    m_adoptFailed = false;
+    m_requeueFailed.store(false);
+    m_blocksCollected.store(0);
+    m_blocksSeen = 0;
+    std::array<RecordWriter::Destination, 2> destinations{};
+    for (std::size_t c = 0; c < static_cast<std::size_t>(m_channels); ++c) {
+        SampleInfo* track = m_tracks[c];
+        if (track->storage != kStorageHd)
+            continue;
+        if (!track->blockFile || !MakeBlockFileWritable(track->blockFile)) {
+            ShowMessage("Cannot write HD block file");
+            return false;
+        }
+        destinations[c].fd = BlockFileDescriptor(track->blockFile);
+    }
+    try {
+        m_writer = std::make_unique<RecordWriter>(m_channels, m_bits, m_project->sampleRate,
+                                                  std::span(destinations.data(), static_cast<std::size_t>(m_channels)));
+    }
+    catch (const std::exception&) {
+        ShowMessage("Could not open new project");
+        return false;
+    }
+    return true;
+}
+
+// Device thread: the engine's notice. While recording runs, every finished
+// block goes to the writer's queue and straight back to the device; the
+// user-interface thread hears of it through the owner's notice function.
+void RecordingEngine::DeviceNotice(void* context) noexcept
+{
+    auto* self = static_cast<RecordingEngine*>(context);
+    if (self->m_collecting.load(std::memory_order_acquire))
+        self->Collect();
+    self->m_noticeFunction(self->m_noticeContext);
+}
+
+void RecordingEngine::Collect() noexcept
+{
+    while (WaveHeader* header = m_device->TakeDone()) {
+        m_writer->Push({header->data, header->bytesRecorded});
+        m_blocksCollected.fetch_add(1, std::memory_order_release);
+        if (m_device->Queue(header) != WaveResult::Ok)
+            m_requeueFailed.store(true, std::memory_order_release);
+    }
 }
 
 void RecordingEngine::ToggleMonitor(std::int32_t sampleRate)
@@ -265,41 +310,78 @@ bool RecordingEngine::WriteTrack(SampleInfo* track, SampleIndex at, const std::u
     return ok;
 }
 
-// Splits a chunk of interleaved device frames into the tracks (8-bit device
-// bytes are unsigned, the tracks' signed), notes the peaks and appends it.
-bool RecordingEngine::AppendChunk(const std::uint8_t* data, std::uint32_t bytes)
+// Grows the tracks to what the writer has stored: RAM samples are copied in
+// from its spools, hard-disk tracks are sized to what their block files hold
+// (while the writer is held off them; with wait false it is not waited for).
+// Then length and meters follow, a chunk at a time.
+bool RecordingEngine::Adopt(bool wait)
 {
-    const auto width = static_cast<std::uint32_t>(m_bits / 8);
-    const std::uint32_t align = width * static_cast<std::uint32_t>(m_channels);
-    const std::uint32_t frames = std::min(bytes, m_chunkBytes * static_cast<std::uint32_t>(m_channels)) / align;
-    if (frames == 0)
+    if (m_adoptFailed || !m_writer)
+        return false;
+    std::unique_lock<std::mutex> files;
+    if (m_storage == 2) {
+        files = wait ? m_writer->HoldFiles() : m_writer->TryHoldFiles();
+        if (!files.owns_lock())
+            return true;
+    }
+    const SampleCount stored = m_writer->FramesStored();
+    if (stored <= m_recordedFrames)
         return true;
-    for (std::uint32_t i = 0; i < frames; ++i)
-        for (int c = 0; c < m_channels; ++c) {
-            const std::uint8_t* from = data + std::size_t{i} * align + static_cast<std::size_t>(c) * width;
-            std::uint8_t* to = m_split[c].data() + std::size_t{i} * width;
-            if (width == 1)
-                *to = static_cast<std::uint8_t>(*from - 128);
-            else
-                std::memcpy(to, from, 2);
-        }
-    const SampleIndex at = m_recordedFrames;
+    const auto width = static_cast<std::uint32_t>(m_bits / 8);
+    const std::uint32_t pieceFrames = m_chunkBytes / width;
     for (int c = 0; c < m_channels; ++c) {
         SampleInfo* track = m_tracks[c];
-        if (!SetSampleSizeAdd(track, at + static_cast<SampleIndex>(frames)) ||
-            !WriteTrack(track, at, m_split[c].data(), frames * width))
+        if (!SetSampleSizeAdd(track, stored)) {
+            m_adoptFailed = true;
             return false;
-        const std::int32_t peak = width == 1
-                                      ? PeakOf8({reinterpret_cast<const std::int8_t*>(m_split[c].data()), frames})
-                                      : PeakOf16({reinterpret_cast<const std::int16_t*>(m_split[c].data()), frames});
-        m_peaks[c] = std::max(m_peaks[c], peak);
+        }
+        if (m_storage == 2)
+            continue;
+        for (SampleIndex at = m_recordedFrames; at < stored;) {
+            const auto frames =
+                static_cast<std::uint32_t>(std::min<SampleIndex>(stored - at, static_cast<SampleIndex>(pieceFrames)));
+            const std::span<std::uint8_t> samples(m_split[c].data(), std::size_t{frames} * width);
+            if (!m_writer->TakeSpooled(c, samples) || !WriteTrack(track, at, samples.data(), frames * width)) {
+                m_adoptFailed = true;
+                return false;
+            }
+            at += static_cast<SampleIndex>(frames);
+        }
     }
-    if (m_channels == 1)
-        m_peaks[1] = m_peaks[0];
-    m_recordedFrames += static_cast<SampleCount>(frames);
-    m_project->length = m_recordedFrames;
-    ++m_chunks;
+    m_recordedFrames = stored;
+    m_project->length = stored;
+    if (files.owns_lock())
+        files.unlock();
+    const std::int64_t chunks = m_recordedFrames / static_cast<SampleCount>(pieceFrames);
+    if (chunks > m_chunks) {
+        const std::int32_t peaks[2] = {m_writer->TakePeak(0), m_writer->TakePeak(1)};
+        const bool graphic = (gSettings.optionFlags & kOptionGraphicWhileRecording) != 0;
+        for (; m_chunks < chunks; ++m_chunks)
+            if (graphic) {
+                m_meters[0].Update(peaks[0], kRecordDecay);
+                m_meters[1].Update(peaks[1], kRecordDecay);
+            }
+        if (m_listener) {
+            m_listener->RecordedLengthChanged(m_recordedFrames);
+            if (graphic)
+                m_listener->LevelsChanged(m_meters[0], m_meters[1]);
+        }
+    }
     return true;
+}
+
+void RecordingEngine::ReportWriteError()
+{
+    const int error = m_writer ? m_writer->WriteError() : 0;
+    if (error == 0)
+        return;
+    for (SampleInfo* track : m_tracks)
+        if (track && track->blockFile) {
+            if (!track->blockFile->failed)
+                ShowMessageF("Cannot write HD block file %s (%s)", track->blockFile->name, std::strerror(error));
+            track->blockFile->failed = 1;
+            return;
+        }
 }
 
 void RecordingEngine::MonitorBlock(const WaveHeader* header)
@@ -320,35 +402,7 @@ void RecordingEngine::OnInputBlock(WaveHeader* header)
 {
     const auto* block = static_cast<const InputBlock*>(header->user);
     const auto index = static_cast<std::int32_t>(block - m_blocks.data());
-    if (block->mode == BlockMode::Record && m_recording) {
-        if (!AppendChunk(header->data, header->bytesRecorded)) {
-            StopRecording();
-            return;
-        }
-    }
-    if (m_keys && m_recording && m_keys->RightButtonPressed()) {
-        StopRecording();
-        return;
-    }
-    if (block->mode == BlockMode::Record && m_recording) {
-        if (!Submit(index, header->length, BlockMode::Record)) {
-            if (m_device->Failed())
-                ReportLostDevice();
-            else
-                StopRecording();
-            return;
-        }
-        if (m_listener)
-            m_listener->RecordedLengthChanged(m_recordedFrames);
-        if (gSettings.optionFlags & kOptionGraphicWhileRecording) {
-            m_meters[0].Update(m_peaks[0], kRecordDecay);
-            m_meters[1].Update(m_peaks[1], kRecordDecay);
-            m_peaks[0] = m_peaks[1] = 0;
-            if (m_listener)
-                m_listener->LevelsChanged(m_meters[0], m_meters[1]);
-        }
-    }
-    else if (block->mode == BlockMode::Monitor && m_monitoring) {
+    if (block->mode == BlockMode::Monitor && m_monitoring) {
         MonitorBlock(header);
         Submit(index, kMonitorBlockBytes, BlockMode::Monitor);
     }
@@ -356,6 +410,34 @@ void RecordingEngine::OnInputBlock(WaveHeader* header)
 
 void RecordingEngine::ProcessNotices()
 {
+    if (m_recording && !m_finishing) {
+        if (!Adopt(false)) {
+            StopRecording();
+            return;
+        }
+        if (m_writer->WriteError() != 0) {
+            ReportWriteError();
+            StopRecording();
+            return;
+        }
+        if (m_device->Failed()) {
+            ReportLostDevice();
+            return;
+        }
+        if (m_requeueFailed.load(std::memory_order_acquire)) {
+            ShowMessage("Failed to read block from device");
+            StopRecording();
+            return;
+        }
+        // The right button is asked once per block, as the blocks arrived.
+        const std::int64_t blocks = m_blocksCollected.load(std::memory_order_acquire);
+        for (; m_blocksSeen < blocks; ++m_blocksSeen)
+            if (m_keys && m_keys->RightButtonPressed()) {
+                StopRecording();
+                return;
+            }
+        return;
+    }
     while (m_device && !m_finishing) {
         WaveHeader* header = m_device->TakeDone();
         if (!header)
@@ -387,14 +469,29 @@ void RecordingEngine::StopRecording()
 {
     if (m_recording) {
         // What the device holds comes back with the reset: full blocks not yet
-        // taken and the block being filled, which keeps its samples.
+        // taken and the block being filled, which keeps its samples. The
+        // device thread no longer takes blocks, so this thread queues them.
         m_finishing = true;
+        m_collecting.store(false, std::memory_order_release);
         m_device->Stop();
         m_device->Reset();
-        bool ok = true;
         while (WaveHeader* header = m_device->TakeDone())
-            if (ok && header->bytesRecorded > 0)
-                ok = AppendChunk(header->data, header->bytesRecorded);
+            m_writer->Push({header->data, header->bytesRecorded});
+        m_writer->RequestFinish();
+        while (!m_writer->Done()) {
+            if (!Adopt(true)) {
+                m_writer->Abandon();
+                break;
+            }
+            std::this_thread::sleep_for(kFinishPoll);
+        }
+        if (m_writer->Done() && Adopt(true))
+            ReportWriteError();
+        // The partial chunk of the end counts as one.
+        const auto chunkFrames = static_cast<SampleCount>(m_chunkBytes / static_cast<std::uint32_t>(m_bits / 8));
+        if (chunkFrames > 0)
+            m_chunks = (m_recordedFrames + chunkFrames - 1) / chunkFrames;
+        m_writer.reset();
         m_recording = false;
         m_finishing = false;
         FinishRecording();

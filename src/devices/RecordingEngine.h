@@ -6,6 +6,7 @@
 #include "devices/WaveDevice.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@ namespace twr {
 
 class EngineKeys;
 class PlaybackEngine;
+class RecordWriter;
 struct Project;
 struct ProjectParams;
 struct SampleInfo;
@@ -49,7 +51,11 @@ public:
 // output buffers as its input blocks; or monitors the input to drive the two
 // level meters. User-interface thread, like the playback engine: the device
 // calls the notice function on its thread, and the owner then calls
-// ProcessNotices.
+// ProcessNotices. While recording, the device's own thread hands every
+// finished block to a RecordWriter and gives it back to the device at once,
+// so the take goes on however long the user-interface thread is busy; the
+// writer thread stores it, and ProcessNotices grows the tracks to what it
+// stored and updates length and meters.
 class RecordingEngine {
 public:
     explicit RecordingEngine(PlaybackEngine& playback);
@@ -90,6 +96,7 @@ public:
     SampleCount RecordedFrames() const { return m_recordedFrames; }
     Project* RecordingProject() const { return m_project; }
     const LevelMeter& Meter(int channel) const { return m_meters[channel ? 1 : 0]; }
+    // Input the device or the writer's queue had no room for.
     std::int64_t Overruns() const;
     std::int64_t ChunksRecorded() const { return m_chunks; }
 
@@ -104,7 +111,11 @@ private:
     bool OpenDevice(std::int32_t bits, std::int32_t channels, std::int32_t rate);
     bool Submit(std::int32_t index, std::uint32_t bytes, BlockMode mode);
     void OnInputBlock(WaveHeader* header);
-    [[nodiscard]] bool AppendChunk(const std::uint8_t* data, std::uint32_t bytes);
+    static void DeviceNotice(void* context) noexcept;
+    void Collect() noexcept;
+    [[nodiscard]] bool StartWriter();
+    [[nodiscard]] bool Adopt(bool wait);
+    void ReportWriteError();
     [[nodiscard]] bool WriteTrack(SampleInfo* track, SampleIndex at, const std::uint8_t* bytes, std::uint32_t count);
     void MonitorBlock(const WaveHeader* header);
     void CloseInput();
@@ -125,10 +136,16 @@ private:
     SampleCount m_recordedFrames = 0;
     std::int32_t m_markNumber = 1;
     std::int64_t m_chunks = 0;
-    std::int32_t m_peaks[2] = {0, 0};
     bool m_recording = false;
     bool m_monitoring = false;
     bool m_finishing = false;
+    bool m_adoptFailed = false;
+    std::unique_ptr<RecordWriter> m_writer;
+    // The device thread's part while recording runs.
+    std::atomic<bool> m_collecting{false};
+    std::atomic<bool> m_requeueFailed{false};
+    std::atomic<std::int64_t> m_blocksCollected{0};
+    std::int64_t m_blocksSeen = 0;
     EngineKeys* m_keys = nullptr;
     RecordingListener* m_listener = nullptr;
     std::function<Project*(const ProjectParams&)> m_factory;

@@ -83,7 +83,8 @@ public:
     // (which a player calls after queueing its first blocks).
     [[nodiscard]] virtual WaveResult Start() = 0;
     virtual void Stop() = 0;
-    // Returns every queued block as done and stops the device's stream.
+    // Returns every queued block as done and stops the device's stream;
+    // the notice function runs once when any block came back this way.
     virtual void Reset() = 0;
     // Next finished block, or null. User-interface thread.
     virtual WaveHeader* TakeDone() = 0;

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/ShowMessage.h"
 #include "core/Text.h"
+#include "devices/MediaDevice.h"
 #include "devices/MediaLink.h"
 #include "dialogs/QtMediaBackend.h"
 #include "dialogs/RangeDialogHelpers.h"
@@ -14,9 +15,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstring>
 
@@ -36,6 +39,8 @@ constexpr int kMaxNameBytes = kMediaLinkNameSize - 1;
 // The program-wide link has no project: its offset is read at the rate of
 // the next recording.
 constexpr std::int32_t kFallbackRate = 22050;
+// How often a running test looks whether its medium has reached the end.
+constexpr int kTestWatchMs = 200;
 
 const char* kFilter = "MIDI files (*.mid);;Video files (*.avi);;Wave-Dateien (*.wav);;All files (*)";
 
@@ -77,7 +82,9 @@ MediaLinkDialog::MediaLinkDialog(Project* project, QWidget* parent)
       m_offset(new QLineEdit(this)),
       m_factor(new QLineEdit(this)),
       m_unlink(MakeButton(tr("Unlink"), kUnlinkId, this)),
-      m_test(MakeButton(tr("Test"), kTestId, this))
+      m_test(MakeButton(tr("Test"), kTestId, this)),
+      m_testStatus(new QLabel(this)),
+      m_testWatch(new QTimer(this))
 {
     InstallQtMediaBackend();
     setWindowTitle(tr("Media Link"));
@@ -88,6 +95,9 @@ MediaLinkDialog::MediaLinkDialog(Project* project, QWidget* parent)
     m_loadAlwaysNew->setObjectName(ControlName(kLoadAlwaysNewId));
     m_offset->setObjectName(ControlName(kOffsetId));
     m_factor->setObjectName(ControlName(kFactorId));
+    m_test->setCheckable(true);
+    m_testStatus->setObjectName(QStringLiteral("testStatus"));
+    m_testWatch->setInterval(kTestWatchMs);
 
     auto* layout = new QGridLayout(this);
     auto* nameLabel = new QLabel(tr("File Name "), this);
@@ -107,12 +117,14 @@ MediaLinkDialog::MediaLinkDialog(Project* project, QWidget* parent)
     layout->addWidget(m_factor, 2, 3);
     layout->addWidget(m_unlink, 3, 1);
     layout->addWidget(m_test, 3, 2);
-    layout->addWidget(MakeOkCancelButtons(this), 4, 0, 1, 4);
+    layout->addWidget(m_testStatus, 4, 0, 1, 4);
+    layout->addWidget(MakeOkCancelButtons(this), 5, 0, 1, 4);
 
     ShowLink();
     connect(m_browse, &QPushButton::clicked, this, &MediaLinkDialog::ChooseFile);
     connect(m_unlink, &QPushButton::clicked, this, &MediaLinkDialog::Unlink);
     connect(m_test, &QPushButton::clicked, this, &MediaLinkDialog::ToggleTest);
+    connect(m_testWatch, &QTimer::timeout, this, &MediaLinkDialog::WatchTest);
     connect(m_fileName, &QLineEdit::textEdited, this, &MediaLinkDialog::OnFileNameEdited);
     connect(m_playAlways, &QCheckBox::clicked, this, &MediaLinkDialog::OnPlayAlways);
     connect(m_loadAlwaysNew, &QCheckBox::clicked, this, &MediaLinkDialog::OnLoadAlwaysNew);
@@ -241,10 +253,12 @@ void MediaLinkDialog::ToggleTest()
     }
     std::string error;
     if (!StartMediaTest(m_project, error)) {
+        ShowTestState();
         ShowMessageF("Cannot play the media file %s\nbecause:\n%s", LinkName(m_project).c_str(), error.c_str());
         return;
     }
     m_testRunning = true;
+    ShowTestState();
 }
 
 void MediaLinkDialog::EndTest()
@@ -253,6 +267,39 @@ void MediaLinkDialog::EndTest()
         return;
     m_testRunning = false;
     EndMediaTest(m_project);
+    ShowTestState();
+}
+
+void MediaLinkDialog::ShowTestState()
+{
+    m_test->setChecked(m_testRunning);
+    m_testStatus->setText(m_testRunning ? tr("Test playing - press Test or Esc to stop") : QString());
+    if (m_testRunning)
+        m_testWatch->start();
+    else
+        m_testWatch->stop();
+}
+
+// A medium that played to its end ends the test.
+void MediaLinkDialog::WatchTest()
+{
+    if (!m_testRunning)
+        return;
+    const MediaDevice* device = MediaLinkIsOpen(m_project) ? MediaLinkDevice(m_project) : nullptr;
+    if (!device || !device->Playing())
+        EndTest();
+}
+
+void MediaLinkDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape stops a test as it stops playback; without one it closes the
+    // dialog as usual.
+    if (event->key() == Qt::Key_Escape && m_testRunning) {
+        EndTest();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MediaLinkDialog::accept()

@@ -7,8 +7,11 @@
 #include <string>
 
 class QCheckBox;
+class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 namespace twr {
 struct Project;
 }
@@ -20,8 +23,11 @@ struct Project;
 // Offset" (101), "FX" (188), "Unlink" (113), "Test" (189), OK (1) and
 // Cancel (2). Flags, offset and factor change in the link at once; the
 // file name shown is the link's while the dialog is open and stays so on
-// OK, while Cancel restores the name the link had. A running test play
-// ends when the dialog closes. The project must outlive the dialog.
+// OK, while Cancel restores the name the link had. While a test play runs
+// the "Test" button stays pressed and the status line under it says so;
+// Escape ends the test (as it stops playback) and leaves the dialog open,
+// a medium that reaches its end ends it too, and so does closing the
+// dialog. The project must outlive the dialog.
 class MediaLinkDialog : public QDialog {
     Q_OBJECT
 
@@ -35,6 +41,10 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
     // The buttons' actions, callable directly.
     void ChooseFile();
     void Unlink();
@@ -50,6 +60,8 @@ private:
     void OnFactorEdited(const QString& text);
     void SetFlag(std::int32_t bit, bool on);
     void EndTest();
+    void ShowTestState();
+    void WatchTest();
     std::int32_t OffsetRate() const;
 
     twr::Project* m_project;
@@ -63,6 +75,8 @@ private:
     QLineEdit* m_factor;
     QPushButton* m_unlink;
     QPushButton* m_test;
+    QLabel* m_testStatus;
+    QTimer* m_testWatch;
 };
 
 // "Media Link..." (32972): runs the dialog for the project; on OK the name

@@ -258,8 +258,12 @@ void MidiSampleDumpDialog::EndTransfer()
     m_output.reset();
     m_notices.Drain();
     UpdateButtons();
-    if (transfer->State() == DumpState::Aborted)
+    if (transfer->State() == DumpState::Aborted) {
+        // The count of blocks left no longer tells what happened.
+        m_blocks->setText(dynamic_cast<DumpSender*>(transfer.get()) ? tr("Transmission (Send) aborted")
+                                                                    : tr("Transmission (Receive) aborted"));
         return;
+    }
     ShowMessage(transfer->Text());
     if (auto* receiver = dynamic_cast<DumpReceiver*>(transfer.get())) {
         if (std::optional<DumpSample> sample = receiver->TakeSample())

@@ -27,7 +27,8 @@ struct Project;
 // and sample number are kept for the rest of the program's run. A transfer
 // runs from the event loop (the window stays responsive) and shows "still
 // %ld blocks"; Abort Dump, OK and closing the window stop it and send CANCEL
-// to the other side. A received sample is named through the "Load Dump
+// to the other side, and the progress text then says that the transmission
+// was aborted. A received sample is named through the "Load Dump
 // as..." file dialog and saved there as a RAM project, which
 // projectReceived hands to whoever shows projects. GUI thread only.
 class MidiSampleDumpDialog : public QDialog {

@@ -135,6 +135,47 @@ TEST_F(RecordingEngineTest, HardDiskTakesAreWrittenIntoTheBlockFilesAsTheyArrive
     EXPECT_EQ(std::string(gSettings.hdDirectory), TempPath());
 }
 
+// The user-interface thread stops taking notices for five seconds (a long
+// redraw, a slow dialog): the device thread and the writer carry the take
+// on, and afterwards length and meters catch up.
+TEST_F(RecordingEngineTest, ATakeSurvivesAFiveSecondStallOfTheUserInterfaceThread)
+{
+    struct Shown : RecordingListener {
+        SampleCount length = 0;
+        int levels = 0;
+        void LevelsChanged(const LevelMeter&, const LevelMeter&) override { ++levels; }
+        void RecordedLengthChanged(SampleCount frames) override { length = frames; }
+        void RecordingStopped(Project*) override {}
+    };
+    constexpr double kPace = 10;
+    for (const std::int32_t storage : {kStorageRam, kStorageHd}) {
+        SCOPED_TRACE(storage == kStorageHd ? "hard disk" : "RAM");
+        Shown shown;
+        recorder.SetListener(&shown);
+        SetVirtualInputSource({});
+        SetVirtualDevicePace(kPace);
+        ASSERT_TRUE(Start(Settings(2, 16, storage)));
+        RecordChunks(1);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        EXPECT_EQ(recorder.Overruns(), 0);
+        // 50 s of sound went by; the length shown follows at once.
+        for (int i = 0; i < 10 && recorder.RecordedFrames() < SampleCount{40 * 22050}; ++i)
+            recorder.WaitForNotices(std::chrono::milliseconds(20));
+        EXPECT_GE(recorder.RecordedFrames(), SampleCount{40 * 22050});
+        EXPECT_EQ(shown.length, recorder.RecordedFrames());
+        EXPECT_EQ(recorded->length, recorder.RecordedFrames());
+        EXPECT_GT(shown.levels, 0);
+        EXPECT_GT(recorder.Meter(0).Position(), 0);
+        recorder.StopRecording();
+        recorder.SetListener(nullptr);
+        const SampleCount frames = recorder.RecordedFrames();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(twrtest::ReadTrack(GetTrack(recorded.get(), c)), Produced({}, c, frames, 16)) << c;
+        EXPECT_THAT(Messages(), ::testing::IsEmpty());
+        recorded.reset();
+    }
+}
+
 TEST_F(RecordingEngineTest, AFullScaleSignalLightsTheLampForTwentyBlocks)
 {
     LevelMeter meter;

@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <fstream>
 
@@ -228,6 +230,48 @@ TEST_F(DialogMediaLinkTest, TestPlaysTheMediumAndASecondPressStopsIt)
         EXPECT_FALSE(MediaLinkIsOpen(m_project)) << name << ": closed after the test (load always new)";
     }
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(DialogMediaLinkTest, ARunningTestShowsItselfAndEscapeStopsItWithoutClosing)
+{
+    Link(WriteFile("song.mid", MidiFile(120)), kMediaPlayAlways);
+    MediaLinkDialog dialog(m_project, nullptr);
+    dialog.show();
+    auto* test = Control<QPushButton>(&dialog, "189");
+    auto* status = dialog.findChild<QLabel*>("testStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(test->isChecked());
+    EXPECT_TRUE(status->text().isEmpty());
+
+    test->click();
+    ASSERT_TRUE(dialog.TestRunning()) << ::testing::PrintToString(Messages());
+    EXPECT_TRUE(test->isChecked());
+    EXPECT_EQ(status->text(), "Test playing - press Test or Esc to stop");
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.TestRunning());
+    EXPECT_FALSE(MediaLinkDevice(m_project)->Playing());
+    EXPECT_FALSE(test->isChecked());
+    EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_TRUE(dialog.isVisible()) << "Escape ended the test only";
+
+    // Without a test Escape closes the dialog as usual.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(DialogMediaLinkTest, ATestEndsByItselfWhenTheMediumHasPlayed)
+{
+    Link(WriteFile("short.mid", MidiFile(4)), kMediaPlayAlways);
+    MediaLinkDialog dialog(m_project, nullptr);
+    auto* test = Control<QPushButton>(&dialog, "189");
+    test->click();
+    ASSERT_TRUE(dialog.TestRunning()) << ::testing::PrintToString(Messages());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.TestRunning(); }, 5000));
+    EXPECT_FALSE(test->isChecked());
+    EXPECT_TRUE(dialog.findChild<QLabel*>("testStatus")->text().isEmpty());
 }
 
 TEST_F(DialogMediaLinkTest, TestOfAnUnplayableFileShowsWhyAndLeavesTheLinkClosed)

@@ -192,6 +192,13 @@ TEST_F(DialogMidiSampleDumpTest, AbortAndClosingStopTheTransferWithACancel)
     EXPECT_FALSE(dialog.Transferring());
     EXPECT_TRUE(cancelSeen());
     EXPECT_TRUE(Control<QAbstractButton>(&dialog, "4")->isEnabled());
+    EXPECT_EQ(Blocks(&dialog), "Transmission (Send) aborted");
+
+    Click(&dialog, "8");
+    ASSERT_TRUE(dialog.Transferring());
+    Click(&dialog, "3");
+    EXPECT_TRUE(cancelSeen());
+    EXPECT_EQ(Blocks(&dialog), "Transmission (Receive) aborted");
 
     Click(&dialog, "8");
     ASSERT_TRUE(dialog.Transferring());

@@ -2,10 +2,14 @@
 // the test set-up starts: a real device with its own clock.
 #include "../devices/DeviceFixture.h"
 
+#include "devices/NoticeFd.h"
 #include "devices/NoticeSignal.h"
 #include "devices/RecordingEngine.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 using namespace twr;
@@ -80,6 +84,126 @@ TEST_F(NullSinkTest, AnOutputWaitsForItsFirstBlocksBeforeItStarts)
     EXPECT_EQ(done, 4);
     EXPECT_EQ(device->Underruns(), 0);
     device->Reset();
+}
+
+// The playback engine driven as the program drives it: finished blocks are
+// taken only when the device's notice arrives through an eventfd, never on a
+// timeout, so a device that hands blocks back without a notice leaves the
+// engine waiting, as it would leave the program's window.
+class NullSinkRestartTest : public NullSinkTest, public PlaybackListener {
+protected:
+    void SetUp() override
+    {
+        NullSinkTest::SetUp();
+        ASSERT_GE(notices.Fd(), 0);
+        playback.SetNoticeFunction(&NoticeFd::Raise, &notices);
+        playback.SetListener(this);
+    }
+    void TearDown() override
+    {
+        playback.SetListener(nullptr);
+        playback.CloseDevice();
+        NullSinkTest::TearDown();
+    }
+
+    void PlayPositionChanged(SampleIndex position) override { positions.push_back(position); }
+    void PlaybackEnded() override { ++ended; }
+
+    // Takes notices as they arrive until done() holds or ten seconds passed.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < due) {
+            pollfd watched{notices.Fd(), POLLIN, 0};
+            if (::poll(&watched, 1, 20) > 0 && notices.Drain())
+                playback.ProcessNotices();
+        }
+        return done();
+    }
+    // Cursor positions (not the -1 of a stop) reported since index from.
+    std::vector<SampleIndex> PositionsSince(std::size_t from) const
+    {
+        std::vector<SampleIndex> moved;
+        for (std::size_t i = from; i < positions.size(); ++i)
+            if (positions[i] >= 0)
+                moved.push_back(positions[i]);
+        return moved;
+    }
+    // Plays a loop until two blocks came back, then stops and waits for the
+    // playback to end.
+    void PlayLoopAndStop(Project* project)
+    {
+        ASSERT_TRUE(playback.PlayLoop(project));
+        ASSERT_TRUE(PumpUntil([&] { return PositionsSince(0).size() >= 2; }));
+        playback.Stop();
+        EXPECT_TRUE(PumpUntil([&] { return !playback.Playing(); })) << "the stopped playback never ended";
+        EXPECT_EQ(ended, 1);
+    }
+
+    NoticeFd notices;
+    std::vector<SampleIndex> positions;
+    int ended = 0;
+};
+
+TEST_F(NullSinkRestartTest, PlayAfterAStopPlaysEveryBlockAndMovesTheCursor)
+{
+    ProjectPtr project = Physical(44100, 2);
+    project->sampleRate = 44100;
+    PlayLoopAndStop(project.get());
+    const std::size_t from = positions.size();
+    ASSERT_TRUE(playback.PlayOnce(project.get()));
+    ASSERT_TRUE(PumpUntil([&] { return !playback.Playing(); }));
+    EXPECT_EQ(playback.BlocksQueued(), 11); // 44100 frames in blocks of 4096
+    // Every block came back (each tells the cursor), and the cursor moved
+    // forwards block by block until the last block was queued.
+    EXPECT_EQ(positions.size() - from, 11u);
+    const std::vector<SampleIndex> moved = PositionsSince(from);
+    ASSERT_GE(moved.size(), 3u);
+    EXPECT_EQ(moved.front(), 4096);
+    for (std::size_t i = 1; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i], moved[i - 1] + 4096);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(playback.Underruns(), 0);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(NullSinkRestartTest, PlayAfterAStopAndARateChangePlaysAtTheNewRate)
+{
+    ProjectPtr project = Physical(11025, 2);
+    project->sampleRate = 44100;
+    PlayLoopAndStop(project.get());
+    // What the Play-Parameter dialog does with a new rate while nothing plays.
+    playback.SetSpeed(22050);
+    project->sampleRate = 22050;
+    const std::size_t from = positions.size();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(playback.PlayOnce(project.get()));
+    ASSERT_TRUE(PumpUntil([&] { return !playback.Playing(); }));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(positions.size() - from, 3u); // 11025 frames in 3 blocks, every one back
+    // Half a second of sound at 22050 Hz (a quarter at the old rate).
+    EXPECT_GE(took, std::chrono::milliseconds(400));
+    EXPECT_EQ(playback.Underruns(), 0);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(NullSinkRestartTest, PlayAfterAStopWhileALoopWrapsPlaysTheLoopAgain)
+{
+    ProjectPtr project = Physical(44100, 1);
+    project->sampleRate = 44100;
+    SetRange(project.get(), 1000, 4000); // shorter than a block: every block wraps
+    PlayLoopAndStop(project.get());
+    const std::size_t from = positions.size();
+    ASSERT_TRUE(playback.PlayLoop(project.get()));
+    ASSERT_TRUE(PumpUntil([&] { return PositionsSince(from).size() >= 3; }));
+    for (SampleIndex position : PositionsSince(from)) {
+        EXPECT_GE(position, 1000);
+        EXPECT_LE(position, 4000);
+    }
+    playback.Stop();
+    EXPECT_TRUE(PumpUntil([&] { return !playback.Playing(); }));
+    EXPECT_EQ(ended, 2);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
 TEST_F(NullSinkTest, RecordingTakesChunksFromTheSinkMonitor)
