@@ -13,7 +13,6 @@
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
-#include <cstring>
 #include <limits>
 
 namespace twr {
@@ -44,6 +43,18 @@ void CopyObjects(SampleInfo* from, SampleInfo* to)
     }
 }
 
+// The section windows of a track. A snapshot taken before the project had
+// a window (the one of loading) holds windows that show nothing; the windows
+// shown stay then.
+void CopyShownWindows(const SampleInfo* from, SampleInfo* to)
+{
+    for (int j = 0; j < kMaxSections; ++j) {
+        const Section& window = from->sections[j];
+        if (window.upper > window.lower && window.last > window.first)
+            to->sections[j] = window;
+    }
+}
+
 // Ranges, cursors, view windows and objects of `from` replace those of `to`.
 void CopyArrangement(Project* from, Project* to)
 {
@@ -56,7 +67,7 @@ void CopyArrangement(Project* from, Project* to)
     for (SampleInfo* track : Nodes<SampleInfo>(from->tracks)) {
         if (!target)
             break;
-        std::memcpy(target->sections, track->sections, sizeof target->sections);
+        CopyShownWindows(track, target);
         CopyObjects(track, target);
         target = static_cast<SampleInfo*>(NextNode(target));
     }
