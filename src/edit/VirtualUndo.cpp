@@ -13,6 +13,8 @@
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace twr {
@@ -43,20 +45,10 @@ void CopyObjects(SampleInfo* from, SampleInfo* to)
     }
 }
 
-// The section windows of a track. A snapshot taken before the project had
-// a window (the one of loading) holds windows that show nothing; the windows
-// shown stay then.
-void CopyShownWindows(const SampleInfo* from, SampleInfo* to)
-{
-    for (int j = 0; j < kMaxSections; ++j) {
-        const Section& window = from->sections[j];
-        if (window.upper > window.lower && window.last > window.first)
-            to->sections[j] = window;
-    }
-}
-
-// Ranges, cursors, view windows and objects of `from` replace those of `to`.
-void CopyArrangement(Project* from, Project* to)
+// Ranges, cursors and objects of `from` replace those of `to`; with
+// Windows::Copy the section windows too.
+enum class Windows { Copy, Keep };
+void CopyArrangement(Project* from, Project* to, Windows windows)
 {
     to->length = from->length;
     to->currentRange = from->currentRange;
@@ -67,7 +59,8 @@ void CopyArrangement(Project* from, Project* to)
     for (SampleInfo* track : Nodes<SampleInfo>(from->tracks)) {
         if (!target)
             break;
-        CopyShownWindows(track, target);
+        if (windows == Windows::Copy)
+            std::memcpy(target->sections, track->sections, sizeof target->sections);
         CopyObjects(track, target);
         target = static_cast<SampleInfo*>(NextNode(target));
     }
@@ -87,6 +80,21 @@ void ClearArrangement(Project* project)
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects))
             FreeObject(track, object);
+    }
+}
+
+// A window that reaches beyond the end ends there; one that lay wholly
+// beyond it shows the whole project.
+void KeepWindowsInside(Project* project)
+{
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (Section& window : track->sections) {
+            window.last = std::min(window.last, project->length);
+            if (window.first >= window.last) {
+                window.first = 0;
+                window.last = project->length;
+            }
+        }
     }
 }
 
@@ -119,7 +127,7 @@ Project* MakeSnapshot(Project* project)
         AddTail(&snapshot->tracks, track);
         ++snapshot->trackCount;
     }
-    CopyArrangement(project, snapshot);
+    CopyArrangement(project, snapshot, Windows::Copy);
     return snapshot;
 }
 
@@ -139,7 +147,11 @@ void Restore(Project* project, std::int32_t index)
     if (!snapshot)
         return;
     ClearArrangement(project);
-    CopyArrangement(snapshot, project);
+    // The windows stay as the user zoomed them since the snapshot (zooming
+    // takes no snapshot), so the restored arrangement is seen where the
+    // user looked; they only keep within the restored length.
+    CopyArrangement(snapshot, project, Windows::Keep);
+    KeepWindowsInside(project);
     project->sectionCount = snapshot->sectionCount;
     MarkChanged(project);
     CheckObjectLists(project);

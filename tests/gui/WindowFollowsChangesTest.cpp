@@ -3,7 +3,6 @@
 // opened, and a recording that has just ended.
 #include "FrameTestSupport.h"
 
-#include "app/ProjectFiles.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
@@ -11,12 +10,10 @@
 #include "edit/ObjectCreation.h"
 #include "edit/Undo.h"
 #include "edit/VirtualUndo.h"
-#include "formats/ProjectFile.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 #include "view/DeviceContext.h"
-#include "view/GuiProjectHost.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
@@ -101,28 +98,30 @@ protected:
     }
 };
 
-// The arrangement comes from its file, as a user opens it: its first
-// snapshot is taken by the loader, before the window is laid out.
+// As a user arranges: a new virtual project of 1000 samples shown whole,
+// objects dropped beyond its end (it grows, the snapshot keeps the window
+// of 1000 samples), "Show all", a move with the mouse, then Undo and Redo.
 TEST_F(WindowFollowsChangesTest, UndoAndRedoOfAnArrangementShowItAtOnce)
 {
     Project* source = LoudProject("SRC.RAP", 20000);
     ASSERT_TRUE(source);
-    const std::string path = m_home.String() + "/ARR.VIP";
-    {
-        Project* vip = NewProject("ARR.VIP", ProjectKind::Virtual, 2, 20000);
-        ASSERT_TRUE(vip);
-        ASSERT_TRUE(PlaceObject(GetTrack(vip, 0), {source, GetTrack(source, 0), 0, 4000, 1000}));
-        ASSERT_TRUE(PlaceObject(GetTrack(vip, 1), {source, GetTrack(source, 0), 0, 4000, 9000}));
-        ASSERT_TRUE(SaveProjectFile(vip, path.c_str()));
-        CloseProjectWindow(vip);
-        Flush();
-    }
-    ASSERT_TRUE(OpenFileAsProject(QString::fromStdString(path)));
-    Project* vip = m_frame->ActiveDocument()->GetProject();
-    ASSERT_TRUE(vip && vip->IsVirtual());
-    ASSERT_EQ(GetTrack(vip, 0)->objectCount, 1);
+    Project* vip = NewProject("ARR.VIP", ProjectKind::Virtual, 2, 1000);
+    ASSERT_TRUE(vip);
     m_frame->MdiArea()->tileSubWindows();
     Flush();
+    {
+        const ProjectChangeScope scope;
+        ASSERT_TRUE(PlaceObject(GetTrack(vip, 0), {source, GetTrack(source, 0), 0, 4000, 1000}));
+        ASSERT_TRUE(PlaceObject(GetTrack(vip, 1), {source, GetTrack(source, 0), 0, 4000, 9000}));
+        vip->length = 20000;
+        SaveVirtualUndo(vip);
+        MarkProjectChanged(vip, ProjectChangeFlags::Length | ProjectChangeFlags::Objects);
+    }
+    Flush();
+    ASSERT_EQ(GetTrack(vip, 0)->sections[0].last, 1000);
+    ASSERT_TRUE(m_frame->RouteCommand(CommandId::kShowAll));
+    Flush();
+    ASSERT_EQ(GetTrack(vip, 0)->sections[0].last, 20000);
     const int shownBefore = Drawn(vip, 0);
     ASSERT_GT(shownBefore, 0);
 
@@ -150,6 +149,7 @@ TEST_F(WindowFollowsChangesTest, UndoAndRedoOfAnArrangementShowItAtOnce)
         EXPECT_EQ(object->start, std::string(key) == "Ctrl+Z" ? 1000 : movedTo) << key;
         EXPECT_GT(Drawn(vip, 0), shownBefore / 2) << key << ": the objects are shown";
         EXPECT_GT(Drawn(vip, 1), shownBefore / 2) << key;
+        EXPECT_EQ(GetTrack(vip, 0)->sections[0].last, 20000) << key << ": the window the user chose stays";
         EXPECT_TRUE(MatchesFullRedraw(vip)) << key;
     }
     EXPECT_THAT(Messages(), testing::IsEmpty());
