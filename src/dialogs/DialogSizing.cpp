@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTreeView>
 
@@ -21,8 +22,10 @@ constexpr const char* kFittedProperty = "twrFitted";
 // The size in which the sidebar, the name column and the size, type and
 // date columns of a file dialog all show whole, in average character widths
 // and text lines.
-constexpr int kFileDialogColumns = 120;
-constexpr int kFileDialogLines = 30;
+constexpr int kFileDialogColumns = 140;
+constexpr int kFileDialogLines = 34;
+// The sidebar of places, wide enough for a folder name.
+constexpr int kSidebarColumns = 24;
 // Share of the screen a dialog may take at most.
 constexpr double kMostOfScreen = 0.9;
 // The icon and the minimise, maximise and close buttons of a window frame,
@@ -50,9 +53,14 @@ QString FrameCaption(const QDialog& dialog)
 }
 
 // The columns of the detail view share its width: the name column takes
-// what the others leave, and these show their texts in full.
-void ShowColumns(QFileDialog& dialog)
+// what the others leave, and these show their texts in full. The sidebar
+// shows the names of its places.
+void ShowColumns(QFileDialog& dialog, int width)
 {
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")); splitter && splitter->count() == 2) {
+        const int sidebar = dialog.fontMetrics().averageCharWidth() * kSidebarColumns;
+        splitter->setSizes({sidebar, std::max(width - sidebar, sidebar)});
+    }
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view || !view->header())
         return;
@@ -92,7 +100,7 @@ void DialogSizing::Fit(QDialog& dialog)
     QSize size = dialog.size();
     if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
         size = size.expandedTo(FileDialogSize(dialog));
-        ShowColumns(*files);
+        ShowColumns(*files, size.width());
     }
     int width = TitleWidth(dialog);
     if (const QSize space = ScreenSpace(dialog); space.isValid())
