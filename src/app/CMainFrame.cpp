@@ -377,7 +377,14 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
     if (!doc || !doc->GetProject())
         return nullptr;
     CTwr4Doc* document = doc.get();
-    document->SetHandler(kFileSave, [document] { document->Save(); });
+    // The clip and the undo copy have no file of their own: saving one asks
+    // for its name first.
+    document->SetHandler(kFileSave, [this, document] {
+        if (document->IsScratch())
+            SaveProjectAs(*document, this);
+        else
+            document->Save();
+    });
     document->SetHandler(kFileSaveAs, [this, document] { SaveProjectAs(*document, this); });
     auto* child = new CChildFrame(std::move(doc));
     CTwr4View* view = child->View();

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/ShowMessage.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/DialogSizing.h"
 #include "dialogs/SystemDialog.h"
 #include "view/CommandIds.h"
 #include "view/SoundControl.h"
@@ -84,6 +85,10 @@ bool CTwr4App::InitInstance(StartOptions options)
 {
     InstallHandlers();
     SetDialogColours();
+    if (!m_dialogSizing) {
+        m_dialogSizing = std::make_unique<DialogSizing>();
+        installEventFilter(m_dialogSizing.get());
+    }
     m_mainFrame = std::make_unique<CMainFrame>();
     CMainFrame* frame = m_mainFrame.get();
     if (options.messageBoxes) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CMainFrame;
+class DialogSizing;
 class SoundControl;
 
 // The application object: starts the program (settings, main frame, start
@@ -65,6 +66,7 @@ private:
     void ShowAbout();
     void ShowSystemDialog();
 
+    std::unique_ptr<DialogSizing> m_dialogSizing;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<SoundControl> m_sound;
     QString m_helpText;

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace twr;
@@ -22,8 +23,28 @@ FadeDialog::FadeDialog(QWidget* parent)
     auto* columns = new QHBoxLayout;
     columns->addWidget(m_start);
     columns->addWidget(m_end);
+    // "Fade In" and "Fade Out" fill both fields at once; the dialog stays
+    // open so the levels can still be changed.
+    auto* shapes = new QHBoxLayout;
+    const struct {
+        const char* caption;
+        const char* name;
+        std::int32_t start;
+        std::int32_t end;
+    } kShapes[] = {{"Fade In", "fadeIn", 0, 100}, {"Fade Out", "fadeOut", 100, 0}};
+    for (const auto& shape : kShapes) {
+        auto* button = new QPushButton(tr(shape.caption), this);
+        button->setObjectName(QString::fromLatin1(shape.name));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, start = shape.start, end = shape.end] {
+            m_start->SetValue(start);
+            m_end->SetValue(end);
+        });
+        shapes->addWidget(button);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
+    layout->addLayout(shapes);
     layout->addWidget(MakeOkCancelButtons(this));
     m_start->SetValue(gSettings.fadeStartFactor);
     m_end->SetValue(gSettings.fadeEndFactor);

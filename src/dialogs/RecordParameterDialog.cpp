@@ -311,6 +311,11 @@ void RecordParameterDialog::ShowState()
 {
     m_status->setText(QString::fromStdString(m_engine.StatusText()));
     m_mark->setText(QString::fromStdString(m_engine.MarkButtonText()));
+    // Without input the needles rest at zero and the lamps are out.
+    if (!m_engine.Recording() && !m_engine.Monitoring()) {
+        for (CMeterButton* meter : m_meters)
+            meter->SetLevel(0, false);
+    }
 }
 
 void RecordParameterDialog::StoreChoices()

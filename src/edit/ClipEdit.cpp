@@ -90,6 +90,9 @@ void CopyStoredPositions(Project* project, Project* clip, Span span)
     CopyCursorsInto(project, clip, span.s, span.e);
     InitViewWindows(clip);
     ++clip->changeCounter;
+    // Its window opened empty; it shows the filled clip (a mark, not a
+    // change to save).
+    MarkProjectChanged(clip, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
 }
 
 enum class Transfer { Copy, Move };

@@ -157,6 +157,8 @@ void SaveUndo(Project* project)
         return;
     }
     CopyState(copy, project);
+    // Its window opened empty; it shows the filled copy.
+    MarkProjectChanged(copy, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     gSystemLists->undoOwner = project;
 }
 

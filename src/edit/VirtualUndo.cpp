@@ -13,6 +13,7 @@
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -44,8 +45,10 @@ void CopyObjects(SampleInfo* from, SampleInfo* to)
     }
 }
 
-// Ranges, cursors, view windows and objects of `from` replace those of `to`.
-void CopyArrangement(Project* from, Project* to)
+// Ranges, cursors and objects of `from` replace those of `to`; with
+// Windows::Copy the section windows too.
+enum class Windows { Copy, Keep };
+void CopyArrangement(Project* from, Project* to, Windows windows)
 {
     to->length = from->length;
     to->currentRange = from->currentRange;
@@ -56,7 +59,8 @@ void CopyArrangement(Project* from, Project* to)
     for (SampleInfo* track : Nodes<SampleInfo>(from->tracks)) {
         if (!target)
             break;
-        std::memcpy(target->sections, track->sections, sizeof target->sections);
+        if (windows == Windows::Copy)
+            std::memcpy(target->sections, track->sections, sizeof target->sections);
         CopyObjects(track, target);
         target = static_cast<SampleInfo*>(NextNode(target));
     }
@@ -76,6 +80,21 @@ void ClearArrangement(Project* project)
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects))
             FreeObject(track, object);
+    }
+}
+
+// A window that reaches beyond the end ends there; one that lay wholly
+// beyond it shows the whole project.
+void KeepWindowsInside(Project* project)
+{
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (Section& window : track->sections) {
+            window.last = std::min(window.last, project->length);
+            if (window.first >= window.last) {
+                window.first = 0;
+                window.last = project->length;
+            }
+        }
     }
 }
 
@@ -108,7 +127,7 @@ Project* MakeSnapshot(Project* project)
         AddTail(&snapshot->tracks, track);
         ++snapshot->trackCount;
     }
-    CopyArrangement(project, snapshot);
+    CopyArrangement(project, snapshot, Windows::Copy);
     return snapshot;
 }
 
@@ -128,7 +147,11 @@ void Restore(Project* project, std::int32_t index)
     if (!snapshot)
         return;
     ClearArrangement(project);
-    CopyArrangement(snapshot, project);
+    // The windows stay as the user zoomed them since the snapshot (zooming
+    // takes no snapshot), so the restored arrangement is seen where the
+    // user looked; they only keep within the restored length.
+    CopyArrangement(snapshot, project, Windows::Keep);
+    KeepWindowsInside(project);
     project->sectionCount = snapshot->sectionCount;
     MarkChanged(project);
     CheckObjectLists(project);

@@ -1,6 +1,8 @@
 #include "view/CTwr4Doc.h"
 
 #include "core/SystemLists.h"
+#include "edit/ClipEdit.h"
+#include "edit/Undo.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
 #include "view/CChildFrame.h"
@@ -77,7 +79,13 @@ void CTwr4Doc::AttachProject(Project* project)
 
 bool CTwr4Doc::IsModified() const
 {
-    return m_project && m_project->modified != 0;
+    return m_project && m_project->modified != 0 && !IsScratch();
+}
+
+bool CTwr4Doc::IsScratch() const
+{
+    Project* project = m_project.get();
+    return project && (IsClip(project) || project == FindUndoCopy());
 }
 
 bool CTwr4Doc::Save()

@@ -23,7 +23,11 @@ public:
 
     twr::Project* GetProject() const { return m_project.get(); }
 
+    // True when the project holds changes not saved. The clip and the undo
+    // copy are working projects of the program: they never count as changed.
     bool IsModified() const;
+    // The clip or the undo copy: written only under a name the user gives.
+    bool IsScratch() const;
     // Writes the project to its file (directory and name), after asking when
     // that would replace a file the project was not loaded from, or write
     // over its own file that loaded with errors. False when it was not

@@ -60,6 +60,22 @@ bool PlaysChangedSamples(Project* project, const ProjectChange& change)
     return false;
 }
 
+// A window that showed the whole of an empty project (a recording as it
+// starts) shows the whole project once it has samples, as a window that
+// showed everything keeps doing when samples are inserted.
+void WidenEmptyWindows(Project* project)
+{
+    if (project->length <= 0)
+        return;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j) {
+            Section& s = track->sections[j];
+            if (s.first == 0 && s.last == 0)
+                s.last = project->length;
+        }
+    }
+}
+
 // The status line and the section lengths on the horizontal position bars.
 void RedrawPositionTexts(Project* project)
 {
@@ -108,6 +124,8 @@ void CTwr4View::OnProjectChanges(std::span<const ProjectChange> changes)
     for (const ProjectChange& change : changes) {
         if (change.project == project) {
             own = &change;
+            if (change.Has(ProjectChangeFlags::Length))
+                WidenEmptyWindows(project);
             whole = whole || NeedsWholeRedraw(project, change);
         }
         else {

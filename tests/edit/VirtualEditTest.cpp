@@ -117,6 +117,33 @@ TEST_F(VirtualEditTest, HistoryIsPlain)
     EXPECT_THAT(Messages(), testing::ElementsAre("No Redo available"));
 }
 
+// Undo and Redo leave the section windows as the user zoomed them (zooming
+// takes no snapshot); a window beyond the restored end is brought inside.
+TEST_F(VirtualEditTest, UndoKeepsTheShownWindowsWithinTheRestoredLength)
+{
+    SaveVirtualUndo(virt.get()); // 10000 samples
+    Mark(0, 5000);
+    ASSERT_TRUE(ClipInsertWorkspace(virt.get()));
+    ASSERT_EQ(virt->length, 15000);
+    struct Case {
+        SampleIndex first, last;         // shown before Undo
+        SampleIndex wantFirst, wantLast; // shown after it
+    };
+    const Case cases[kMaxSections] = {{3000, 5000, 3000, 5000}, {1000, 14000, 1000, 10000}, {12000, 15000, 0, 10000}};
+    for (int j = 0; j < kMaxSections; ++j) {
+        Track(0)->sections[j].first = cases[j].first;
+        Track(0)->sections[j].last = cases[j].last;
+    }
+    ASSERT_TRUE(Undo(virt.get()));
+    EXPECT_EQ(virt->length, 10000);
+    for (int j = 0; j < kMaxSections; ++j) {
+        EXPECT_EQ(Track(0)->sections[j].first, cases[j].wantFirst) << j;
+        EXPECT_EQ(Track(0)->sections[j].last, cases[j].wantLast) << j;
+    }
+    ASSERT_TRUE(Redo(virt.get()));
+    EXPECT_EQ(Track(0)->sections[0].last, 5000) << "Redo keeps them too";
+}
+
 TEST_F(VirtualEditTest, UndoOffAndTheRangeAllStays)
 {
     AddRangeEntry(virt.get(), 0, 10000, -1, 1, "All");

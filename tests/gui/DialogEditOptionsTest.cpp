@@ -66,6 +66,35 @@ TEST_F(DialogEditOptionsTest, FadeHasTwoColumnsWithThreePresetsEach)
     EXPECT_EQ(gSettings.fadeEndFactor, 51);
 }
 
+TEST_F(DialogEditOptionsTest, FadeInAndFadeOutFillBothLevelsAndKeepTheDialogOpen)
+{
+    gSettings.fadeStartFactor = 50;
+    gSettings.fadeEndFactor = 50;
+    FadeDialog dialog;
+    dialog.show();
+    auto* in = Control<QPushButton>(&dialog, "fadeIn");
+    auto* out = Control<QPushButton>(&dialog, "fadeOut");
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(in->text(), "Fade In");
+    EXPECT_EQ(out->text(), "Fade Out");
+    in->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Text(&dialog, "134"), "0");
+    EXPECT_EQ(Text(&dialog, "131"), "100");
+    EXPECT_EQ(Control<QScrollBar>(&dialog, "137")->value(), 400);
+    EXPECT_EQ(Control<QScrollBar>(&dialog, "128")->value(), 300);
+    EXPECT_EQ(gSettings.fadeStartFactor, 50) << "stored only on OK";
+    out->click();
+    EXPECT_EQ(Text(&dialog, "134"), "100");
+    EXPECT_EQ(Text(&dialog, "131"), "0");
+    // Return in a field is OK, not one of the two buttons.
+    EXPECT_FALSE(in->autoDefault() || out->autoDefault());
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(gSettings.fadeStartFactor, 100);
+    EXPECT_EQ(gSettings.fadeEndFactor, 0);
+}
+
 TEST_F(DialogEditOptionsTest, UndoOptionsWriteTheThreeBitsAndTheDepth)
 {
     gSettings.undoFlags = kUndoRam | kUndoHd | 8;

@@ -7,6 +7,7 @@
 #include "dialogs/CMeterButton.h"
 #include "formats/ProjectFile.h"
 #include "view/CommandIds.h"
+#include "view/ViewGeometry.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(RecordDialogTest, ARamTakeKeepsTheInputAndNumbersItsMarksFromOne)
 {
-    ConstantInput(1234, -99);
+    ConstantInput(20000, -99);
     Project* take = nullptr;
     ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
         for (const char* id : {"107", "105", "111", "117"})
@@ -110,7 +111,7 @@ TEST_F(RecordDialogTest, ARamTakeKeepsTheInputAndNumbersItsMarksFromOne)
     EXPECT_EQ(take->sampleRate, 44100);
     EXPECT_GT(take->length, 0);
     EXPECT_EQ(take->modified, 1);
-    EXPECT_EQ(ReadTrack(GetTrack(take, 0)), Samples(static_cast<std::size_t>(take->length), 1234));
+    EXPECT_EQ(ReadTrack(GetTrack(take, 0)), Samples(static_cast<std::size_t>(take->length), 20000));
     EXPECT_EQ(ReadTrack(GetTrack(take, 1)), Samples(static_cast<std::size_t>(take->length), -99));
     const std::vector<Mark> marks = Marks(take);
     ASSERT_EQ(marks.size(), 3u);
@@ -119,6 +120,19 @@ TEST_F(RecordDialogTest, ARamTakeKeepsTheInputAndNumbersItsMarksFromOne)
     EXPECT_LT(marks[0].position, marks[1].position);
     EXPECT_LT(marks[1].position, marks[2].position);
     EXPECT_LE(marks[2].position, take->length);
+    // The window shows the whole take, drawn: the constant left channel is a
+    // line away from the centre.
+    const Section& band = GetTrack(take, 0)->sections[0];
+    EXPECT_EQ(band.first, 0);
+    EXPECT_EQ(band.last, take->length);
+    const QImage& image = ProjectView(take)->Image();
+    const int x = band.left + band.width / 2;
+    const int y = AmplitudeToY(band, 20000);
+    const QRgb background = image.pixel(x, band.top + band.height - 2);
+    int line = 0;
+    for (int row = y - 1; row <= y + 1; ++row)
+        line += image.pixel(x, row) != background ? 1 : 0;
+    EXPECT_GT(line, 0) << "no waveform at row " << y;
     // OK stored the choices.
     EXPECT_EQ(gSettings.recordMono, 0);
     EXPECT_EQ(gSettings.record8Bit, 0);
@@ -198,6 +212,43 @@ TEST_F(RecordDialogTest, MonitorDrivesTheMetersAndGivesWayToRecord)
     }));
     EXPECT_FALSE(Recorder().Monitoring());
     EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
+// The needles rest at zero and the lamps go out once nothing comes in: after
+// Stop of a take, after Monitor pressed again, and after the right button.
+TEST_F(RecordDialogTest, TheMetersRestWhenTheInputStops)
+{
+    ConstantInput(32767, 32767);
+    ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+        auto* left = Control<CMeterButton>(dialog, "135");
+        auto* right = Control<CMeterButton>(dialog, "136");
+        auto resting = [&] {
+            return left->Position() == 0 && right->Position() == 0 && !left->LampLit() && !right->LampLit();
+        };
+        auto full = [&] { return left->Position() == 127 && right->Position() == 127; };
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            {"Stop", [&] { Click(dialog, "4"); }},
+            {"Monitor again", [&] { Click(dialog, "5"); }},
+            {"right button",
+             [&] {
+                 QTest::mouseClick(m_frame->statusBar(), Qt::RightButton);
+                 WaitFor([&] { return !Recorder().Recording(); });
+             }},
+        };
+        for (const auto& [name, stop] : ways) {
+            Click(dialog, std::string(name) == "Monitor again" ? "5" : "3");
+            ASSERT_TRUE(Recorder().Recording() || Recorder().Monitoring()) << name;
+            ASSERT_TRUE(WaitFor(full)) << name;
+            EXPECT_TRUE(left->LampLit()) << name;
+            stop();
+            EXPECT_FALSE(Recorder().Recording() || Recorder().Monitoring()) << name;
+            EXPECT_TRUE(resting()) << name << ": " << left->Position() << " " << right->Position();
+            // Nothing moves them afterwards.
+            QTest::qWait(30);
+            EXPECT_TRUE(resting()) << name;
+        }
+        Click(dialog, "1");
+    }));
 }
 
 TEST_F(RecordDialogTest, ALostInputEndsTheTakeWithAMessageAndKeepsIt)
