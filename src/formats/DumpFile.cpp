@@ -10,7 +10,7 @@ namespace twr {
 
 namespace {
 
-constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
 
 std::optional<DumpSample> WrongCode()
 {

@@ -169,7 +169,7 @@ FileKind CheckMaes(FileAccess& file, const char* path, DetectedHeaders& headers)
 // back behind its first tag.
 bool DumpBehindRealTimeBytes(FileAccess& file, DetectedHeaders& headers)
 {
-    constexpr std::size_t kLook = 64 * 1024;
+    constexpr std::size_t kLook = std::size_t{64} * 1024;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::int64_t>(file.Size(), kLook)));
     file.Seek(0, SeekFrom::Start);
     const std::int32_t got = file.ReadQuiet(bytes);
@@ -213,7 +213,7 @@ FileKind CheckVorn(FileAccess& file, const char* path, DetectedHeaders& headers)
         return FileKind::KeyTable;
     if (TagIs(second, "SAMD"))
         return FileKind::SampleDump;
-    RefuseDamaged(headers, path, "unknown file type \"" + TagText(second) + "\" behind \"VORN\"");
+    RefuseDamaged(headers, path, "unknown file type \"" + TagText(second) + R"(" behind "VORN")");
     return FileKind::Short;
 }
 
@@ -268,7 +268,7 @@ FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& hea
             return FileKind::Short;
         if (TagIs(second, "PLAY"))
             return FileKind::OldVirtual;
-        RefuseDamaged(headers, path, "unknown file type \"" + TagText(second) + "\" behind \"SAMP\"");
+        RefuseDamaged(headers, path, "unknown file type \"" + TagText(second) + R"(" behind "SAMP")");
         return FileKind::Short;
     }
     if (TagIs(first, "MAES"))
