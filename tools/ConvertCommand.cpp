@@ -26,6 +26,16 @@ struct Paths {
     bool noClobber = false; // never replace an existing OUT
 };
 
+// What a damaged file or a missing source left out would be lost for good in
+// the written file (in place: in the only copy).
+int RefuseLoadErrors(const Paths& paths)
+{
+    ShowMessageF("%s was loaded with errors; %s is not written, so nothing more is lost.\n"
+                 "Use --force to write what could be loaded.",
+                 paths.in.c_str(), paths.out.c_str());
+    return kExitFailure;
+}
+
 int RunConvert(const Paths& paths)
 {
     ToolSession session;
@@ -43,11 +53,13 @@ int RunConvert(const Paths& paths)
     }
     // A sample file goes into an HD project piece by piece, however long it is.
     if (IsHdProjectPath(paths.out)) {
-        switch (ImportSampleToHd(paths.in.c_str(), paths.out.c_str())) {
+        switch (ImportSampleToHd(paths.in.c_str(), paths.out.c_str(), paths.force)) {
         case HdImportResult::Written:
             return kExitSuccess;
         case HdImportResult::Failed:
             return kExitFailure;
+        case HdImportResult::LoadErrors:
+            return RefuseLoadErrors(paths);
         case HdImportResult::NotSample:
             break;
         }
@@ -55,14 +67,8 @@ int RunConvert(const Paths& paths)
     Project* project = OpenProjectFile(paths.in.c_str());
     if (!project)
         return kExitFailure;
-    // What a damaged file or a missing source left out would be lost for
-    // good in the written file (in place: in the only copy).
-    if (project->loadErrors && !paths.force) {
-        ShowMessageF("%s was loaded with errors; %s is not written, so nothing more is lost.\n"
-                     "Use --force to write what could be loaded.",
-                     paths.in.c_str(), paths.out.c_str());
-        return kExitFailure;
-    }
+    if (project->loadErrors && !paths.force)
+        return RefuseLoadErrors(paths);
     return WriteProjectAs(project, paths.out) ? kExitSuccess : kExitFailure;
 }
 

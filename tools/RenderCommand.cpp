@@ -10,6 +10,7 @@
 #include "devices/BlockRenderer.h"
 #include "devices/PlaybackEngine.h"
 #include "devices/TrackRender.h"
+#include "formats/MissingSources.h"
 #include "formats/ProjectFile.h"
 #include "formats/WaveExport.h"
 #include "project/Project.h"
@@ -32,7 +33,20 @@ struct RenderArguments {
     std::string out;
     std::string range;
     std::vector<std::string> assignments;
+    bool force = false; // render a project that loaded with errors
 };
+
+// Objects without their source would play silence in the file as if that
+// were the arrangement: the sources are named and nothing is written.
+bool RefuseLoadErrors(Project* project, const RenderArguments& args)
+{
+    for (const std::string& name : MissingSourceNames(project))
+        ShowMessageF("Source project %s of %s is missing or could not be loaded; its objects would be silent.",
+                     name.c_str(), args.in.c_str());
+    ShowMessageF("%s was loaded with errors; %s is not written.\nUse --force to render what could be loaded.",
+                 args.in.c_str(), args.out.c_str());
+    return false;
+}
 
 // "S:E": two whole numbers within the project, S not behind E.
 bool ApplyRange(Project* project, const std::string& text)
@@ -90,6 +104,8 @@ int RunRender(const RenderArguments& args)
     Project* project = OpenProjectFile(args.in.c_str());
     if (!project)
         return kExitFailure;
+    if (project->loadErrors && !args.force && !RefuseLoadErrors(project, args))
+        return kExitFailure;
     if (!args.range.empty() && !ApplyRange(project, args.range))
         return kExitFailure;
     return WriteRender(project, args.out) ? kExitSuccess : kExitFailure;
@@ -102,11 +118,13 @@ CommandAction DeclareRender(CLI::App& app)
     app.add_option("OUT", args->out, "the 16-bit WAV file to write")->required();
     app.add_option("--range", args->range, "play the range from S up to E instead of the project's own range")
         ->type_name("S:E");
+    app.add_flag("--force", args->force,
+                 "render even when IN loaded with errors (damaged, sources missing: their objects are silent)");
     DeclareSettingAssignments(app, args->assignments);
     return [args] { return RunRender(*args); };
 }
 
-const CommandRegistration kRegistration({"render", "IN OUT.wav [--range S:E] [--set KEY=VALUE]...",
+const CommandRegistration kRegistration({"render", "IN OUT.wav [--range S:E] [--force] [--set KEY=VALUE]...",
                                          "render IN into a 16-bit WAV file as \"Play once\" plays it", DeclareRender});
 
 } // namespace

@@ -24,21 +24,27 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, [](char x, char y) { return FoldAToZ(x) == FoldAToZ(y); });
 }
 
-void CopyToField(std::span<char> field, std::string_view text)
+std::size_t WholeCharacterLength(std::string_view text, std::size_t maxBytes)
 {
-    if (field.empty())
-        return;
-    std::size_t length = std::min(text.size(), field.size() - 1);
+    std::size_t length = std::min(text.size(), maxBytes);
     if (length < text.size()) {
-        // Do not split a UTF-8 character: step back over at most three
-        // continuation bytes to the start of the character that did not fit.
-        // Bytes that are no valid UTF-8 are cut where they stand.
+        // Step back over at most three continuation bytes to the start of
+        // the character that did not fit. Bytes that are no valid UTF-8 are
+        // cut where they stand.
         std::size_t start = length;
         for (int step = 0; step < 3 && start > 0 && IsContinuationByte(text[start]); ++step)
             --start;
         if (!IsContinuationByte(text[start]))
             length = start;
     }
+    return length;
+}
+
+void CopyToField(std::span<char> field, std::string_view text)
+{
+    if (field.empty())
+        return;
+    const std::size_t length = WholeCharacterLength(text, field.size() - 1);
     std::memcpy(field.data(), text.data(), length);
     std::fill(field.begin() + static_cast<std::ptrdiff_t>(length), field.end(), '\0');
 }

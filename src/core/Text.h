@@ -15,6 +15,11 @@ namespace twr {
 // names and project names are compared.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// The length of the longest beginning of text of at most maxBytes bytes that
+// does not split a UTF-8 character. Bytes that are no valid UTF-8 count as
+// characters of their own.
+std::size_t WholeCharacterLength(std::string_view text, std::size_t maxBytes);
+
 // Copies text into a fixed text field of a record: cut at the last whole
 // UTF-8 character that fits, always terminated, the rest of the field zeroed.
 void CopyToField(std::span<char> field, std::string_view text);

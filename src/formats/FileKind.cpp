@@ -1,12 +1,15 @@
 #include "formats/FileKind.h"
 
 #include "formats/ByteOrder.h"
+#include "formats/DumpFile.h"
 #include "formats/FileAccess.h"
 #include "formats/WaveCheck.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace twr {
 
@@ -25,6 +28,22 @@ void RefuseChunkCount(DetectedHeaders& headers, const char* path)
     char text[600];
     std::snprintf(text, sizeof text, "File damaged (more than %d chunks)\n %s\n", kMaxIffChunks, path);
     headers.refusal = text;
+}
+
+// A file that breaks off or names a type the program does not know is
+// refused with the reason; the loaders are never given it.
+void RefuseDamaged(DetectedHeaders& headers, const char* path, const std::string& reason)
+{
+    headers.refusal = "File damaged (" + reason + ")\n " + (path ? path : "") + "\n";
+}
+
+// A tag as text for a message: bytes that are no printable ASCII as '?'.
+std::string TagText(std::span<const std::uint8_t> tag)
+{
+    std::string text;
+    for (const std::uint8_t byte : tag)
+        text += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '?';
+    return text;
 }
 
 // A FORM of another type (AIFF and its kin) goes to libsndfile; its chunks
@@ -62,8 +81,10 @@ bool ReadTagQuiet(FileAccess& file, Tag& tag)
 FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
 {
     std::array<std::uint8_t, 8> form{};
-    if (file.ReadQuiet(form) != 8)
+    if (file.ReadQuiet(form) != 8) {
+        RefuseDamaged(headers, path, "the FORM header is cut off");
         return FileKind::Short;
+    }
     if (!TagIs(std::span<const std::uint8_t>(form).subspan(4), "8SVX"))
         return CountForeignFormChunks(file, path, headers);
     // The chunk behind the form type is taken as the voice header.
@@ -87,16 +108,20 @@ FileKind CheckIff(FileAccess& file, const char* path, DetectedHeaders& headers)
         }
         Tag tag{};
         std::array<std::uint8_t, 4> size{};
-        if (!ReadTagQuiet(file, tag) || file.ReadQuiet(size) != 4)
+        if (!ReadTagQuiet(file, tag) || file.ReadQuiet(size) != 4) {
+            RefuseDamaged(headers, path, "no BODY chunk");
             return FileKind::Short;
+        }
         const std::uint32_t chunkSize = GetU32BE(size);
         if (TagIs(tag, "BODY")) {
             headers.dataStart = file.Position();
             headers.sample.length = static_cast<std::int32_t>(std::min<std::uint32_t>(chunkSize, INT32_MAX));
             break;
         }
-        if (file.Remaining() < static_cast<std::int64_t>(chunkSize))
+        if (file.Remaining() < static_cast<std::int64_t>(chunkSize)) {
+            RefuseDamaged(headers, path, "chunk \"" + TagText(tag) + "\" reaches past the end of the file");
             return FileKind::Short;
+        }
         std::uint32_t skip = chunkSize;
         if (TagIs(tag, "CHAN")) {
             // 2 = left, 4 = right, 6 = both: only 6 is a stereo file.
@@ -137,6 +162,27 @@ FileKind CheckMaes(FileAccess& file, const char* path, DetectedHeaders& headers)
     }
 }
 
+// A capture of MIDI data may hold real-time bytes (clock, active sensing)
+// before or inside the dump header. True when the first bytes, without them,
+// begin a dump header (headers.dump receives the 17 bytes behind F0 7E; the
+// dump reader starts again at the file's beginning); otherwise the file is
+// back behind its first tag.
+bool DumpBehindRealTimeBytes(FileAccess& file, DetectedHeaders& headers)
+{
+    constexpr std::size_t kLook = std::size_t{64} * 1024;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::int64_t>(file.Size(), kLook)));
+    file.Seek(0, SeekFrom::Start);
+    const std::int32_t got = file.ReadQuiet(bytes);
+    bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
+    std::erase_if(bytes, IsMidiRealTime);
+    if (bytes.size() < 2 + headers.dump.size() || bytes[0] != 0xF0 || bytes[1] != kNonRealTime) {
+        file.Seek(4, SeekFrom::Start);
+        return false;
+    }
+    std::copy_n(bytes.begin() + 2, headers.dump.size(), headers.dump.begin());
+    return true;
+}
+
 FileKind CheckVorn(FileAccess& file, const char* path, DetectedHeaders& headers)
 {
     Tag second{};
@@ -167,6 +213,7 @@ FileKind CheckVorn(FileAccess& file, const char* path, DetectedHeaders& headers)
         return FileKind::KeyTable;
     if (TagIs(second, "SAMD"))
         return FileKind::SampleDump;
+    RefuseDamaged(headers, path, "unknown file type \"" + TagText(second) + R"(" behind "VORN")");
     return FileKind::Short;
 }
 
@@ -211,13 +258,18 @@ FileKind DetectFileKind(FileAccess& file, const char* path, DetectedHeaders& hea
         return CheckIff(file, path, headers);
     if (first[0] == 0xF0 && first[1] == 0x7E)
         return file.ReadChecked(headers.dump, path) == 17 ? FileKind::MidiDump : FileKind::Short;
+    if ((first[0] == 0xF0 || IsMidiRealTime(first[0])) && DumpBehindRealTimeBytes(file, headers))
+        return FileKind::MidiDump;
     if (TagIs(first, "VORN"))
         return CheckVorn(file, path, headers);
     if (TagIs(first, "SAMP")) {
         Tag second{};
         if (!ReadTag(file, path, second))
             return FileKind::Short;
-        return TagIs(second, "PLAY") ? FileKind::OldVirtual : FileKind::Short;
+        if (TagIs(second, "PLAY"))
+            return FileKind::OldVirtual;
+        RefuseDamaged(headers, path, "unknown file type \"" + TagText(second) + R"(" behind "SAMP")");
+        return FileKind::Short;
     }
     if (TagIs(first, "MAES"))
         return CheckMaes(file, path, headers);

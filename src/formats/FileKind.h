@@ -73,9 +73,13 @@ struct DetectedHeaders {
     // WAV / RF64: bytes of sample data that the file holds (the header's
     // length field only has 32 bits).
     std::int64_t dataBytes = 0;
+    // WAV / RF64: the data size the header gives, which a cut-off file does
+    // not hold.
+    std::int64_t declaredDataBytes = 0;
     // Set when the file is damaged in a way that no reader may be given it
-    // (an IFF or RIFF file of absurdly many chunks): the import shows this
-    // text and refuses the file instead of trying libsndfile.
+    // (an IFF or RIFF file of absurdly many chunks, a FORM that breaks off,
+    // an unknown type behind "VORN" or "SAMP"): the import shows this text
+    // and refuses the file instead of trying libsndfile.
     std::string refusal;
 };
 

@@ -8,6 +8,7 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -67,6 +68,22 @@ std::int32_t CountObjectsWithoutSound(Project* project)
             if (IsObjectWithoutSound(*object))
                 ++count;
     return count;
+}
+
+std::vector<std::string> MissingSourceNames(Project* project)
+{
+    std::vector<std::string> names;
+    if (!project)
+        return names;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+        for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects)) {
+            if (!IsObjectWithoutSound(*object))
+                continue;
+            const std::string name(object->missingSource, strnlen(object->missingSource, sizeof object->missingSource));
+            if (std::ranges::none_of(names, [&](const std::string& n) { return EqualsIgnoringCase(n, name); }))
+                names.push_back(name);
+        }
+    return names;
 }
 
 } // namespace twr

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace twr {
 
@@ -24,5 +26,9 @@ std::int32_t AttachMissingSources(Project* source);
 
 // Objects without sound in a virtual project.
 std::int32_t CountObjectsWithoutSound(Project* project);
+
+// The source projects that objects without sound name, each once (letter
+// case of A-Z ignored), in the order of the tracks and objects.
+std::vector<std::string> MissingSourceNames(Project* project);
 
 } // namespace twr

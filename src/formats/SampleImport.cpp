@@ -4,6 +4,8 @@
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/SystemLists.h"
+#include "core/Text.h"
 #include "edit/SamplePrimitives.h"
 #include "formats/DumpFile.h"
 #include "formats/DumpProject.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,19 +79,33 @@ bool NativeWave(const DetectedHeaders& h)
     return pcm && h.sample.bits >= 1 && h.sample.bits <= 16 && (h.sample.channels == 1 || h.sample.channels == 2);
 }
 
-// Completes the header for the detected kind (bits, width, channels, length
-// in frames) and returns the kind the samples are read as.
-FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, DetectedHeaders& h)
+// Sizes that writers of a stream put in the WAV header before they know the
+// real one.
+bool PlaceholderSize(std::int64_t bytes)
 {
+    return bytes >= 0x7FFFFFF0 && bytes <= 0xFFFFFFFF;
+}
+
+// Completes the header for the detected kind (bits, width, channels, length
+// in frames) and returns the kind the samples are read as. A file that holds
+// fewer samples than it announces is reported, and cut set.
+FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, DetectedHeaders& h, bool& cut)
+{
+    cut = false;
     SampleHeader& s = h.sample;
     switch (kind) {
     case FileKind::Iff8svx:
     case FileKind::Iff8svxStereo: {
         // The BODY size counts, but never more than the file holds.
         const std::int64_t bytes = std::min<std::int64_t>(s.length, file.Remaining());
+        const std::int64_t perTrack = s.channels == 2 ? 2 : 1;
+        if (bytes < s.length) {
+            ShowSampleFileCut(path, bytes / perTrack, s.length / perTrack);
+            cut = true;
+        }
         s.bits = 8;
         s.bytesPerSample = 1;
-        s.length = static_cast<std::int32_t>(s.channels == 2 ? bytes / 2 : bytes);
+        s.length = static_cast<std::int32_t>(bytes / perTrack);
         return kind;
     }
     case FileKind::Stereo16:
@@ -106,6 +123,10 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, Detec
         s.bytesPerSample = BytesPerSample(s.bits);
         const std::int64_t frame = static_cast<std::int64_t>(s.channels) * s.bytesPerSample;
         const std::int64_t frames = frame > 0 ? h.dataBytes / frame : 0;
+        if (frame > 0 && h.declaredDataBytes > h.dataBytes && !PlaceholderSize(h.declaredDataBytes)) {
+            ShowSampleFileCut(path, frames, h.declaredDataBytes / frame);
+            cut = true;
+        }
         // Sample positions have 32 bits: a longer file keeps its beginning.
         if (frames > INT32_MAX)
             ShowSampleFileTooLong(path, frames);
@@ -121,14 +142,53 @@ FileKind CompleteHeader(FileKind kind, FileAccess& file, const char* path, Detec
         return kind;
     }
     // MAES: the frame count of the header, but never more than the file holds.
+    const std::int32_t announced = s.length;
     s.length = FramesAvailable(file, static_cast<std::int64_t>(s.channels) * s.bytesPerSample, s.length);
+    if (s.length < announced) {
+        ShowSampleFileCut(path, s.length, announced);
+        cut = true;
+    }
     return kind;
+}
+
+// A name nobody uses yet: no open project and no file in directory has it.
+bool NameFree(const std::string& name, std::string_view directory)
+{
+    if (gSystemLists)
+        for (Project* project : Nodes<Project>(gSystemLists->physicalProjects))
+            if (EqualsIgnoringCase(project->name, name))
+                return false;
+    std::error_code error;
+    return !std::filesystem::exists(FindFileIgnoringCase(directory, name), error);
+}
+
+// The project name of an imported file: its file name with the extension
+// ".RAP". A name longer than a project holds is cut at a whole character and,
+// where the cut name is taken, numbered ("~2", "~3", ...), so that two long
+// names with the same beginning give two projects.
+std::string ImportName(const char* path, std::string_view directory)
+{
+    static constexpr std::string_view kExtension = ".RAP";
+    std::string name = ReplaceExtension(BaseName(path), kExtension);
+    constexpr auto kLimit = static_cast<std::size_t>(kProjectNameSize - 1);
+    if (name.size() <= kLimit)
+        return name;
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - kExtension.size());
+    std::string candidate;
+    for (int number = 1; number < 10000; ++number) {
+        const std::string suffix = (number == 1 ? "" : "~" + std::to_string(number)) + std::string(kExtension);
+        candidate = std::string(stem.substr(0, WholeCharacterLength(stem, kLimit - suffix.size()))) + suffix;
+        if (NameFree(candidate, directory))
+            break;
+    }
+    return candidate;
 }
 
 std::optional<ProjectParams> ParamsForImport(const SampleHeader& header, const char* path)
 {
     ProjectParams params = ParamsFromHeader(header, kStorageRam);
-    if (!SetProjectLocation(params, DirectoryFor(DirectoryKind::Ram), ReplaceExtension(BaseName(path), ".RAP")))
+    const std::string directory = DirectoryFor(DirectoryKind::Ram);
+    if (!SetProjectLocation(params, directory, ImportName(path, directory)))
         return std::nullopt;
     return params;
 }
@@ -176,7 +236,8 @@ Project* ImportDump(FileAccess& file, const char* path)
     const std::optional<DumpSample> sample = ReadDumpFile(file, path);
     if (!sample)
         return nullptr;
-    return CreateDumpProject(*sample, DirectoryFor(DirectoryKind::Ram), ReplaceExtension(BaseName(path), ".RAP"));
+    const std::string directory = DirectoryFor(DirectoryKind::Ram);
+    return CreateDumpProject(*sample, directory, ImportName(path, directory));
 }
 
 // What is shown when neither the built-in readers nor libsndfile take a file.
@@ -229,12 +290,13 @@ MarkedRange IffLoop(const DetectedHeaders& headers, std::int32_t length)
 // Frames per piece of a streamed import.
 constexpr std::size_t kStreamFrames = 1 << 16;
 
-bool StreamToHd(SampleSource& source, const char* target, const MarkedRange& range)
+HdImportResult StreamToHd(SampleSource& source, const char* target, const MarkedRange& range, bool cut,
+                          bool writeDamaged)
 {
     const SourceFormat& format = source.Format();
     HdProjectWriter writer(target, format.channels, format.sampleRate, format.bits);
     if (!writer.Ok())
-        return false;
+        return HdImportResult::Failed;
     const auto channels = static_cast<std::size_t>(format.channels);
     std::vector<std::int16_t> piece(kStreamFrames * channels);
     StartGlobalProgress(0, static_cast<std::int32_t>(std::clamp<std::int64_t>(format.frames, 1, INT32_MAX)));
@@ -242,24 +304,27 @@ bool StreamToHd(SampleSource& source, const char* target, const MarkedRange& ran
         const std::int64_t got = source.Read(piece);
         if (got < 0 || (got > 0 && !writer.Append(std::span(piece.data(), static_cast<std::size_t>(got) * channels)))) {
             EndProgress();
-            return false;
+            return HdImportResult::Failed;
         }
         if (got == 0)
             break;
         SetGlobalProgress(static_cast<std::int32_t>(std::min<std::int64_t>(writer.Frames(), INT32_MAX)));
     }
     EndProgress();
+    // The writer leaves nothing behind unless it commits.
+    if ((cut || source.Damaged()) && !writeDamaged)
+        return HdImportResult::LoadErrors;
     writer.SetCurrentRange(range.start, range.end);
-    return writer.Commit();
+    return writer.Commit() ? HdImportResult::Written : HdImportResult::Failed;
 }
 
 HdImportResult StreamOtherToHd(const char* path, const char* target, const DetectedHeaders& headers,
-                               bool recognisedWave)
+                               bool recognisedWave, bool writeDamaged)
 {
     SndfileResult result = SndfileResult::NotReadable;
     const std::unique_ptr<SampleSource> source = OpenSndfileSource(path, result);
     if (source)
-        return StreamToHd(*source, target, MarkedRange{}) ? HdImportResult::Written : HdImportResult::Failed;
+        return StreamToHd(*source, target, MarkedRange{}, false, writeDamaged);
     if (result == SndfileResult::NotReadable)
         ShowNotImportable(headers, recognisedWave);
     return HdImportResult::Failed;
@@ -305,7 +370,8 @@ Project* ImportSample(const char* path)
     default:
         break;
     }
-    kind = CompleteHeader(kind, *file, path, headers);
+    bool cut = false;
+    kind = CompleteHeader(kind, *file, path, headers, cut);
     const SampleHeader& header = headers.sample;
     const std::optional<ProjectParams> params = ParamsForImport(header, path);
     if (!params)
@@ -313,10 +379,14 @@ Project* ImportSample(const char* path)
     ProjectPtr project(CreateProject(*params));
     if (!project)
         return nullptr;
-    if (const std::optional<Layout> layout = LayoutFor(kind))
-        FillTracks(*file, path, project.get(), layout->coding, layout->channels);
-    else
+    if (const std::optional<Layout> layout = LayoutFor(kind)) {
+        // Samples the file lacks are silent: the project is not complete.
+        if (!FillTracks(*file, path, project.get(), layout->coding, layout->channels) || cut)
+            project->loadErrors = 1;
+    }
+    else {
         ShowMessage("Modus nicht implementiert");
+    }
     FinishImport(project.get(), header.rate);
     if (kind == FileKind::Iff8svx || kind == FileKind::Iff8svxStereo) {
         // The one-shot part ends where the repeated part begins.
@@ -327,7 +397,7 @@ Project* ImportSample(const char* path)
     return project.release();
 }
 
-HdImportResult ImportSampleToHd(const char* path, const char* target)
+HdImportResult ImportSampleToHd(const char* path, const char* target, bool writeDamaged)
 {
     std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
     if (!file)
@@ -341,17 +411,21 @@ HdImportResult ImportSampleToHd(const char* path, const char* target)
     switch (kind) {
     case FileKind::Unknown:
         file->Close();
-        return StreamOtherToHd(path, target, headers, false);
+        return StreamOtherToHd(path, target, headers, false, writeDamaged);
     case FileKind::Wave:
         if (!NativeWave(headers)) {
             file->Close();
-            return StreamOtherToHd(path, target, headers, true);
+            return StreamOtherToHd(path, target, headers, true, writeDamaged);
         }
         break;
     default:
         break;
     }
-    const FileKind readAs = CompleteHeader(kind, *file, path, headers);
+    // A project file or a dump is checked and reported by its own loader.
+    if (!LayoutFor(kind) && kind != FileKind::Wave)
+        return HdImportResult::NotSample;
+    bool cut = false;
+    const FileKind readAs = CompleteHeader(kind, *file, path, headers, cut);
     const std::optional<Layout> layout = LayoutFor(readAs);
     // Project files, dumps and whatever else is not plain samples take the
     // ordinary way.
@@ -366,7 +440,7 @@ HdImportResult ImportSampleToHd(const char* path, const char* target)
     FileSampleSource source(std::move(*file), path, format, layout->coding, layout->channels);
     const bool iff = readAs == FileKind::Iff8svx || readAs == FileKind::Iff8svxStereo;
     const MarkedRange range = iff ? IffLoop(headers, header.length) : MarkedRange{};
-    return StreamToHd(source, target, range) ? HdImportResult::Written : HdImportResult::Failed;
+    return StreamToHd(source, target, range, cut, writeDamaged);
 }
 
 } // namespace twr

@@ -16,21 +16,26 @@ struct Project;
 // lives in the RAM project directory. Returns null after the messages
 // ("Not a Wave File!", "Modus nicht implementiert", read errors, ...) when
 // nothing was created, and for virtual project files, which only the
-// virtual project loader reads. The global progress bar advances per block.
+// virtual project loader reads. A damaged or cut-off sample file is read past
+// its damage (reported with its place) and the project gets loadErrors set.
+// The global progress bar advances per block.
 [[nodiscard]] Project* ImportSample(const char* path);
 
 // What ImportSampleToHd did.
 enum class HdImportResult {
-    Written,   // the HD project at the target is complete
-    Failed,    // after a message; nothing of the new project is left
-    NotSample, // a project file or a dump: load it with ImportSample instead
+    Written,    // the HD project at the target is complete
+    Failed,     // after a message; nothing of the new project is left
+    NotSample,  // a project file or a dump: load it with ImportSample instead
+    LoadErrors, // the file is damaged or cut off (reported): nothing written
 };
 
 // Imports a sample file straight into a new HD project at target (a path
 // ending in ".hdp"), piece by piece, so that the memory it takes does not
 // depend on the file's length. The samples, tracks, bits and rate are the
 // ones ImportSample would give, and so are the messages; an existing project
-// of that name is replaced only when the new one is complete.
-[[nodiscard]] HdImportResult ImportSampleToHd(const char* path, const char* target);
+// of that name is replaced only when the new one is complete. A damaged or
+// cut-off file (one that ImportSample marks with loadErrors) is written only
+// with writeDamaged.
+[[nodiscard]] HdImportResult ImportSampleToHd(const char* path, const char* target, bool writeDamaged = false);
 
 } // namespace twr

@@ -31,6 +31,12 @@ void ShowSampleFileTooLong(const char* path, std::int64_t frames)
                  static_cast<long>(INT32_MAX), static_cast<long long>(frames));
 }
 
+void ShowSampleFileCut(const char* path, std::int64_t read, std::int64_t expected)
+{
+    ShowMessageF("Sample file cut off\n %s\nOnly %lld of %lld samples could be read.\n", path,
+                 static_cast<long long>(read), static_cast<long long>(expected));
+}
+
 FileSampleSource::FileSampleSource(FileAccess file, std::string path, const SourceFormat& format, SampleCoding coding,
                                    ChannelLayout layout)
     : m_file(std::move(file)),

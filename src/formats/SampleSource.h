@@ -14,6 +14,17 @@ namespace twr {
 // that only the first ones are read.
 void ShowSampleFileTooLong(const char* path, std::int64_t frames);
 
+// Tells that a file ends before the samples it announces: only read of
+// expected samples per channel could be read.
+void ShowSampleFileCut(const char* path, std::int64_t read, std::int64_t expected);
+
+// A left-aligned 32-bit sample to 16 bits, rounded to nearest.
+inline std::int16_t RoundTo16(std::int32_t value)
+{
+    const std::int64_t rounded = (static_cast<std::int64_t>(value) + 0x8000) >> 16;
+    return static_cast<std::int16_t>(rounded > 32767 ? 32767 : rounded);
+}
+
 // The shape of the samples a source delivers.
 struct SourceFormat {
     std::int32_t channels = 1;
@@ -34,10 +45,15 @@ public:
     // Fills out with whole frames (out.size() / channels at most); returns
     // the frames delivered, 0 at the end, -1 after a message.
     virtual std::int64_t Read(std::span<std::int16_t> out) = 0;
+    // True once the source reported damage it read past (undecodable parts
+    // delivered as silence, a file that ends early): what it delivered is
+    // not all the file was meant to hold.
+    bool Damaged() const { return m_damaged; }
 
 protected:
     SampleSource() = default;
     SourceFormat m_format;
+    bool m_damaged = false;
 };
 
 // The samples of a file the built-in readers take, from the file's current

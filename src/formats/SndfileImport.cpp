@@ -6,6 +6,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "formats/FileAccess.h"
+#include "formats/FlacSource.h"
 #include "formats/ProjectTail.h"
 #include "project/Project.h"
 
@@ -52,13 +53,6 @@ bool IsEightBit(int format)
 {
     const int sub = format & SF_FORMAT_SUBMASK;
     return sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8;
-}
-
-// A left-aligned 32-bit sample to 16 bits, rounded to nearest.
-std::int16_t RoundTo16(std::int32_t value)
-{
-    const std::int64_t rounded = (static_cast<std::int64_t>(value) + 0x8000) >> 16;
-    return static_cast<std::int16_t>(std::min<std::int64_t>(rounded, 32767));
 }
 
 std::int16_t FloatTo16(float value)
@@ -111,6 +105,8 @@ public:
         : m_file(std::move(file)),
           m_path(std::move(path)),
           m_integer(IsIntegerPcm(info.format)),
+          // MPEG files announce an estimate of their length.
+          m_exactLength((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG),
           m_maxSamples(maxSamples)
     {
         m_format.channels = info.channels;
@@ -134,8 +130,15 @@ public:
             m_floats.resize(values);
         const sf_count_t got = m_integer ? sf_readf_int(m_file.get(), m_ints.data(), frames)
                                          : sf_readf_float(m_file.get(), m_floats.data(), frames);
-        if (got <= 0)
+        if (got <= 0) {
+            // The decoder gave up before the announced end: the file is cut
+            // off or damaged there.
+            if (m_exactLength && !m_damaged) {
+                ShowSampleFileCut(m_path.c_str(), m_done, m_format.frames);
+                m_damaged = true;
+            }
             return 0;
+        }
         const std::int64_t newTotal = m_done + got;
         if (newTotal * m_format.channels > m_maxSamples) {
             ShowMessageF("Read error in File %s\nRequested: %ld Actual: %ld\n", m_path.c_str(),
@@ -160,6 +163,7 @@ private:
     SndfilePtr m_file;
     std::string m_path;
     bool m_integer;
+    bool m_exactLength;
     std::int64_t m_maxSamples;
     std::int64_t m_done = 0;
     std::vector<std::int32_t> m_ints;
@@ -171,6 +175,18 @@ private:
 std::unique_ptr<SampleSource> OpenSndfileSource(const char* path, SndfileResult& result)
 {
     result = SndfileResult::NotReadable;
+    // libsndfile stops at the first damage in a FLAC file; libFLAC reads on.
+    if (IsFlacFile(path)) {
+        bool refused = false;
+        if (std::unique_ptr<SampleSource> flac = OpenFlacSource(path, refused)) {
+            result = SndfileResult::Imported;
+            return flac;
+        }
+        if (refused) {
+            result = SndfileResult::Failed;
+            return nullptr;
+        }
+    }
     SF_INFO info{};
     // The descriptor of a regular file only: libsndfile would wait on a pipe.
     const int fd = OpenRegularForReading(path);
@@ -241,6 +257,10 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
         SetGlobalProgress(project->length);
     }
     EndProgress();
+    // What the file lost is not in the project: it is not to be written
+    // anywhere as if complete.
+    if (source->Damaged())
+        project->loadErrors = 1;
     *result = project.release();
     return SndfileResult::Imported;
 }

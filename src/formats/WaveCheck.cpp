@@ -217,6 +217,7 @@ bool CheckWave(FileAccess& file, const char* path, DetectedHeaders& headers, Wav
     const std::int64_t available = std::max<std::int64_t>(0, fileSize - data->dataStart);
     const std::int64_t dataBytes = std::min<std::int64_t>(data->size, available);
     headers.dataBytes = dataBytes;
+    headers.declaredDataBytes = data->size;
     headers.sample.length = static_cast<std::int32_t>(std::min<std::int64_t>(dataBytes, INT32_MAX));
     headers.sample.format = KindCode(FileKind::Wave);
     if (dataBytes == 0)

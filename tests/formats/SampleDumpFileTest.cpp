@@ -6,6 +6,7 @@
 #include "formats/SampleImport.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace twr;
 
@@ -186,6 +187,92 @@ TEST_F(SampleDumpFileTest, ProjectsADumpCannotCarryAreRefusedWithTheirReason)
     EXPECT_FALSE(Messages().empty());
     EXPECT_EQ(ProjectsOnLists(), 3); // the three made above, nothing of the failed save
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+} // namespace
+
+namespace {
+
+using fmttest::FormatTest;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using twrtest::ReadTrack;
+
+class SampleDumpCaptureTest : public FormatTest {
+protected:
+    ProjectPtr Import(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        return ProjectPtr(ImportSample(WriteFile(name, bytes).c_str()));
+    }
+};
+
+// A capture of the MIDI wire holds real-time bytes (clock, active sensing,
+// ...) wherever the sender put them, even inside the dump's messages.
+TEST_F(SampleDumpCaptureTest, RealTimeBytesAnywhereAreSkipped)
+{
+    const DumpSample dump = MakeDump(16, 100, 44100); // header and 3 packets
+    const std::vector<Message> messages = DumpMessages(dump);
+    const struct {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+    } cases[] = {
+        {"before the header",
+         [](auto& b) {
+             b.insert(b.begin(), {0xF8, 0xFE, 0xF8});
+         }},
+        {"between F0 and 7E", [](auto& b) { b.insert(b.begin() + 1, 0xF8); }},
+        {"inside the header",
+         [](auto& b) {
+             b.insert(b.begin() + 9, {0xFE, 0xFA});
+         }},
+        {"between messages",
+         [](auto& b) {
+             b.insert(b.begin() + 21 + 127, {0xF8, 0xF8, 0xFC});
+         }},
+        {"inside every packet",
+         [](auto& b) {
+             for (std::ptrdiff_t packet = 2; packet >= 0; --packet)
+                 b.insert(b.begin() + 21 + packet * 127 + 60, {0xF8, 0xFF});
+         }},
+        {"behind the last packet",
+         [](auto& b) {
+             b.insert(b.end(), {0xFE, 0xFE});
+         }},
+    };
+    for (const auto& c : cases) {
+        ClearMessages();
+        std::vector<std::uint8_t> bytes = Join(messages);
+        c.change(bytes);
+        ProjectPtr p = Import("capture.syx", bytes);
+        ASSERT_TRUE(p) << c.what;
+        EXPECT_EQ(ReadTrack(GetTrack(p.get(), 0)), dump.samples) << c.what;
+        EXPECT_EQ(p->sampleRate, 44100) << c.what;
+        EXPECT_THAT(Messages(), IsEmpty()) << c.what;
+    }
+}
+
+TEST_F(SampleDumpCaptureTest, WhatFollowsTheFirstDumpIsIgnoredWithAMessage)
+{
+    const DumpSample first = MakeDump(16, 100, 44100);
+    const DumpSample second = MakeDump(8, 300, 22050);
+    std::vector<std::uint8_t> two = Join(DumpMessages(first));
+    const std::vector<std::uint8_t> more = Join(DumpMessages(second));
+    two.insert(two.end(), more.begin(), more.end());
+    ProjectPtr p = Import("two.syx", two);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ReadTrack(GetTrack(p.get(), 0)), first.samples);
+    EXPECT_THAT(Messages(), ElementsAre("File " + PathOf("two.syx") +
+                                        "\nholds more than one sample dump: the first is loaded, the others are "
+                                        "ignored.\n"));
+
+    ClearMessages();
+    std::vector<std::uint8_t> tail = Join(DumpMessages(first));
+    tail.insert(tail.end(), {0xF0, 0x43, 0x10, 0xF8, 0xF7});
+    p = Import("tail.syx", tail);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ReadTrack(GetTrack(p.get(), 0)), first.samples);
+    EXPECT_THAT(Messages(), ElementsAre("File " + PathOf("tail.syx") +
+                                        "\nholds 4 bytes behind the sample dump; they are ignored.\n"));
 }
 
 } // namespace

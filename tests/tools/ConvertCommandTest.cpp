@@ -1,5 +1,6 @@
 #include "FileCommandFixture.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -180,6 +181,43 @@ TEST_F(ConvertStreamingTest, LongTakesConvertToHdInFullThroughLittleMemory)
     EXPECT_THAT(right.out, testing::HasSubstr("-4660")) << right.out;
     for (const char* name : {"take.hdp", "take.S0°", "take.S1°", "take.H0°", "take.H1°"})
         std::filesystem::remove(Path(name));
+}
+
+} // namespace
+
+namespace {
+
+using filetest::FileCommandTest;
+using testing::HasSubstr;
+
+class DamagedSampleCommandTest : public FileCommandTest {};
+
+// A sample file that could only be read in part is a project loaded with
+// errors: convert and render refuse it unless forced.
+TEST_F(DamagedSampleCommandTest, ADamagedFlacFileIsReportedAndNotWrittenUnlessForced)
+{
+    ASSERT_EQ(std::system(("sox -D -n -r 44100 -c 1 -b 16 '" + Path("take.flac") +
+                           "' synth 10 sine 300-3000 gain -3 2> /dev/null")
+                              .c_str()),
+              0)
+        << "sox is not installed (scripts/install-deps.sh installs it)";
+    std::string bytes = tooltest::ReadWholeFile(Path("take.flac"));
+    bytes.replace(bytes.size() / 2, 4000, std::string(4000, '\0'));
+    const std::string damaged = Write("damaged.flac", bytes);
+    for (const char* out : {"out.rap", "out.hdp", "out.wav"}) {
+        const tooltest::ToolResult refused = Run({"convert", damaged, Path(out)});
+        EXPECT_EQ(refused.exitCode, 1) << out;
+        EXPECT_THAT(refused.err, HasSubstr("Decoding error in File " + damaged + " at sample ")) << out;
+        EXPECT_THAT(refused.err, HasSubstr("was loaded with errors")) << out;
+        EXPECT_FALSE(std::filesystem::exists(Path(out))) << out;
+        const tooltest::ToolResult forced = Run({"convert", "--force", damaged, Path(out)});
+        EXPECT_EQ(forced.exitCode, 0) << out << forced.err;
+        EXPECT_TRUE(std::filesystem::exists(Path(out))) << out;
+    }
+    EXPECT_EQ(Run({"render", damaged, Path("render.wav")}).exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(Path("render.wav")));
+    const tooltest::ToolResult info = Run({"info", Path("out.rap")});
+    EXPECT_THAT(info.out, HasSubstr("\"length\": 441000"));
 }
 
 } // namespace

@@ -103,3 +103,34 @@ TEST_F(SoundCommandsTest, DevicesListsTheVirtualDevicesLastAndPlayUsesThem)
 }
 
 } // namespace
+
+namespace {
+
+using filetest::FileCommandTest;
+using testing::HasSubstr;
+
+class RenderMissingSourceTest : public FileCommandTest {};
+
+// Silence in place of a missing source would pass for the arrangement.
+TEST_F(RenderMissingSourceTest, MissingSourcesAreNamedAndNothingIsRenderedUnlessForced)
+{
+    const std::string vip = Write("song.vip", filetest::OneObjectVipBytes());
+    const tooltest::ToolResult refused = Run({"render", vip, Path("out.wav")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Source project loop.rap of " + vip + " is missing or could not be loaded"));
+    EXPECT_THAT(refused.err, HasSubstr("--force"));
+    EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
+
+    // A source that is there but cannot be loaded counts the same.
+    Write("ram/loop.rap", "VORNSAMR");
+    const tooltest::ToolResult damaged = Run({"render", vip, Path("out.wav")});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.err, HasSubstr("Source project loop.rap of"));
+    EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
+
+    const tooltest::ToolResult forced = Run({"render", "--force", vip, Path("out.wav")});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_TRUE(std::filesystem::exists(Path("out.wav")));
+}
+
+} // namespace
