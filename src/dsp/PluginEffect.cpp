@@ -13,6 +13,7 @@
 #include "project/Project.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -193,6 +194,13 @@ struct ProgressRun {
     ProgressRun& operator=(const ProgressRun&) = delete;
 };
 
+std::string FloatText(float value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 bool InRange(const PluginControl& control, float value, std::int32_t sampleRate)
 {
     if (control.bySampleRate && sampleRate <= 0)
@@ -204,8 +212,15 @@ bool InRange(const PluginControl& control, float value, std::int32_t sampleRate)
 } // namespace
 
 std::optional<std::vector<float>> ResolveControls(const PluginDescription& description, const PluginParams& params,
-                                                  std::int32_t sampleRate)
+                                                  std::int32_t sampleRate, std::string* error)
 {
+    const auto refuse = [error](const std::string& text) {
+        if (error)
+            *error = text;
+        else
+            ShowMessage(text.c_str());
+        return std::nullopt;
+    };
     std::vector<float> values;
     for (const PluginControl& control : description.controls)
         values.push_back(control.bySampleRate && sampleRate > 0 ? control.defaultValue * static_cast<float>(sampleRate)
@@ -214,14 +229,12 @@ std::optional<std::vector<float>> ResolveControls(const PluginDescription& descr
         const auto it = std::find_if(description.controls.begin(), description.controls.end(),
                                      [&symbol](const PluginControl& c) { return c.symbol == symbol; });
         if (it == description.controls.end()) {
-            ShowMessageF("The plug-in %s has no control \"%s\"", description.uri.c_str(), symbol.c_str());
-            return std::nullopt;
+            return refuse("The plug-in " + description.uri + " has no control \"" + symbol + "\"");
         }
         if (!std::isfinite(value) || !InRange(*it, value, sampleRate)) {
             const float factor = it->bySampleRate ? static_cast<float>(sampleRate) : 1.0F;
-            ShowMessageF("The value %g of \"%s\" lies outside %g..%g", static_cast<double>(value), symbol.c_str(),
-                         static_cast<double>(it->min * factor), static_cast<double>(it->max * factor));
-            return std::nullopt;
+            return refuse("The value " + FloatText(value) + " of \"" + symbol + "\" lies outside " +
+                          FloatText(it->min * factor) + ".." + FloatText(it->max * factor));
         }
         values[static_cast<std::size_t>(it - description.controls.begin())] = value;
     }

@@ -30,9 +30,9 @@ enum class PluginRun { Done, Failed, Cancelled };
 // params over the defaults. Nothing after a message naming the control when
 // a symbol is unknown or a value lies outside the control's range (ranges
 // given as fractions of the sample rate are checked at sampleRate; 0 skips
-// those).
+// those). With error given, the message goes there instead.
 std::optional<std::vector<float>> ResolveControls(const PluginDescription& description, const PluginParams& params,
-                                                  std::int32_t sampleRate);
+                                                  std::int32_t sampleRate, std::string* error = nullptr);
 
 // Runs the effect over [region.start, region.end) of every track at the
 // project's rate: a mono effect once per track, a stereo one once per pair of
