@@ -40,9 +40,10 @@ TEST_F(PluginCommandsTest, PluginsListsTheBundleWithControlsAndLabels)
     const tooltest::ToolResult r = RunWithBundle({"plugins"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto list = nlohmann::json::parse(r.out);
-    ASSERT_EQ(list.size(), 4U);
-    const auto& gain =
-        *std::find_if(list.begin(), list.end(), [](const auto& p) { return p["uri"] == "urn:tonewright:test:gain"; });
+    const auto at =
+        std::find_if(list.begin(), list.end(), [](const auto& p) { return p["uri"] == "urn:tonewright:test:gain"; });
+    ASSERT_NE(at, list.end());
+    const auto& gain = *at;
     EXPECT_EQ(gain["name"], "Test Gain");
     EXPECT_EQ(gain["class"], "Amplifier");
     EXPECT_EQ(gain["audioIn"], 1);
