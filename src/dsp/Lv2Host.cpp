@@ -237,6 +237,15 @@ std::optional<PluginPortRole> RoleOf(HostWorld& host, const LilvPlugin* plugin, 
     return std::nullopt;
 }
 
+// "Amplifier" for the class label "Amplifier Plugin"; the base class stays "Plugin".
+std::string ClassLabel(std::string label)
+{
+    constexpr std::string_view kSuffix = " Plugin";
+    if (label.size() > kSuffix.size() && label.ends_with(kSuffix))
+        label.resize(label.size() - kSuffix.size());
+    return label.empty() ? "Plugin" : label;
+}
+
 std::optional<PluginDescription> Describe(HostWorld& host, const LilvPlugin* plugin)
 {
     const LilvPluginClass* pluginClass = lilv_plugin_get_class(plugin);
@@ -249,7 +258,7 @@ std::optional<PluginDescription> Describe(HostWorld& host, const LilvPlugin* plu
     description.uri = NodeText(lilv_plugin_get_uri(plugin));
     const NodePtr name(lilv_plugin_get_name(plugin));
     description.name = name ? NodeText(name.get()) : description.uri;
-    description.className = pluginClass ? NodeText(lilv_plugin_class_get_label(pluginClass)) : "Plugin";
+    description.className = pluginClass ? ClassLabel(NodeText(lilv_plugin_class_get_label(pluginClass))) : "Plugin";
     const std::uint32_t count = lilv_plugin_get_num_ports(plugin);
     for (std::uint32_t i = 0; i < count; ++i) {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
