@@ -657,6 +657,7 @@ void CMainFrame::CreateMenus()
                            kEcho,
                            kReverb,
                            kFilter,
+                           kPluginEffects,
                            0,
                            kResample,
                            kDoubleSampleData,
