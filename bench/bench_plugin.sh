@@ -46,4 +46,3 @@ row() {
 }
 
 row "http://plugin.org.uk/swh-plugins/dj_eq" "lo=-6,mid=3,hi=-3"
-row "http://gareus.org/oss/lv2/fil4#stereo" "gain=-3"

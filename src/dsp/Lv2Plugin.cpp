@@ -13,7 +13,7 @@ namespace twr {
 
 namespace {
 
-constexpr std::size_t kAtomBytes = 8192;
+constexpr std::size_t kAtomBytes = 65536;
 
 // The block-length promises the host keeps (it always runs full blocks of
 // kBlockFrames frames); they carry no data.
