@@ -49,7 +49,7 @@ int RunPlugins()
         json["class"] = plugin.className;
         json["audioIn"] = plugin.audioIn;
         json["audioOut"] = plugin.audioOut;
-        json["latency"] = plugin.latency();
+        json["latency"] = plugin.HasLatency();
         Json controls = Json::array();
         for (const PluginControl& control : plugin.controls)
             controls.push_back(ControlJson(control));

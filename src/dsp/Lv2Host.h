@@ -60,7 +60,7 @@ struct PluginDescription {
     std::optional<std::uint32_t> latencyPort; // the output port reporting the latency
     std::vector<PluginControl> controls;      // in port order
     std::vector<PluginPortRole> ports;        // by port index
-    bool latency() const { return latencyPort.has_value(); }
+    bool HasLatency() const { return latencyPort.has_value(); }
 };
 
 struct PluginPreset {

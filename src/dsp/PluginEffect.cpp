@@ -225,7 +225,9 @@ std::optional<std::vector<float>> ResolveControls(const PluginDescription& descr
     for (const PluginControl& control : description.controls)
         values.push_back(control.bySampleRate && sampleRate > 0 ? control.defaultValue * static_cast<float>(sampleRate)
                                                                 : control.defaultValue);
-    for (const auto& [symbol, value] : params.values) {
+    for (const auto& entry : params.values) {
+        const std::string& symbol = entry.first;
+        const float value = entry.second;
         const auto it = std::find_if(description.controls.begin(), description.controls.end(),
                                      [&symbol](const PluginControl& c) { return c.symbol == symbol; });
         if (it == description.controls.end()) {
