@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
   clang libclang-rt-14-dev clang-tidy clang-format ccache python3
   pulseaudio libasound2-plugins
+  liblilv-dev lv2-dev lilv-utils swh-lv2 x42-plugins
 )
 
 missing=()

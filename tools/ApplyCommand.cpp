@@ -122,6 +122,14 @@ void ParseSteps(ApplyArguments& arguments)
 {
     RefuseEmptyAssignments(arguments.settings);
     for (const std::string& word : arguments.words) {
+        if (word.starts_with("plugin=")) {
+            std::string error;
+            const auto step = ParsePluginStep(word, error);
+            if (!step)
+                throw CLI::ValidationError("STEP", error);
+            arguments.steps.push_back(*step);
+            continue;
+        }
         const auto step = ParseStep(word);
         if (!step)
             throw CLI::ValidationError("STEP", "unknown or malformed step \"" + word + "\"");

@@ -7,6 +7,7 @@
 #include "dsp/Echo.h"
 #include "dsp/Fade.h"
 #include "dsp/Filters.h"
+#include "dsp/Lv2Host.h"
 #include "dsp/Resample.h"
 #include "dsp/Reverb.h"
 #include "dsp/SampleOps.h"
@@ -268,6 +269,8 @@ StepResult RunStep(Project* project, const Step& step)
     case StepKind::Filter:
     case StepKind::Resample:
         return {RunPhysical(project, step.kind), project};
+    case StepKind::Plugin:
+        return {ApplyPlugin(project, step.plugin), project};
     case StepKind::Resolution:
         if (!RequirePhysical(project))
             return {false, project};
@@ -281,6 +284,40 @@ StepResult RunStep(Project* project, const Step& step)
     }
 }
 
+std::optional<Step> ParsePluginStep(std::string_view word, std::string& error)
+{
+    constexpr std::string_view kPlugin = "plugin=";
+    Step step{StepKind::Plugin, 0, 0, {}};
+    std::string_view rest = word.substr(kPlugin.size());
+    const std::size_t comma = rest.find(',');
+    step.plugin.uri = std::string(rest.substr(0, comma));
+    const PluginDescription* description = FindPlugin(step.plugin.uri);
+    if (!description) {
+        error = "the LV2 plug-in \"" + step.plugin.uri + "\" is not installed";
+        return std::nullopt;
+    }
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    while (!rest.empty()) {
+        const std::size_t next = rest.find(',');
+        const std::string_view item = rest.substr(0, next);
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+        const std::size_t equals = item.find('=');
+        float value = 0.0F;
+        const char* end = item.data() + item.size();
+        const auto [stop, failure] = equals == std::string_view::npos
+                                         ? std::from_chars_result{item.data(), std::errc::invalid_argument}
+                                         : std::from_chars(item.data() + equals + 1, end, value);
+        if (equals == 0 || failure != std::errc() || stop != end) {
+            error = "malformed control setting \"" + std::string(item) + "\" (SYMBOL=VALUE)";
+            return std::nullopt;
+        }
+        step.plugin.values.emplace_back(std::string(item.substr(0, equals)), value);
+    }
+    if (!ResolveControls(*description, step.plugin, 0, &error))
+        return std::nullopt;
+    return step;
+}
+
 std::string StepNames()
 {
     std::string names = "range=S:E";
@@ -290,5 +327,6 @@ std::string StepNames()
         if (step.kind == StepKind::Stereo)
             names += ", resolution=BITS";
     }
+    names += ", plugin=URI[,SYMBOL=VALUE...]";
     return names;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/PluginEffect.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,12 +49,14 @@ enum class StepKind {
     Reverb,
     Filter,
     Resample,
+    Plugin,
 };
 
 struct Step {
     StepKind kind = StepKind::Range;
-    std::int32_t first = 0;  // range start, or the new bits
-    std::int32_t second = 0; // range end
+    std::int32_t first = 0;   // range start, or the new bits
+    std::int32_t second = 0;  // range end
+    twr::PluginParams plugin; // the effect of a plugin= step
 };
 
 // The step a word names ("fade", "range=0:100", "resolution=8"), or nothing
@@ -67,6 +71,11 @@ struct StepResult {
     // between 8 and 16 bits, otherwise the project itself.
     twr::Project* project = nullptr;
 };
+
+// The step of "plugin=URI[,SYMBOL=VALUE...]", or nothing with error saying
+// why: a malformed word, a URI that is not installed, an unknown symbol or a
+// value outside its control's range.
+std::optional<Step> ParsePluginStep(std::string_view word, std::string& error);
 
 // Runs one step on the project. Messages go through ShowMessage.
 StepResult RunStep(twr::Project* project, const Step& step);

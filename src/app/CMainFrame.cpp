@@ -664,6 +664,7 @@ void CMainFrame::CreateMenus()
                            kEcho,
                            kReverb,
                            kFilter,
+                           kPluginEffects,
                            0,
                            kResample,
                            kDoubleSampleData,

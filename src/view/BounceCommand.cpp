@@ -9,65 +9,14 @@
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
+#include "view/BusyInputWatch.h"
 #include "view/GuiProjectHost.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QKeyEvent>
 
 using namespace twr;
 
 namespace {
-
-// While a bounce runs, lets the windows repaint now and then, swallows the
-// user's input (so no command can change a project under the renderer) and
-// notes Escape, which cancels the bounce.
-class BounceInputWatch : public QObject {
-public:
-    BounceInputWatch() { qApp->installEventFilter(this); }
-    ~BounceInputWatch() override { qApp->removeEventFilter(this); }
-    BounceInputWatch(const BounceInputWatch&) = delete;
-    BounceInputWatch& operator=(const BounceInputWatch&) = delete;
-
-    // Asked before every block: processes pending events every 100 ms.
-    bool Cancelled()
-    {
-        if (!m_clock.isValid() || m_clock.elapsed() >= 100) {
-            QApplication::processEvents();
-            m_clock.start();
-        }
-        return m_escape;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                m_escape = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::Close:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
-    }
-
-private:
-    QElapsedTimer m_clock;
-    bool m_escape = false;
-};
 
 // The save dialog for the new project, in the HD directory with the virtual
 // project's name as .HDP preset; empty on Cancel.
@@ -90,7 +39,7 @@ bool Bounce(Project* project, BounceRequest request, const char* path)
     HdProjectWriter writer(path, PlaybackChannels(project), project->sampleRate);
     if (!writer.Ok())
         return false;
-    BounceInputWatch watch;
+    BusyInputWatch watch;
     request.cancelled = [&watch] { return watch.Cancelled(); };
     const BounceResult result = RenderBounce(
         project, request, [&writer](std::span<const std::int16_t> frames) { return writer.Append(frames); });

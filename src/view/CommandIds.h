@@ -210,6 +210,7 @@ inline constexpr int kMidiSampleDump = 32971;
 inline constexpr int kMediaLink = 32972;
 inline constexpr int kObjectEditor = 32973; // no menu item or key
 inline constexpr int kMagicEye = 32974;
+inline constexpr int kPluginEffects = 32975;
 
 // File, clip, window and help commands.
 inline constexpr int kFileNew = 57600;

@@ -203,6 +203,7 @@ constexpr std::array kCommands = std::to_array<CommandInfo>({
     {kMidiSampleDump, "MIDI Sample Dump...", M3, "", V, "Send/Receive a sample to/from an external device via MIDI"},
     {kMediaLink, "Media Link...", M3, "", V, "Plays a MIDI- or AVI-file together with the project"},
     {kMagicEye, "3D Sample...", M23, "", F, ""},
+    {kPluginEffects, "Plug-in Effects...", M3, "", V, "Apply an installed LV2 effect plug-in to the range"},
     {kFileNew, "", 0, "Ctrl+N", A, "Create a new document"},
     {kFileOpen, "", 0, "Ctrl+O", A, "Open an existing document"},
     {kFileSave, "Save Project\ts", M3, "Ctrl+S", D, "Save active Project"},

@@ -31,6 +31,7 @@
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 #include "view/GuiProjectHost.h"
+#include "view/PluginCommand.h"
 #include "view/ViewCommandWiring.h"
 
 #include <utility>
@@ -202,6 +203,9 @@ void InstallEffects(CommandInstaller& in)
     AddDialogOperation<ResampleDialog>(in, kResample, false, Resample);
 
     CTwr4View* view = in.View();
+    // Disabled while no LV2 effect is installed.
+    if (PluginEffectsInstalled())
+        in.Add(kPluginEffects, [view](Project* project) { MarkIf(project, RunPluginEffect(view, project)); });
     in.Add(kUndoDefinitions, [view](Project* /*project*/) { (void)Accepted<UndoOptionsDialog>(view); });
     in.Add(kChangeResolution, [view](Project* project) {
         if (!IsPhysical(project))

@@ -26,6 +26,7 @@ constexpr const char* kCommandList =
     "  devices  list the wave devices and the MIDI ports as JSON\n"
     "  info FILE  load or import FILE and describe the project as JSON\n"
     "  play IN [--device N]  play IN through an output device until its end or Ctrl+C\n"
+    "  plugins  list the installed LV2 effects that apply can run, with their controls, as JSON\n"
     "  render IN OUT.wav [--range S:E] [--force] [--set KEY=VALUE]...  render IN into a 16-bit WAV file as \"Play "
     "once\" "
     "plays it\n"
