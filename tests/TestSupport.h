@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace twr;
@@ -245,5 +247,20 @@ private:
     std::int32_t m_startBytes = 0;
     std::int32_t m_startBlocks = 0;
 };
+
+// A parameterised case's name for GoogleTest from the texts that tell the
+// cases apart: letters and digits kept, every other character an underscore,
+// the parts joined by underscores ("193_70000").
+inline std::string CaseName(std::initializer_list<std::string_view> parts)
+{
+    std::string name;
+    for (const std::string_view part : parts) {
+        if (!name.empty())
+            name += '_';
+        for (const char c : part)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name.empty() ? std::string("_") : name;
+}
 
 } // namespace twrtest

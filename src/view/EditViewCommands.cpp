@@ -86,7 +86,7 @@ void InstallSampleOperations(CommandInstaller& in)
         {kMixWithClip, ClipMix},
     };
     for (const auto& [id, operation] : operations) {
-        in.Add(id, [operation](Project* project) {
+        in.Add(id, [operation = operation](Project* project) {
             if (IsPhysical(project))
                 MarkIf(project, operation(project));
         });
@@ -98,7 +98,7 @@ void InstallSampleOperations(CommandInstaller& in)
         {kRangeEndToPreviousZero, ZeroCrossingMove::EndToPrevious},
     };
     for (const auto& [id, move] : moves) {
-        in.Add(id, [move](Project* project) {
+        in.Add(id, [move = move](Project* project) {
             const RangeChange change = MoveToZeroCrossing(project, move);
             MarkRangeChanged(project, change.before);
         });
@@ -118,14 +118,14 @@ void InstallClipCommands(CommandInstaller& in)
         {kOverwriteWithClip, ClipOverwrite},
     };
     for (const auto& [id, command] : commands) {
-        in.Add(id, [command](Project* project) {
+        in.Add(id, [command = command](Project* project) {
             if (project)
                 MarkIf(project, command(project));
         });
     }
     const std::pair<int, bool (*)(Project*)> steps[] = {{kUndo, Undo}, {kRedo, Redo}};
     for (const auto& [id, step] : steps) {
-        in.Add(id, [step](Project* project) {
+        in.Add(id, [step = step](Project* project) {
             if (!project || !step(project))
                 return;
             MarkWholeProject(project);

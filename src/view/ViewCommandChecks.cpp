@@ -35,7 +35,7 @@ void AddUnitChoices(CTwr4View* view)
     };
     for (const auto& [id, choice] : units) {
         AddCheck(view, id, CheckStyle::Radio,
-                 [choice](const Project& project) { return CurrentUnitChoice(&project) == choice; });
+                 [choice = choice](const Project& project) { return CurrentUnitChoice(&project) == choice; });
     }
 }
 
@@ -49,7 +49,7 @@ void AddGridStyles(CTwr4View* view)
     // The grid style is a program-wide setting.
     for (const auto& [id, style] : styles) {
         view->SetCheckState(id, CheckStyle::Radio,
-                            [style] { return gSettings.gridStyle == static_cast<std::int32_t>(style); });
+                            [style = style] { return gSettings.gridStyle == static_cast<std::int32_t>(style); });
     }
 }
 

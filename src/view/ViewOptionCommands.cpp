@@ -166,14 +166,14 @@ void InstallViewOptionCommands(CTwr4View* view)
     in.Add(kGrid, ToggleGrid);
     // The style shows at the next redraw.
     for (const auto& [command, style] : kGridStyles)
-        in.Add(command, [style](Project*) { gSettings.gridStyle = static_cast<std::int32_t>(style); });
+        in.Add(command, [style = style](Project*) { gSettings.gridStyle = static_cast<std::int32_t>(style); });
     const std::pair<int, ViewColour> colours[] = {
         {kForegroundColour, ViewColour::Foreground},
         {kBackgroundColour, ViewColour::Background},
         {kGridColour, ViewColour::Grid},
     };
     for (const auto& [command, which] : colours)
-        in.Add(command, [view, which](Project* project) {
+        in.Add(command, [view, which = which](Project* project) {
             if (project)
                 ChooseColour(view, which);
         });

@@ -209,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"198", "10.001", "The fade in is longer than the object."},
                     Refusal{"196", "9.501", "Fade in and fade out together are longer than the object."},
                     // Shortening the object below its fades.
-                    Refusal{"107", "1.900", "Fade in and fade out together are longer than the object."}));
+                    Refusal{"107", "1.900", "Fade in and fade out together are longer than the object."}),
+    [](const auto& test) {
+        return CaseName({test.param.field, test.param.text});
+    });
 
 TEST_F(DialogObjectEditorTest, LockedObjectsKeepTheirPlace)
 {

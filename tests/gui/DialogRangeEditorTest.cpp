@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(AllUnits, DialogRangeEditorUnits,
                                          UnitCase{"207", "01:12", 65268},       // fields from the right
                                          UnitCase{"207", "1;12", 0},            // other characters give 0
                                          UnitCase{"211", "1:2:0", 132300},      // bars and beats from 0
-                                         UnitCase{"211", "0:0:48", 11025}));    // half a beat in pulses
+                                         UnitCase{"211", "0:0:48", 11025}),     // half a beat in pulses
+                         [](const auto& test) {
+                             return CaseName({test.param.startField, test.param.text});
+                         });
 
 TEST_F(DialogRangeEditorTest, SmpteFieldsFollowTheProgramWideFrameRate)
 {

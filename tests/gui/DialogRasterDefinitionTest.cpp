@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(RangeAndFreeBar, DialogRasterGetRange,
                                          GetRangeCase{"170", 3000, 47100, "4", 11025, 3000},
                                          GetRangeCase{"170", 30000, 74100, "4", 11025, 7950},
                                          GetRangeCase{"170", 30000, 74100, "3", 14700, 600},
-                                         GetRangeCase{"170", 10, 13, "8", 1, 0})); // 3 / 8 = 0 becomes 1
+                                         GetRangeCase{"170", 10, 13, "8", 1, 0}), // 3 / 8 = 0 becomes 1
+                         [](const auto& test) {
+                             const GetRangeCase& c = test.param;
+                             return CaseName({c.button, std::to_string(c.start), std::to_string(c.end), c.beats});
+                         });
 
 TEST_F(DialogRasterDefinitionTest, GetRangeRefusesACursorAndABadBeatCount)
 {
@@ -272,7 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBarCase{"162", "", "Please enter an integer between 1 and 32767."},
                     BadBarCase{"103", "0", "The tempo must be greater than 0 and at most 10000 BPM."},
                     BadBarCase{"103", "fast", "The tempo must be greater than 0 and at most 10000 BPM."},
-                    BadBarCase{"103", "inf", "The tempo must be greater than 0 and at most 10000 BPM."}));
+                    BadBarCase{"103", "inf", "The tempo must be greater than 0 and at most 10000 BPM."}),
+    [](const auto& test) {
+        return CaseName({test.param.field, test.param.text});
+    });
 
 } // namespace
 } // namespace twrtest

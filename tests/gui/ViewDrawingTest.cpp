@@ -130,7 +130,8 @@ TEST_P(DeviceContextTest, OpaqueTextFillsItsCellTransparentTextDoesNot)
     EXPECT_NEAR(extent.width, normal.width * GetParam(), 3 * GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(DevicePixelRatios, DeviceContextTest, ::testing::Values(1.0, 2.0));
+INSTANTIATE_TEST_SUITE_P(DevicePixelRatios, DeviceContextTest, ::testing::Values(1.0, 2.0),
+                         [](const auto& test) { return "Ratio" + std::to_string(static_cast<int>(test.param)); });
 
 // ---- one track ---------------------------------------------------------
 
