@@ -47,12 +47,15 @@ enum class StepKind {
     Reverb,
     Filter,
     Resample,
+    Loudness,
 };
 
 struct Step {
     StepKind kind = StepKind::Range;
     std::int32_t first = 0;  // range start, or the new bits
     std::int32_t second = 0; // range end
+    double target = 0;       // loudness: LUFS
+    double ceiling = 0;      // loudness: true-peak ceiling, dBTP
 };
 
 // The step a word names ("fade", "range=0:100", "resolution=8"), or nothing
