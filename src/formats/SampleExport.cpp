@@ -337,6 +337,12 @@ bool ExportSample(Project* project, const char* path, const ExportFormat& format
         ShowMessageF("Invalid sample rate %d: the project is not exported\n", project->sampleRate);
         return false;
     }
+    // libsndfile writes the FLAC and MP3 headers with the first samples: an
+    // empty project would leave a file no program reads.
+    if (project->length <= 0) {
+        ShowMessage("The project is empty: there are no samples to export");
+        return false;
+    }
     if (!ContainerAvailable(format.container))
         return ShowUnavailable(format.container);
     if (format.container == ExportContainer::Opus && project->trackCount > kOpusFullChannels) {

@@ -218,6 +218,8 @@ TEST_F(ExportFormatsTest, WhatAFormatCannotTakeIsRefusedAndWritesNothing)
     const std::string wav = Write("in.wav", WaveBytes(1, 8000, {1, 2, 3, 4}));
     const std::string vip = Write("song.vip", filetest::OneObjectVipBytes());
     const std::string eight = Write("eight.wav", WaveBytes(8, 48000, PatternFrames(8, 48000)));
+    const std::string empty = Path("empty.rap");
+    EXPECT_EQ(Run({"apply", wav, "range=0:4", "delete", "--out", empty}).exitCode, 0);
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -233,6 +235,7 @@ TEST_F(ExportFormatsTest, WhatAFormatCannotTakeIsRefusedAndWritesNothing)
         {"quality above 1", {"convert", "--quality", "1.5", wav, Path("out.ogg")}, 2, "--quality"},
         {"quality below 0", {"convert", "--quality", "-0.1", wav, Path("out.mp3")}, 2, "--quality"},
         {"unknown extension", {"convert", wav, Path("out.xyz")}, 2, "Unknown output format"},
+        {"empty project", {"convert", empty, Path("out.flac")}, 1, "The project is empty"},
         {"Opus of 8 tracks", {"convert", eight, Path("out.opus")}, 1, "keep only the bass of their last channel"},
     };
     for (const Case& c : cases) {
