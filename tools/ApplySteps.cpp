@@ -7,6 +7,7 @@
 #include "dsp/Echo.h"
 #include "dsp/Fade.h"
 #include "dsp/Filters.h"
+#include "dsp/Loudness.h"
 #include "dsp/Lv2Host.h"
 #include "dsp/Resample.h"
 #include "dsp/Reverb.h"
@@ -78,6 +79,43 @@ std::optional<std::int32_t> ParseNumber(std::string_view text)
     if (text.empty() || error != std::errc() || stop != end)
         return std::nullopt;
     return value;
+}
+
+// A decimal number (an optional sign, digits, an optional fraction), the
+// whole text.
+std::optional<double> ParseDecimal(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// "TARGET" or "TARGET,peak=CEILING": LUFS from -70 to 0, dBTP from -70 to 0.
+std::optional<Step> ParseLoudness(std::string_view values)
+{
+    constexpr std::string_view kPeak = ",peak=";
+    Step step{StepKind::Loudness};
+    step.ceiling = kDefaultTruePeakCeiling;
+    const std::size_t comma = values.find(',');
+    if (comma != std::string_view::npos) {
+        if (!values.substr(comma).starts_with(kPeak))
+            return std::nullopt;
+        const auto ceiling = ParseDecimal(values.substr(comma + kPeak.size()));
+        if (!ceiling || *ceiling < -70.0 || *ceiling > 0.0)
+            return std::nullopt;
+        step.ceiling = *ceiling;
+        values = values.substr(0, comma);
+    }
+    const auto target = ParseDecimal(values);
+    if (!target || *target < -70.0 || *target > 0.0)
+        return std::nullopt;
+    step.target = *target;
+    return step;
 }
 
 std::optional<Step> ParseRange(std::string_view values)
@@ -239,6 +277,9 @@ std::optional<Step> ParseStep(std::string_view word)
 {
     constexpr std::string_view kRange = "range=";
     constexpr std::string_view kResolution = "resolution=";
+    constexpr std::string_view kLoudness = "loudness=";
+    if (word.starts_with(kLoudness))
+        return ParseLoudness(word.substr(kLoudness.size()));
     if (word.starts_with(kRange))
         return ParseRange(word.substr(kRange.size()));
     if (word.starts_with(kResolution))
@@ -275,6 +316,10 @@ StepResult RunStep(Project* project, const Step& step)
         if (!RequirePhysical(project))
             return {false, project};
         return ChangeBits(project, step.first);
+    case StepKind::Loudness:
+        if (!RequirePhysical(project))
+            return {false, project};
+        return {LoudnessNormalizeRange(project, step.target, step.ceiling), project};
     case StepKind::Undo:
         return UndoOrRedo(project, Undo);
     case StepKind::Redo:
@@ -326,6 +371,8 @@ std::string StepNames()
         names += step.name;
         if (step.kind == StepKind::Stereo)
             names += ", resolution=BITS";
+        if (step.kind == StepKind::Normalize)
+            names += ", loudness=LUFS[,peak=DBTP]";
     }
     names += ", plugin=URI[,SYMBOL=VALUE...]";
     return names;

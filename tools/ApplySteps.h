@@ -50,6 +50,7 @@ enum class StepKind {
     Filter,
     Resample,
     Plugin,
+    Loudness,
 };
 
 struct Step {
@@ -57,6 +58,8 @@ struct Step {
     std::int32_t first = 0;   // range start, or the new bits
     std::int32_t second = 0;  // range end
     twr::PluginParams plugin; // the effect of a plugin= step
+    double target = 0;        // loudness: LUFS
+    double ceiling = 0;       // loudness: true-peak ceiling, dBTP
 };
 
 // The step a word names ("fade", "range=0:100", "resolution=8"), or nothing

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace twr;
@@ -22,8 +23,10 @@ namespace {
 struct Paths {
     std::string in;
     std::string out;
-    bool force = false;     // write a project that loaded with errors
-    bool noClobber = false; // never replace an existing OUT
+    bool force = false;            // write a project that loaded with errors
+    bool noClobber = false;        // never replace an existing OUT
+    std::string bits;              // --bits: "16", "24" or "32f" (WAV and AIFF)
+    std::optional<double> quality; // --quality: 0.0 ... 1.0 (FLAC, Ogg Vorbis, Opus, MP3)
 };
 
 // What a damaged file or a missing source left out would be lost for good in
@@ -36,6 +39,38 @@ int RefuseLoadErrors(const Paths& paths)
     return kExitFailure;
 }
 
+ExportDepth DepthOf(const std::string& bits)
+{
+    if (bits == "24")
+        return ExportDepth::Pcm24;
+    if (bits == "32f")
+        return ExportDepth::Float32;
+    return ExportDepth::Pcm16;
+}
+
+// The sample-file options for OUT, or nothing after the message when an
+// option does not apply to OUT's format.
+std::optional<OutputOptions> OptionsFor(const Paths& paths)
+{
+    const auto container = ContainerForPath(paths.out);
+    OutputOptions options;
+    if (!paths.bits.empty()) {
+        if (!container || !HasDepthChoice(*container)) {
+            ShowMessageF("--bits applies to .wav and .aif/.aiff files only, not to %s", paths.out.c_str());
+            return std::nullopt;
+        }
+        options.depth = DepthOf(paths.bits);
+    }
+    if (paths.quality) {
+        if (!container || !HasQuality(*container)) {
+            ShowMessageF("--quality applies to .flac, .ogg, .opus and .mp3 files only, not to %s", paths.out.c_str());
+            return std::nullopt;
+        }
+        options.quality = paths.quality;
+    }
+    return options;
+}
+
 int RunConvert(const Paths& paths)
 {
     ToolSession session;
@@ -45,6 +80,9 @@ int RunConvert(const Paths& paths)
         ShowUnknownOutput(paths.out);
         return kExitUsage;
     }
+    const auto options = OptionsFor(paths);
+    if (!options)
+        return kExitUsage;
     std::error_code error;
     if (paths.noClobber && std::filesystem::exists(paths.out, error) &&
         !SameFile(paths.in.c_str(), paths.out.c_str())) {
@@ -69,7 +107,7 @@ int RunConvert(const Paths& paths)
         return kExitFailure;
     if (project->loadErrors && !paths.force)
         return RefuseLoadErrors(paths);
-    return WriteProjectAs(project, paths.out) ? kExitSuccess : kExitFailure;
+    return WriteProjectAs(project, paths.out, *options) ? kExitSuccess : kExitFailure;
 }
 
 CommandAction DeclareConvert(CLI::App& app)
@@ -79,10 +117,16 @@ CommandAction DeclareConvert(CLI::App& app)
     app.add_option("OUT", paths->out, "the file to write; its extension names the format")->required();
     app.add_flag("--force", paths->force, "write OUT even when IN loaded with errors (damaged, sources missing)");
     app.add_flag("--no-clobber", paths->noClobber, "refuse to replace an existing OUT other than IN");
+    app.add_option("--bits", paths->bits, "sample format of a .wav or .aif/.aiff OUT: 16, 24 or 32f (float)")
+        ->check(CLI::IsMember({"16", "24", "32f"}));
+    app.add_option("--quality", paths->quality,
+                   "0.0 to 1.0 (default 0.7): the quality of an .ogg, .opus or .mp3 OUT, the compression of a .flac")
+        ->check(CLI::Range(0.0, 1.0));
     return [paths] { return RunConvert(*paths); };
 }
 
-const CommandRegistration
-    kRegistration({"convert", "IN OUT", "load or import IN and write OUT as .rap, .hdp, .vip or .wav", DeclareConvert});
+const CommandRegistration kRegistration({"convert", "[--bits 16|24|32f] [--quality Q] IN OUT",
+                                         "load or import IN and write OUT in the format its extension names",
+                                         DeclareConvert});
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "JsonPrinter.h"
 #include "ProjectJson.h"
 
+#include "dsp/Loudness.h"
 #include "formats/ProjectFile.h"
+#include "project/Project.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -15,8 +18,35 @@ using namespace twr;
 
 namespace {
 
-int RunInfo(const std::string& path)
+struct InfoArguments {
+    std::string path;
+    bool loudness = false; // measure the whole project's loudness
+};
+
+// Hundredths are as fine as a loudness figure means anything.
+double Hundredths(double value)
 {
+    return std::round(value * 100.0) / 100.0;
+}
+
+// Adds "loudness" of the whole project; false (with null and the message)
+// when it cannot be measured.
+bool AddLoudness(Json& json, Project* project)
+{
+    const auto figures = MeasureLoudness(project, 0, project->length, "project");
+    if (!figures) {
+        json["loudness"] = nullptr;
+        return false;
+    }
+    json["loudness"] = {{"integrated", Hundredths(figures->integrated)},
+                        {"range", Hundredths(figures->range)},
+                        {"truePeak", Hundredths(figures->truePeak)}};
+    return true;
+}
+
+int RunInfo(const InfoArguments& arguments)
+{
+    const std::string& path = arguments.path;
     ToolSession session;
     if (!session.Ok())
         return kExitFailure;
@@ -24,21 +54,27 @@ int RunInfo(const std::string& path)
     Project* project = OpenProjectFile(path.c_str());
     Json json = Json::object();
     json["kind"] = kind;
-    if (project)
+    bool ok = project != nullptr;
+    if (project) {
         AddProjectMembers(json, project);
+        if (arguments.loudness)
+            ok = AddLoudness(json, project);
+    }
     json["messages"] = session.Messages();
     PrintJson(json);
-    return project ? kExitSuccess : kExitFailure;
+    return ok ? kExitSuccess : kExitFailure;
 }
 
 CommandAction DeclareInfo(CLI::App& app)
 {
-    auto path = std::make_shared<std::string>();
-    app.add_option("FILE", *path, "the file to load (.rap, .hdp, .vip) or import")->required();
-    return [path] { return RunInfo(*path); };
+    auto arguments = std::make_shared<InfoArguments>();
+    app.add_option("FILE", arguments->path, "the file to load (.rap, .hdp, .vip) or import")->required();
+    app.add_flag("--loudness", arguments->loudness,
+                 "add the loudness (EBU R128): integrated LUFS, loudness range LU, true peak dBTP");
+    return [arguments] { return RunInfo(*arguments); };
 }
 
-const CommandRegistration kRegistration({"info", "FILE", "load or import FILE and describe the project as JSON",
-                                         DeclareInfo});
+const CommandRegistration kRegistration({"info", "[--loudness] FILE",
+                                         "load or import FILE and describe the project as JSON", DeclareInfo});
 
 } // namespace

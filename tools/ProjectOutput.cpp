@@ -4,7 +4,6 @@
 #include "formats/HdProjectFile.h"
 #include "formats/RamProjectFile.h"
 #include "formats/VirtualProjectFile.h"
-#include "formats/WaveExport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +29,7 @@ std::string LowerExtension(std::string_view path)
 bool IsOutputPath(std::string_view path)
 {
     const std::string extension = LowerExtension(path);
-    return extension == ".rap" || extension == ".hdp" || extension == ".vip" || extension == ".wav";
+    return extension == ".rap" || extension == ".hdp" || extension == ".vip" || ContainerForPath(path).has_value();
 }
 
 bool IsHdProjectPath(std::string_view path)
@@ -40,10 +39,11 @@ bool IsHdProjectPath(std::string_view path)
 
 void ShowUnknownOutput(const std::string& path)
 {
-    ShowMessageF("Unknown output format \"%s\": use .rap, .hdp, .vip or .wav", path.c_str());
+    ShowMessageF("Unknown output format \"%s\": use .rap, .hdp, .vip, .wav, .aif, .aiff, .flac, .ogg, .opus or .mp3",
+                 path.c_str());
 }
 
-bool WriteProjectAs(Project* project, const std::string& path)
+bool WriteProjectAs(Project* project, const std::string& path, const OutputOptions& options)
 {
     const std::string extension = LowerExtension(path);
     if (extension == ".rap")
@@ -52,5 +52,15 @@ bool WriteProjectAs(Project* project, const std::string& path)
         return WriteHdProjectFile(project, path.c_str());
     if (extension == ".vip")
         return WriteVirtualProjectFile(project, path.c_str());
-    return ExportWave(project, path.c_str());
+    const auto container = ContainerForPath(path);
+    if (!container) {
+        ShowUnknownOutput(path);
+        return false;
+    }
+    ExportFormat format = DefaultExportFormat(*container);
+    if (options.depth)
+        format.depth = *options.depth;
+    if (options.quality)
+        format.quality = *options.quality;
+    return ExportSample(project, path.c_str(), format);
 }

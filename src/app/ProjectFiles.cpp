@@ -5,12 +5,13 @@
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "dialogs/ExportSampleDialog.h"
 #include "formats/HdProjectFiles.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
+#include "formats/SampleExport.h"
 #include "formats/SampleImport.h"
 #include "formats/VirtualProjectFile.h"
-#include "formats/WaveExport.h"
 #include "project/Project.h"
 #include "view/CChildFrame.h"
 #include "view/CTwr4Doc.h"
@@ -173,15 +174,12 @@ int OpenFilesAsProjects(const QStringList& paths)
 
 void ExportSampleCommand(Project* project, QWidget* parent)
 {
-    QFileDialog dialog(parent, "Export sample...", QString::fromUtf8(gSettings.importDirectory), kWaveFilter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("wav");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    ExportSampleDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().isEmpty())
         return;
-    const QByteArray path = dialog.selectedFiles().constFirst().toUtf8();
+    const QByteArray path = dialog.ChosenPath().toUtf8();
     RememberDirectory(DirectoryKind::Import, path.constData());
-    (void)ExportWave(project, path.constData());
+    (void)ExportSample(project, path.constData(), dialog.ChosenFormat());
 }
 
 void RememberDialogDirectory(ProjectFileKind kind, const QString& path)

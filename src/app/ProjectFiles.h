@@ -48,7 +48,8 @@ bool OpenFileAsProject(const QString& path);
 // Opens each file in turn; a file that fails leaves the others to open.
 // Returns how many opened.
 int OpenFilesAsProjects(const QStringList& paths);
-// "Export sample..." for the project: writes it as a wave file.
+// "Export sample..." for the project: writes it in the format the dialog's
+// file-type list chooses (the plain wave file by default).
 void ExportSampleCommand(twr::Project* project, QWidget* parent);
 
 // Source projects that a virtual project file loads get a minimised window

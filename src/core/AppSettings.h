@@ -74,11 +74,18 @@ struct AppSettings {
     std::int32_t midiOutDevice;   // Special/MidiOutDevice
     std::int32_t mediaLinkState;  // media link and MIDI sample dump state
     std::int32_t crossFadeLength; // Factors/CrossFadeLength: crossfade duration
+    std::int32_t normalizeMode;   // Factors/NormMode: kNormalizePeak or kNormalizeLoudness
+    std::int32_t loudnessTarget;  // Factors/LoudnessTarget: loudness normalize target, tenths of LUFS
+    std::int32_t truePeakCeiling; // Factors/TruePeakCeiling: loudness normalize ceiling, tenths of dBTP
+    std::int32_t exportType;      // Factors/ExportType: file type last chosen for export (0: plain WAV)
+    std::int32_t exportQuality;   // Factors/ExportQuality: export quality or FLAC compression, per cent
 };
 
 inline constexpr std::int32_t kOptionAutoscroll = 1 << 0;
 inline constexpr std::int32_t kOptionQuickAutoscroll = 1 << 1;
 inline constexpr std::int32_t kOptionGraphicWhileRecording = 1 << 3;
+inline constexpr std::int32_t kNormalizePeak = 0;
+inline constexpr std::int32_t kNormalizeLoudness = 1;
 inline constexpr std::int32_t kUndoVirtual = 1 << 0;
 inline constexpr std::int32_t kUndoRam = 1 << 1;
 inline constexpr std::int32_t kUndoHd = 1 << 2;

@@ -197,6 +197,11 @@ bool InitGlobals()
     s.fadeStartFactor = 100;
     s.fadeEndFactor = 100;
     s.normalizeFactor = 100;
+    s.normalizeMode = kNormalizePeak;
+    s.loudnessTarget = -230;
+    s.truePeakCeiling = -10;
+    s.exportType = 0;
+    s.exportQuality = 70;
     s.reverbDecay = 100;
     s.reverbRoom = 100;
     s.echoDelay = 300;

@@ -1,5 +1,6 @@
 #include "devices/BlockRenderer.h"
 
+#include "core/PlaybackMix.h"
 #include "core/SampleInfo.h"
 #include "devices/TrackRender.h"
 #include "project/Project.h"
@@ -129,17 +130,11 @@ bool BlockRenderer::RenderInto(SampleIndex position, std::int32_t count, std::in
         std::span<std::int16_t> part(m_scratch, n);
         if (!RenderTrack(m_project, GetTrack(m_project, t), position, part))
             return false;
-        std::int32_t* mix = m_mix[t % 2] + at;
-        for (std::size_t i = 0; i < n; ++i)
-            mix[i] += part[i];
+        AddToMix(part, std::span<std::int32_t>(m_mix[MixSide(t)] + at, n));
     }
-    const std::int32_t perSide = (tracks + 1) / 2;
-    for (int c = 0; c < 2; ++c) {
-        const std::int32_t* mixed = m_mix[c] + at;
-        std::int16_t* channel = m_channel[c] + at;
-        for (std::size_t i = 0; i < n; ++i)
-            channel[i] = static_cast<std::int16_t>(mixed[i] / perSide);
-    }
+    for (int c = 0; c < 2; ++c)
+        FinishMix(std::span<const std::int32_t>(m_mix[c] + at, n), tracks,
+                  std::span<std::int16_t>(m_channel[c] + at, n));
     return true;
 }
 

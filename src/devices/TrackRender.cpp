@@ -2,6 +2,7 @@
 
 #include "core/MinList.h"
 #include "core/PlayListEntry.h"
+#include "core/Sample16.h"
 #include "core/SampleInfo.h"
 #include "core/VPointer.h"
 #include "project/Project.h"
@@ -14,30 +15,6 @@ namespace twr {
 namespace {
 
 constexpr std::int32_t kGainUnity = 16383;
-
-void ConvertRun(const std::uint8_t* bytes, std::int32_t width, std::int32_t bits, std::span<std::int16_t> out)
-{
-    if (width == 1) {
-        const int shift = 16 - bits;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<std::int16_t>(static_cast<std::int8_t>(bytes[i]) * (1 << shift));
-    }
-    else if (width == 2) {
-        std::memcpy(out.data(), bytes, out.size() * 2);
-        if (bits < 16) {
-            const int shift = 16 - bits;
-            for (std::int16_t& s : out)
-                s = static_cast<std::int16_t>(s * (1 << shift));
-        }
-    }
-    else {
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            std::int32_t v = 0;
-            std::memcpy(&v, bytes + i * 4, 4);
-            out[i] = static_cast<std::int16_t>(v >> (bits > 16 ? bits - 16 : 0));
-        }
-    }
-}
 
 // Multiplies samples by a gain that moves linearly from a to b (gains where
 // 32768 is unity) over m frames, in 16.16 fixed point; only the frames from
@@ -128,7 +105,7 @@ bool ReadTrack16(SampleInfo* track, SampleIndex from, std::span<std::int16_t> ou
             break;
         }
         const std::size_t n = std::min(left, static_cast<std::size_t>(pointer->pageEnd - pointer->current) / width);
-        ConvertRun(pointer->current, track->bytesPerSample, track->bits, out.subspan(at, n));
+        ConvertToSample16(pointer->current, track->bytesPerSample, track->bits, out.subspan(at, n));
         pointer->current += n * width;
         at += n;
         left -= n;

@@ -196,7 +196,7 @@ void AddSettingsDialogOperation(CommandInstaller& in, int id, bool (*operation)(
 void InstallEffects(CommandInstaller& in)
 {
     AddSettingsDialogOperation<FadeDialog>(in, kFade, FadeRange);
-    AddSettingsDialogOperation<NormalizeDialog>(in, kNormalize, NormalizeRange);
+    AddSettingsDialogOperation<NormalizeDialog>(in, kNormalize, NormalizeAsChosen);
     AddDialogOperation<EchoDialog>(in, kEcho, false, Echo);
     AddDialogOperation<ReverbDialog>(in, kReverb, false, Reverb);
     AddDialogOperation<FilterDialog>(in, kFilter, true, Filter);

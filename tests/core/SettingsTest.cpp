@@ -465,7 +465,7 @@ TEST(SettingKeysTest, EveryKeyIsFoundByNameAndValuesAreCheckedBeforeAssignment)
     EXPECT_EQ(FindSettingKey("ramBUFFER")->key, "RamBuffer");
     EXPECT_EQ(FindSettingKey("FaceName")->kind, SettingKind::FaceName);
     EXPECT_EQ(FindSettingKey("Volume"), nullptr);
-    EXPECT_EQ(AppSettingKeys().size(), 49u);
+    EXPECT_EQ(AppSettingKeys().size(), 54u);
     EXPECT_EQ(FontSettingKeys().size(), 6u);
 
     AppSettings s{};

@@ -134,7 +134,8 @@ TEST_F(ApplyCommandTest, WrongArgumentsExitWithTwo)
         {"resolution=0"},
         {"fade", "--set", "NormFaktor"},
         {"fade", "--set", "NoSuchKey=1"},
-        {"fade", "--out", Path("o.mp3")},
+        {"fade", "--out", Path("o.xyz")},
+        {"loudness=-23,peak=1"},
     };
     for (const auto& args : wrong) {
         const tooltest::ToolResult r = Apply(wav, args);

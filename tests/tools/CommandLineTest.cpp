@@ -22,9 +22,10 @@ constexpr const char* kCommandList =
     "commands:\n"
     "  apply IN STEP... [--out OUT] [--clip FILE] [--clip-out FILE] [--set KEY=VALUE...]  run editing and effect "
     "STEPs on IN in order and describe the result as JSON\n"
-    "  convert IN OUT  load or import IN and write OUT as .rap, .hdp, .vip or .wav\n"
+    "  convert [--bits 16|24|32f] [--quality Q] IN OUT  load or import IN and write OUT in the format its extension "
+    "names\n"
     "  devices  list the wave devices and the MIDI ports as JSON\n"
-    "  info FILE  load or import FILE and describe the project as JSON\n"
+    "  info [--loudness] FILE  load or import FILE and describe the project as JSON\n"
     "  play IN [--device N]  play IN through an output device until its end or Ctrl+C\n"
     "  plugins  list the installed LV2 effects that apply can run, with their controls, as JSON\n"
     "  render IN OUT.wav [--range S:E] [--force] [--set KEY=VALUE]...  render IN into a 16-bit WAV file as \"Play "
@@ -81,14 +82,14 @@ TEST_P(CommandHelpTest, PrintsUsageAndOptionsOnStandardOutput)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandHelpTest,
-                         testing::Values(HelpCase{"settings", "[--set KEY=VALUE...]", {"--set KEY=VALUE"}},
-                                         HelpCase{"info", "FILE", {"FILE"}},
-                                         HelpCase{"samples",
-                                                  "FILE --track T [--start S] [--count N]",
-                                                  {"--track T", "--start S", "--count N"}},
-                                         HelpCase{"convert", "IN OUT", {"IN", "OUT"}}),
-                         [](const auto& param) { return std::string(param.param.command); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandHelpTest,
+    testing::Values(
+        HelpCase{"settings", "[--set KEY=VALUE...]", {"--set KEY=VALUE"}},
+        HelpCase{"info", "[--loudness] FILE", {"FILE", "--loudness"}},
+        HelpCase{"samples", "FILE --track T [--start S] [--count N]", {"--track T", "--start S", "--count N"}},
+        HelpCase{"convert", "[--bits 16|24|32f] [--quality Q] IN OUT", {"IN", "OUT", "--bits", "--quality"}}),
+    [](const auto& param) { return std::string(param.param.command); });
 
 TEST_F(CommandLineTest, HelpRunsNothing)
 {

@@ -36,7 +36,7 @@ TEST_F(ConvertCommandTest, FailuresExitNonZeroWithTheirMessage)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.err, HasSubstr("Export only with Mono- or Stereo-projects"));
     EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
-    EXPECT_EQ(Run({"convert", wav, Path("out.mp3")}).exitCode, 2);
+    EXPECT_EQ(Run({"convert", wav, Path("out.xyz")}).exitCode, 2);
     EXPECT_EQ(Run({"convert", wav, Path("no/dir/x.rap")}).exitCode, 1);
     const tooltest::ToolResult notVirtual = Run({"convert", wav, Path("x.vip")});
     EXPECT_EQ(notVirtual.exitCode, 1);
