@@ -222,7 +222,8 @@ bool ClipCut(Project* project)
     Span span;
     if (RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     if (!MakeClipOf(project, span, Transfer::Move))
         return false;
     project->modified = 1;
@@ -234,7 +235,8 @@ bool ClipDelete(Project* project)
     Span span;
     if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     return DeleteSpan(project, span);
 }
 
@@ -243,7 +245,8 @@ bool ClipExtract(Project* project)
     Span span;
     if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     const SampleCount oldLength = project->length;
     const SampleCount n = span.e - span.s;
     if (!project->IsVirtual()) {
@@ -282,7 +285,8 @@ bool ClipInsert(Project* project)
     const SampleIndex s = CurrentSpan(project).s;
     const SampleCount count = clip->length;
     const SampleCount oldLength = project->length;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     if (!project->IsVirtual()) {
         if (!InsertProjectSamples(project, s, clip, count))
             return false;
@@ -314,7 +318,8 @@ bool ClipInsertWorkspace(Project* project)
     Span span;
     if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     const SampleCount oldLength = project->length;
     const SampleCount n = span.e - span.s;
     if (!project->IsVirtual()) {
@@ -348,7 +353,8 @@ bool ClipOverwrite(Project* project)
     const SampleIndex s = CurrentSpan(project).s;
     const SampleCount n = std::min(clip->length, project->length - s);
     if (!project->IsVirtual() && n > 0) {
-        SaveUndo(project);
+        if (!SaveUndo(project))
+            return false;
         OverwriteSamples(project, clip, s, n);
     }
     MarkChanged(project);

@@ -385,7 +385,7 @@ TEST_F(ClipEditTest, ProjectClipAndUndoCopyNeverSeeEachOthersChanges)
     ProjectPtr p = MakeFilledProject({.name = "P.RAP"}, project);
     Mark(p.get(), 0, n);
     ASSERT_TRUE(ClipCopy(p.get()));
-    SaveUndo(p.get());
+    ASSERT_TRUE(SaveUndo(p.get()));
     Project* clip = FindClip(0);
     Project* undo = FindUndoCopy();
     ASSERT_TRUE(clip && undo);
@@ -465,7 +465,7 @@ TEST_F(UndoTest, RefusalsComeInTheirOrder)
     EXPECT_FALSE(Undo(a.get()));
     EXPECT_FALSE(Undo(hd.get()));
     gSettings.undoFlags = kUndoRam;
-    SaveUndo(a.get());
+    ASSERT_TRUE(SaveUndo(a.get()));
     EXPECT_FALSE(Undo(b.get()));
     FreeProject(FindUndoCopy());
     EXPECT_FALSE(Redo(a.get()));
@@ -497,7 +497,7 @@ TEST_F(UndoTest, AnHdUndoCopyThatCannotBeWrittenLeavesNothingBehind)
     ProjectPtr project = MakeFilledProject({.storage = kStorageHd, .name = "FULL.HDP"}, original);
     {
         FileSizeLimit limit(100000);
-        SaveUndo(project.get());
+        ASSERT_TRUE(SaveUndo(project.get()));
     }
     EXPECT_FALSE(FindUndoCopy());
     EXPECT_EQ(gSystemLists->undoOwner, nullptr);
