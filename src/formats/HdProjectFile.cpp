@@ -123,13 +123,34 @@ private:
 void RecoverInterruptedSave(const std::string& path)
 {
     const bool committed = !Exists(NewName(path));
+    std::vector<std::string> temporaryPrefixes;
     for (const std::string& file : ProjectFiles(path)) {
         if (!committed && Exists(OldName(file)))
             std::rename(OldName(file).c_str(), file.c_str());
         std::remove(OldName(file).c_str());
         std::remove(NewName(file).c_str());
+        temporaryPrefixes.push_back("." + BaseName(NewName(file)) + ".tmp");
     }
-    SyncDirectory(DirName(path));
+    // The files a killed writer was still filling under its hidden new names
+    // (their writers hold a lock on them while they live).
+    const std::string directory = DirName(path);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const bool temporary = std::any_of(temporaryPrefixes.begin(), temporaryPrefixes.end(),
+                                           [&name](const std::string& prefix) { return name.starts_with(prefix); });
+        if (!temporary)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+    SyncDirectory(directory);
 }
 
 // The file that holds what was last saved under a block file's name: while
