@@ -34,7 +34,8 @@ state() {
 kill_during() {
     span=$1
     shift
-    twr "$@" > /dev/null 2>&1 &
+    # A simple command, so that $! is twrtool itself (env execs it).
+    env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" "$TWRTOOL" "$@" > /dev/null 2>&1 &
     pid=$!
     sleep "$(awk -v s="$span" -v r="$(od -An -N2 -tu2 /dev/urandom)" 'BEGIN { printf "%.3f", s * r / 65535 }')"
     kill -9 "$pid" 2> /dev/null || true
