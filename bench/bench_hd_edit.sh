@@ -17,13 +17,14 @@ run() { env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" "$@" > /dev/null; }
 run "$TWRTOOL" convert "$WORK/in.wav" "$HD/P.hdp"
 
 MIDDLE=$((LENGTH / 2))
+# The saved delete makes the project one second shorter.
 set -- \
     "delete 1 s in the middle" "range=$MIDDLE:$((MIDDLE + RATE)) delete" \
     "fade 10 s" "range=$MIDDLE:$((MIDDLE + 10 * RATE)) fade" \
-    "invert all" "range=0:$LENGTH invert"
+    "invert all" "range=0:$((LENGTH - RATE)) invert"
 
-printf '%-28s %-10s %10s\n' "edit" "build" "seconds"
-row() { printf '%-28s %-10s %10.3f\n' "$1" "$2" "$3"; }
+printf '%-34s %-10s %10s\n' "edit" "build" "seconds"
+row() { printf '%-34s %-10s %10.3f\n' "$1" "$2" "$3"; }
 while [ $# -ge 2 ]; do
     what=$1
     steps=$2
