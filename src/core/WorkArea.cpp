@@ -136,7 +136,7 @@ std::string WorkSessionDirectory(const std::string& directory)
     if (sessions.empty())
         std::atexit(EndWorkSessions);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string path = area + "/s" + std::to_string(::getpid()) + "-" + RandomTag();
+        std::string path = area + "/s" + std::to_string(::getpid()) + "-" + RandomTag();
         if (::mkdir(path.c_str(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
