@@ -98,7 +98,7 @@ void BM_MemcpyMovedBytes(benchmark::State& state)
 void BM_SaveUndo(benchmark::State& state)
 {
     for (auto _ : state)
-        SaveUndo(Data().project);
+        benchmark::DoNotOptimize(SaveUndo(Data().project));
     state.counters["project_bytes"] = static_cast<double>(kProjectBytes);
 }
 

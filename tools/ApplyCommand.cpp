@@ -7,6 +7,7 @@
 #include "ProjectOutput.h"
 #include "SettingAssignments.h"
 
+#include "core/BlockFile.h"
 #include "core/ShowMessage.h"
 #include "edit/ClipEdit.h"
 #include "edit/ClipProject.h"
@@ -33,6 +34,7 @@ struct ApplyArguments {
     std::string clip;
     std::string clipOut;
     std::vector<std::string> settings;
+    bool force = false; // write OUT even when IN loaded with errors
 };
 
 // Loads FILE and makes it the clip of the project's kind in place of any
@@ -71,12 +73,17 @@ bool WriteClip(Project* project, const std::string& path)
 // Runs the steps in order and stops at the first one refused: one that
 // changed nothing and showed a message. Returns the project the user looks
 // at afterwards, and whether every step ran.
+// A step whose samples did not all reach their files (a full disk) has
+// failed, whatever else it changed.
 bool RunSteps(Project*& project, const std::vector<Step>& steps, const ToolSession& session)
 {
     for (const Step& step : steps) {
         const std::size_t shown = session.Messages().size();
+        const std::uint64_t failures = BlockFileFailures();
         const StepResult result = RunStep(project, step);
         project = result.project;
+        if (BlockFileFailures() != failures)
+            return false;
         if (!result.changed && session.Messages().size() > shown)
             return false;
     }
@@ -85,6 +92,14 @@ bool RunSteps(Project*& project, const std::vector<Step>& steps, const ToolSessi
 
 bool WriteOutputs(Project* project, const ApplyArguments& arguments)
 {
+    // What a damaged file or a missing source left out would be lost for
+    // good in the written file, as with convert.
+    if (!arguments.out.empty() && project->loadErrors && !arguments.force) {
+        ShowMessageF("%s was loaded with errors; %s is not written, so nothing more is lost.\n"
+                     "Use --force to write what could be loaded.",
+                     arguments.in.c_str(), arguments.out.c_str());
+        return false;
+    }
     if (!arguments.out.empty() && !WriteProjectAs(project, arguments.out))
         return false;
     return arguments.clipOut.empty() || WriteClip(project, arguments.clipOut);
@@ -144,6 +159,7 @@ CommandAction DeclareApply(CLI::App& app)
     app.add_option("STEP", arguments->words, "the commands to run in order: " + StepNames())->required();
     app.add_option("--out", arguments->out, "write the resulting project; its extension names the format")
         ->type_name("OUT");
+    app.add_flag("--force", arguments->force, "write OUT even when IN loaded with errors (damaged, sources missing)");
     app.add_option("--clip", arguments->clip, "load FILE as the clip before the first step")->type_name("FILE");
     app.add_option("--clip-out", arguments->clipOut, "write the clip after the last step")->type_name("FILE");
     DeclareSettingAssignments(app, arguments->settings, "assign settings of TWR4.INI for this run only");
@@ -154,7 +170,7 @@ CommandAction DeclareApply(CLI::App& app)
 }
 
 const CommandRegistration
-    kRegistration({"apply", "IN STEP... [--out OUT] [--clip FILE] [--clip-out FILE] [--set KEY=VALUE...]",
+    kRegistration({"apply", "IN STEP... [--out OUT] [--force] [--clip FILE] [--clip-out FILE] [--set KEY=VALUE...]",
                    "run editing and effect STEPs on IN in order and describe the result as JSON", DeclareApply});
 
 } // namespace

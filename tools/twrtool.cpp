@@ -1,5 +1,6 @@
 // twrtool: the headless command line on the Tonewright engine.
 #include "Command.h"
+#include "core/WorkArea.h"
 
 #include <CLI/CLI.hpp>
 
@@ -161,6 +162,8 @@ CommandRegistration::CommandRegistration(const Command& command)
 
 int main(int argc, char* argv[])
 {
+    // Working files of killed runs are found again through the list.
+    twr::EnableWorkAreaList();
     try {
         return Run(argc, argv);
     }

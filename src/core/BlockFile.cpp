@@ -1,16 +1,22 @@
 #include "core/BlockFile.h"
 
 #include "core/Alloc.h"
+#include "core/SafeRename.h"
 #include "core/ShowMessage.h"
+#include "core/WorkArea.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace twr {
@@ -38,8 +44,12 @@ int OpenExistingBlockFile(const char* name, int access)
     return fd;
 }
 
+std::uint64_t gFailures = 0;
+std::function<std::string(const std::string&)> gReadRedirect;
+
 void ReportWriteFailure(BlockFile* file)
 {
+    ++gFailures;
     if (!file) {
         ShowMessage("Cannot write HD block file");
         return;
@@ -51,29 +61,67 @@ void ReportWriteFailure(BlockFile* file)
     file->failed = 1;
 }
 
-bool Reopen(BlockFile* file)
+std::string DirectoryOf(const char* path)
 {
-    const int fd = ::open(file->name, O_RDWR | O_CLOEXEC);
-    file->handle = fd >= 0 ? fd + 1 : 0;
-    file->position = 0;
-    return fd >= 0;
+    const char* slash = std::strrchr(path, '/');
+    if (!slash)
+        return {};
+    return slash == path ? std::string("/") : std::string(path, static_cast<std::size_t>(slash - path));
 }
 
-// rename() that fails instead of replacing an existing file (another
-// project's block file must never be overwritten by a rename).
-bool RenameWithoutReplacing(const char* from, const char* to)
+bool CopyAllByReading(int in, int out, std::int64_t bytes)
 {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: check first, then rename.
-    struct stat existing {};
-    if (::stat(to, &existing) == 0) {
-        errno = EEXIST;
-        return false;
+    std::vector<std::uint8_t> buffer(1 << 20);
+    std::int64_t offset = 0;
+    while (offset < bytes) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(bytes - offset, 1 << 20));
+        const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0 ? ::ftruncate(out, static_cast<off_t>(bytes)) == 0 : false;
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(n)) {
+            const ssize_t w = ::pwrite(out, buffer.data() + done, static_cast<std::size_t>(n) - done,
+                                       static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                if (w == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        offset += n;
     }
-    return std::rename(from, to) == 0;
+    return true;
+}
+
+// Copies the whole of in into the empty file out: a reflink where the file
+// system shares extents, else the kernel's copy, else reading and writing.
+bool CopyWholeFile(int in, int out)
+{
+    struct stat info {};
+    if (::fstat(in, &info) != 0)
+        return false;
+    const std::int64_t bytes = info.st_size;
+    if (bytes == 0 || ::ioctl(out, FICLONE, in) == 0)
+        return true;
+    std::int64_t done = 0;
+    while (done < bytes) {
+        auto inOffset = static_cast<off_t>(done);
+        auto outOffset = static_cast<off_t>(done);
+        const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, static_cast<std::size_t>(bytes - done), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return CopyAllByReading(in, out, bytes);
+        if (n <= 0)
+            return n == 0 ? CopyAllByReading(in, out, bytes) : false;
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -93,7 +141,12 @@ BlockFile* OpenBlockFile(const char* name, BlockFileOpen open)
         return nullptr;
     std::memcpy(file->name, name, std::strlen(name) + 1);
     if (open == BlockFileOpen::Read) {
-        const int fd = OpenExistingBlockFile(name, O_RDONLY);
+        if (gReadRedirect) {
+            const std::string actual = gReadRedirect(name);
+            if (actual.size() < sizeof file->name)
+                std::memcpy(file->name, actual.c_str(), actual.size() + 1);
+        }
+        const int fd = OpenExistingBlockFile(file->name, O_RDONLY);
         if (fd < 0) {
             FreeRecord(file);
             return nullptr;
@@ -101,17 +154,23 @@ BlockFile* OpenBlockFile(const char* name, BlockFileOpen open)
         file->handle = fd + 1;
         return file;
     }
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC;
-    if (open == BlockFileOpen::Create)
-        flags |= O_TRUNC;
-    const int fd = ::open(name, flags, 0644);
-    if (fd < 0) {
-        ShowMessageF("Cannot create HD block file %s (%s)", name, std::strerror(errno));
+    // A new track's samples go to a working file; the name is the
+    // project's, and its files are written only by a save.
+    std::string path;
+    const int fd = CreateWorkFile(DirectoryOf(name), path);
+    if (fd < 0 || path.size() >= sizeof file->name) {
+        if (fd >= 0) {
+            ::close(fd);
+            RemoveWorkFile(path);
+            ShowMessageF("Name of HD block file too long: %s", path.c_str());
+        }
         FreeRecord(file);
         return nullptr;
     }
+    std::memcpy(file->name, path.c_str(), path.size() + 1);
     file->handle = fd + 1;
     file->writable = 1;
+    file->working = 1;
     return file;
 }
 
@@ -119,20 +178,42 @@ bool MakeBlockFileWritable(BlockFile* file)
 {
     if (!file || file->handle <= 0)
         return false;
-    if (file->writable)
+    if (file->writable && file->working)
         return true;
-    // Reopened by name, but never through a link and never created: the
-    // file is the one that was read.
-    const int fd = ::open(file->name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    // The project's file is never written: its samples are copied into a
+    // working file first, read from the open descriptor (the file the
+    // project was loaded from, even if a save has replaced its name since).
+    const std::string directory = DirectoryOf(file->name);
+    if (::access(directory.empty() ? "." : directory.c_str(), W_OK) != 0) {
         if (!file->failed)
             ShowMessageF("Project is read-only\n %s\n %s\n", file->name, std::strerror(errno));
         file->failed = 1;
+        ++gFailures;
+        return false;
+    }
+    std::string path;
+    const int fd = CreateWorkFile(directory, path);
+    if (fd < 0) {
+        file->failed = 1;
+        ++gFailures;
+        return false;
+    }
+    if (path.size() >= sizeof file->name || !CopyWholeFile(file->handle - 1, fd)) {
+        const int error = path.size() >= sizeof file->name ? ENAMETOOLONG : errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        if (!file->failed)
+            ShowMessageF("Cannot write HD block file %s (%s)", path.c_str(), std::strerror(error ? error : EIO));
+        file->failed = 1;
+        ++gFailures;
         return false;
     }
     ::close(file->handle - 1);
     file->handle = fd + 1;
+    std::memcpy(file->name, path.c_str(), path.size() + 1);
     file->writable = 1;
+    file->working = 1;
+    file->failed = 0;
     return true;
 }
 
@@ -142,6 +223,8 @@ void CloseBlockFile(BlockFile* file)
         return;
     if (file->handle > 0)
         ::close(file->handle - 1);
+    if (file->working)
+        RemoveWorkFile(file->name);
     FreeRecord(file);
 }
 
@@ -155,9 +238,25 @@ bool ResizeBlockFile(BlockFile* file, std::int64_t bytes)
     if (file && !MakeBlockFileWritable(file))
         return false;
     const int fd = BlockFileDescriptor(file);
-    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-        if (fd < 0)
-            errno = EBADF;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        errno = EBADF;
+        ReportWriteFailure(file);
+        return false;
+    }
+    // Growing reserves the space now (file systems without fallocate get the
+    // zeros written), so that no later write of the operation runs out of it.
+    int error = 0;
+    if (bytes > info.st_size) {
+        error = ::posix_fallocate(fd, info.st_size, static_cast<off_t>(bytes) - info.st_size);
+        if (error != 0)
+            (void)::ftruncate(fd, info.st_size); // what a failed reservation added goes again
+    }
+    else if (::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        errno = error;
         ReportWriteFailure(file);
         return false;
     }
@@ -244,6 +343,8 @@ bool CopyByReading(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std:
 bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
                          std::int64_t bytes)
 {
+    if (to && !MakeBlockFileWritable(to))
+        return false;
     const int in = BlockFileDescriptor(from);
     const int out = BlockFileDescriptor(to);
     if (in < 0 || out < 0) {
@@ -273,6 +374,51 @@ bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to
     return true;
 }
 
+BlockFileReadRedirect::BlockFileReadRedirect(std::function<std::string(const std::string&)> redirect)
+{
+    gReadRedirect = std::move(redirect);
+}
+
+BlockFileReadRedirect::~BlockFileReadRedirect()
+{
+    gReadRedirect = nullptr;
+}
+
+std::uint64_t BlockFileFailures()
+{
+    return gFailures;
+}
+
+void SetBlockFileSaved(BlockFile* file, const char* savedName)
+{
+    if (!file || !savedName || std::strlen(savedName) >= sizeof file->name)
+        return;
+    if (file->working)
+        RemoveWorkFile(file->name);
+    std::memcpy(file->name, savedName, std::strlen(savedName) + 1);
+    file->working = 0;
+    file->writable = 0;
+}
+
+bool ReadBlockFileFrom(BlockFile* file, const char* savedName)
+{
+    if (!file || !savedName || std::strlen(savedName) >= sizeof file->name)
+        return false;
+    const int fd = OpenExistingBlockFile(savedName, O_RDONLY);
+    if (fd < 0)
+        return false;
+    if (file->handle > 0)
+        ::close(file->handle - 1);
+    if (file->working)
+        RemoveWorkFile(file->name);
+    file->handle = fd + 1;
+    file->position = 0;
+    std::memcpy(file->name, savedName, std::strlen(savedName) + 1);
+    file->working = 0;
+    file->writable = 0;
+    return true;
+}
+
 bool RenameBlockFile(BlockFile* file, const char* newName)
 {
     if (!file || !newName)
@@ -281,24 +427,13 @@ bool RenameBlockFile(BlockFile* file, const char* newName)
         ShowMessageF("Error while renaming %s in %s !", file->name, newName);
         return false;
     }
-    if (file->handle > 0)
-        ::close(file->handle - 1);
-    file->handle = 0;
-    if (!RenameWithoutReplacing(file->name, newName)) {
+    // The descriptor stays open across the rename; an existing file of the
+    // new name is never replaced.
+    if (!RenameNoReplace(file->name, newName)) {
         ShowMessageF("Error while renaming %s in %s !", file->name, newName);
-        Reopen(file);
         return false;
     }
-    char oldName[sizeof file->name];
-    std::memcpy(oldName, file->name, sizeof oldName);
     std::memcpy(file->name, newName, std::strlen(newName) + 1);
-    if (!Reopen(file)) {
-        ShowMessageF("Cannot open File\n %s\n", newName);
-        if (std::rename(newName, oldName) == 0)
-            std::memcpy(file->name, oldName, sizeof oldName);
-        Reopen(file);
-        return false;
-    }
     return true;
 }
 

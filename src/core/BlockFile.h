@@ -3,7 +3,9 @@
 #include "core/SampleInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 namespace twr {
 
@@ -13,17 +15,24 @@ namespace twr {
 // Failures show a message naming the file and return null / false; the block
 // records are never touched here. User-interface thread only.
 
-// Opens name for reading and writing. Create empties an existing file;
-// Attach keeps its contents; Read opens an existing regular file, not a
-// symbolic link, for reading only. The record comes from MyAlloc.
+// Create makes a new, empty working file in the work area beside name (name
+// itself is never touched); Read opens the existing regular file name, never
+// through a symbolic link, for reading only. The record comes from MyAlloc.
 [[nodiscard]] BlockFile* OpenBlockFile(const char* name, BlockFileOpen open);
-// Reopens a file opened for reading (BlockFileOpen::Read) for writing; true
-// when it is writable. Shows "Project is read-only" once otherwise. Writes and
-// resizes call it themselves.
+// Makes the file writable: a file opened for reading (a project's own block
+// file) is first copied into a new working file (a reflink where the file
+// system has them, else the kernel's copy), which takes its place; the
+// project's file is never written. True when it is writable; false after one
+// message ("Project is read-only" when the project's directory cannot be
+// written, else the reason), with the file as it was. Writes and resizes call
+// it themselves.
 [[nodiscard]] bool MakeBlockFileWritable(BlockFile* file);
-// Closes the file (it stays on disk) and frees the record; null is ignored.
+// Closes the file and frees the record; null is ignored. A working file is
+// removed, a project's file stays.
 void CloseBlockFile(BlockFile* file);
-// Sets the file size in bytes (zero-filled when it grows).
+// Sets the file size in bytes (zero-filled when it grows). Growing reserves
+// the disk space at once, so a full disk or a file-size limit fails here,
+// before any sample is changed, and not in a later write.
 [[nodiscard]] bool ResizeBlockFile(BlockFile* file, std::int64_t bytes);
 // Reads bytes.size() bytes from offset; a region behind the end of the file
 // reads as zeros.
@@ -37,6 +46,32 @@ int BlockFileDescriptor(const BlockFile* file);
 // on a full disk); the source is never written.
 [[nodiscard]] bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
                                        std::int64_t bytes);
+// Every failed write, resize or copy of a block file counts here, so that
+// an operation can tell whether all its bytes reached the disk: compare the
+// count before and after it.
+std::uint64_t BlockFileFailures();
+
+// Takes a working file that a save has put in place as the project's file
+// savedName: the record names that file from now on and the next change
+// copies it again.
+void SetBlockFileSaved(BlockFile* file, const char* savedName);
+
+// Replaces the file the record reads from with savedName (opened for
+// reading); a working file the record held is removed. False after a
+// message, with the record as it was.
+[[nodiscard]] bool ReadBlockFileFrom(BlockFile* file, const char* savedName);
+
+// While one lives, OpenBlockFile with Read opens the file that the function
+// names for each requested name instead (a reader of a project whose save
+// was cut short reads the old files the save kept). One at a time.
+class BlockFileReadRedirect {
+public:
+    explicit BlockFileReadRedirect(std::function<std::string(const std::string&)> redirect);
+    ~BlockFileReadRedirect();
+    BlockFileReadRedirect(const BlockFileReadRedirect&) = delete;
+    BlockFileReadRedirect& operator=(const BlockFileReadRedirect&) = delete;
+};
+
 // Gives the block file a new name on disk (closed, renamed, reopened). An
 // existing file of the new name is never replaced. False after "Error while
 // renaming %s in %s !" with the file open under its old name.

@@ -3,6 +3,7 @@
 #include "core/MinList.h"
 #include "core/Section.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,21 +12,29 @@ namespace twr {
 
 // Block file of an HD track: the samples (or, for graphic level 1, the graphic
 // values) live in this file; each block is a region of it.
+// A track's samples are read from the project's own file until they first
+// change; the first write copies the file into a working file of the
+// program's own (copy-on-write, core/WorkArea.h) and every change goes there,
+// so the project's files change only when it is saved.
+// The longest name a project's block file may have, with its terminating
+// zero; working files may have longer paths.
+inline constexpr std::size_t kBlockFileNameSize = 130;
+
 struct BlockFile {
-    char name[130];        // full path, ends in "°"
+    char name[1024];       // full path: the project's block file ("°" at the end) or a working file
     std::int32_t handle;   // open file descriptor + 1, 0 when closed
     std::int64_t position; // file position
     std::int32_t failed;   // 1 after a failed write, until one succeeds (one message per failure run)
-    std::int32_t writable; // 1 when opened for writing; a file opened for reading is reopened on the first write
+    std::int32_t writable; // 1 when the open file may be written: only ever a working file
+    std::int32_t working;  // 1 for a working file in the work area (removed when closed)
 };
 
 // What CreateSample does with an HD track's block file: Create makes a new
-// file (an existing one is emptied); Attach opens an existing file and keeps
-// its samples, creating it when it is missing; Read opens an existing regular
-// file for reading only (loading an HD project: never a symbolic link, never
-// created, and reopened for writing only when the samples are changed). With
-// Read the level-1 graphic data of a track is kept in memory.
-enum class BlockFileOpen : std::int32_t { Create = 0, Attach = 1, Read = 2 };
+// working file in the work area beside the named file (the name itself is
+// never created or written); Read opens an existing regular file for reading only (loading an HD project: never a
+// symbolic link, never created, and copied into a working file when the samples are changed). With Read the level-1
+// graphic data of a track is kept in memory.
+enum class BlockFileOpen : std::int32_t { Create = 0, Read = 2 };
 
 // One track: samples as a list of blocks, format, graphic-data child (one
 // value per 128 samples, which has a child of its own), use count, open

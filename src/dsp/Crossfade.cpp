@@ -121,7 +121,8 @@ bool CrossfadeWithClip(Project* project, Project* clip)
         return false;
     const SampleCount length = clip->length;
     const SampleIndex a = CurrentRegion(project).start - length;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     auto* clipTrack = static_cast<SampleInfo*>(FirstNode(&clip->tracks));
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         if (!clipTrack)

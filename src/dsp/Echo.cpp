@@ -94,7 +94,8 @@ bool Echo(Project* project)
         ShowMessage("Project is shorter than the delay");
         return false;
     }
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (std::int32_t t = 0; t < project->trackCount; ++t) {
         SampleInfo* track = GetTrack(project, t);
         if (track && delay < track->length)

@@ -141,7 +141,8 @@ bool FadeRange(Project* project)
     SampleRegion region;
     if (!IsPhysicalWithTracks(project) || !RequireRange(project, region))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
         FadeTrack(track, region.start, region.end, gSettings.fadeStartFactor, gSettings.fadeEndFactor);
     MarkChanged(project);
@@ -201,7 +202,8 @@ bool NormalizeRange(Project* project)
     }
     if (peak == 0)
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
         Norm(track, region.start, region.Count(), peak, gSettings.normalizeFactor);
     MarkChanged(project);

@@ -163,7 +163,8 @@ bool Filter(Project* project)
         ShowMessage("No range marked !");
         return false;
     }
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     const std::int32_t select = gSettings.filterSelection;
     const std::int32_t rate = project->sampleRate;
     for (std::int32_t t = 0; t < project->trackCount; ++t) {

@@ -416,7 +416,8 @@ bool Resample(Project* project)
         ShowMessage("No memory for Resample");
         return false;
     }
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     if (!ResizeTracks(project, newLength, old))
         return false;
     for (std::int32_t t = 0; t < project->trackCount; ++t) {

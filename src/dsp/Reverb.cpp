@@ -159,7 +159,8 @@ bool Reverb(Project* project)
         ShowMessage("Project is shorter than the delay");
         return false;
     }
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     bool complete = true;
     for (std::int32_t t = 0; t < project->trackCount && complete; ++t)
         complete = ReverbTrack(GetTrack(project, t), s, e, taps);

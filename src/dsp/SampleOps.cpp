@@ -188,7 +188,8 @@ bool SetZero(Project* project)
     SampleRegion region;
     if (!RangeOperationAllowed(project, region))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
         Clear(track, region.start, region.Count());
     MarkChanged(project);
@@ -199,7 +200,8 @@ bool ChangeAmplitude(Project* project, AmplitudeChange change)
 {
     if (!HasSamples(project))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         ForEachLevel(track, 0, project->length, [change](SampleInfo* level, SampleIndex position, SampleCount n) {
             TransformLevel(level, position, n, [change](auto run, std::int32_t low, std::int32_t high) {
@@ -220,7 +222,8 @@ bool InvertRange(Project* project)
     SampleRegion region;
     if (!RangeOperationAllowed(project, region))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         TransformLevel(track, region.start, std::min(region.Count(), track->length - region.start),
                        [](auto run, std::int32_t low, std::int32_t high) {
@@ -236,7 +239,8 @@ bool BackwardRange(Project* project)
     SampleRegion region;
     if (!RangeOperationAllowed(project, region))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         ForEachLevel(track, region.start, region.Count(), [](SampleInfo* level, SampleIndex position, SampleCount n) {
             WithSampleType(level->bytesPerSample, [&](auto tag) { ReverseLevel<decltype(tag)>(level, position, n); });
@@ -252,7 +256,8 @@ bool HalveSampleData(Project* project)
         return false;
     const SampleCount oldLength = project->length;
     const SampleCount newLength = oldLength / 2;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         ForEachLevel(track, 0, oldLength, [](SampleInfo* level, SampleIndex, SampleCount n) {
             WithSampleType(level->bytesPerSample, [&](auto tag) { HalveLevel<decltype(tag)>(level, n); });
@@ -276,7 +281,8 @@ bool DoubleSampleData(Project* project)
     if (oldLength > INT32_MAX / 2)
         return false;
     const SampleCount newLength = oldLength * 2;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     const std::vector<SampleInfo*> tracks = Tracks(project);
     for (SampleInfo* track : tracks) {
         if (!SetSampleSize(track, newLength)) {

@@ -225,7 +225,8 @@ bool ClipCut(Project* project)
     Span span;
     if (RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     if (!MakeClipOf(project, span, Transfer::Move))
         return false;
     project->modified = 1;
@@ -237,7 +238,8 @@ bool ClipDelete(Project* project)
     Span span;
     if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     return DeleteSpan(project, span);
 }
 
@@ -246,7 +248,8 @@ bool ClipExtract(Project* project)
     Span span;
     if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     const SampleCount oldLength = project->length;
     const SampleCount n = span.e - span.s;
     if (!project->IsVirtual()) {
@@ -285,7 +288,8 @@ bool ClipInsert(Project* project)
     const SampleIndex s = CurrentSpan(project).s;
     const SampleCount count = clip->length;
     const SampleCount oldLength = project->length;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     if (!project->IsVirtual()) {
         if (!InsertProjectSamples(project, s, clip, count))
             return false;
@@ -317,7 +321,8 @@ bool ClipInsertWorkspace(Project* project)
     Span span;
     if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     const SampleCount oldLength = project->length;
     const SampleCount n = span.e - span.s;
     if (!project->IsVirtual()) {
@@ -351,7 +356,8 @@ bool ClipOverwrite(Project* project)
     const SampleIndex s = CurrentSpan(project).s;
     const SampleCount n = std::min(clip->length, project->length - s);
     if (!project->IsVirtual() && n > 0) {
-        SaveUndo(project);
+        if (!SaveUndo(project))
+            return false;
         OverwriteSamples(project, clip, s, n);
     }
     MarkChanged(project);

@@ -45,7 +45,8 @@ bool MixWithClip(Project* project, Project* clip)
     }
     if (project->IsVirtual())
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     const std::int32_t tracks = std::min(project->trackCount, clip->trackCount);
     for (std::int32_t k = 0; k < tracks; ++k)
         MixInto(GetTrack(clip, k), GetTrack(project, k), 0, s, count);

@@ -121,7 +121,8 @@ Project* ChangeResolution(Project* project, std::int32_t newBits)
         return nullptr;
     const std::int32_t shift = newBits - first->bits;
     if (BytesPerSample(newBits) == first->bytesPerSample) {
-        SaveUndo(project);
+        if (!SaveUndo(project))
+            return nullptr;
         for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
             ConvertBitsInPlace(track, newBits);
         ShiftViewAmplitudes(project, shift);

@@ -46,56 +46,12 @@ SampleInfo* FirstTrackOf(Project* project)
     return static_cast<SampleInfo*>(FirstNode(&project->tracks));
 }
 
-// One renamed block file, so that a later failure can put it back.
-struct RenamedFile {
-    BlockFile* file;
-    std::string oldName;
-};
-
-bool RenameTrackFile(BlockFile* file, const std::string& name, std::vector<RenamedFile>& renamed)
+// Renames the project. The block files keep their names: a track reads the
+// project's file or a working file of its own, and a save writes the files
+// under the project's name.
+void Rename(Project* project, const std::string& newName)
 {
-    if (!file || name == file->name)
-        return true;
-    std::string oldName = file->name;
-    if (!RenameBlockFile(file, name.c_str()))
-        return false;
-    renamed.push_back({file, std::move(oldName)});
-    return true;
-}
-
-// Names the block files of an HD track after the project name and directory
-// with track index t.
-bool RenameTrackFiles(SampleInfo* track, const char* directory, const char* name, std::int32_t t,
-                      std::vector<RenamedFile>& renamed)
-{
-    if (track->storage != kStorageHd)
-        return true;
-    if (!RenameTrackFile(track->blockFile, SampleFileName(directory, name, t), renamed))
-        return false;
-    return !track->graphic || RenameTrackFile(track->graphic->blockFile, GraphicFileName(directory, name, t), renamed);
-}
-
-void PutBack(std::vector<RenamedFile>& renamed)
-{
-    for (std::size_t i = renamed.size(); i-- > 0;)
-        (void)RenameBlockFile(renamed[i].file, renamed[i].oldName.c_str());
-    renamed.clear();
-}
-
-// Renames the project and the block files of its HD tracks after the new
-// name. On a failure every file goes back and the project keeps its name.
-bool RenameWithFiles(Project* project, const std::string& newName)
-{
-    std::vector<RenamedFile> renamed;
-    std::int32_t t = 0;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        if (!RenameTrackFiles(track, project->directory, newName.c_str(), t++, renamed)) {
-            PutBack(renamed);
-            return false;
-        }
-    }
     SetText(project->name, newName);
-    return true;
 }
 
 // NAME.EXT -> NAME<suffix>.EXT with NAME cut to 7 characters (never inside a
@@ -232,8 +188,8 @@ Project* SplitProject(Project* project)
     // renaming's message); the other is still renamed.
     const std::string firstName = SplitName(project->name, '1');
     const std::string secondName = SplitName(project->name, '2');
-    (void)RenameWithFiles(project, firstName);
-    (void)RenameWithFiles(partner, secondName);
+    Rename(project, firstName);
+    Rename(partner, secondName);
 
     partner->length = project->length;
     CopyRangesInto(project, partner, 0, project->length);
@@ -284,12 +240,9 @@ std::int32_t LinkProjects(Project* target, Project* armed)
         return 0;
 
     const std::int32_t moving = armed->trackCount;
-    std::vector<RenamedFile> renamed;
     for (std::int32_t i = 0; i < moving; ++i) {
         auto* track = static_cast<SampleInfo*>(RemHead(&armed->tracks));
         AddTail(&target->tracks, track);
-        // A file that cannot be renamed keeps its name; the track still works.
-        (void)RenameTrackFiles(track, target->directory, target->name, target->trackCount + i, renamed);
     }
     target->length = std::max(target->length, armed->length);
     target->trackCount += moving;

@@ -137,29 +137,34 @@ Project* FindUndoCopy()
     return nullptr;
 }
 
-void SaveUndo(Project* project)
+bool SaveUndo(Project* project)
 {
-    if (!project || project->IsVirtual() || !UndoEnabledFor(project))
-        return;
+    if (!project || project->IsVirtual())
+        return true;
+    if (!RequireWritable(project))
+        return false;
+    if (!UndoEnabledFor(project))
+        return true;
     if (project == FindUndoCopy()) {
         ShowMessage("Cannot copy Clip into Clip");
-        return;
+        return true;
     }
     if (gSystemLists)
         gSystemLists->undoOwner = nullptr;
     Project* copy = CreateCopyProject(project, kUndoProjectName, project->length, ClipTracks::Empty);
     if (!copy) {
         ShowMessage("No Clip !");
-        return;
+        return true;
     }
     if (!FillFromProject(copy, project, 0, project->length)) {
         DiscardCopy(copy);
-        return;
+        return true;
     }
     CopyState(copy, project);
     // Its window opened empty; it shows the filled copy.
     MarkProjectChanged(copy, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     gSystemLists->undoOwner = project;
+    return true;
 }
 
 bool Undo(Project* project)

@@ -11,11 +11,14 @@ struct Project;
 
 inline constexpr const char* kUndoProjectName = "Undo";
 
-// Copies the project into a new undo copy (the old one is closed first) and
-// makes it the undo owner. Nothing for a virtual project or when undo is off
-// for the project's storage (UndoFlags). A failure shows its message and the
-// edit goes on without undo.
-void SaveUndo(Project* project);
+// Prepares a physical project for an edit and copies it into a new undo
+// copy (the old one is closed first), making it the undo owner. Preparing
+// makes every HD track writable (RequireWritable: the project's files are
+// copied into working files first); when that fails the edit must not run:
+// false after one message, nothing changed. The copy itself is nothing for a
+// virtual project or when undo is off for the project's storage (UndoFlags);
+// a failed copy shows its message and the edit goes on without undo (true).
+[[nodiscard]] bool SaveUndo(Project* project);
 // The undo copy, or null.
 Project* FindUndoCopy();
 // "Undo" and "Redo": a physical project exchanges its state with the undo

@@ -6,10 +6,12 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/TrackReader.h"
+#include "core/WorkArea.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/SamplePrimitivesKernels.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
+#include "formats/HdProjectFiles.h"
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
@@ -121,13 +123,45 @@ private:
 void RecoverInterruptedSave(const std::string& path)
 {
     const bool committed = !Exists(NewName(path));
+    std::vector<std::string> temporaryPrefixes;
     for (const std::string& file : ProjectFiles(path)) {
         if (!committed && Exists(OldName(file)))
             std::rename(OldName(file).c_str(), file.c_str());
         std::remove(OldName(file).c_str());
         std::remove(NewName(file).c_str());
+        temporaryPrefixes.push_back("." + BaseName(NewName(file)) + ".tmp");
     }
-    SyncDirectory(DirName(path));
+    // The files a killed writer was still filling under its hidden new names
+    // (their writers hold a lock on them while they live).
+    const std::string directory = DirName(path);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const bool temporary = std::any_of(temporaryPrefixes.begin(), temporaryPrefixes.end(),
+                                           [&name](const std::string& prefix) { return name.starts_with(prefix); });
+        if (!temporary)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+    SyncDirectory(directory);
+}
+
+// The file that holds what was last saved under a block file's name: while
+// a save that was cut short waits uncommitted (its new header is still
+// under the hidden name), the old file it kept aside; else the file itself.
+// Readers never tidy up: that is the next writer's job, under the lock.
+std::string SavedBlockFile(const std::string& headerPath, const std::string& file)
+{
+    if (Exists(NewName(headerPath)) && Exists(OldName(file)))
+        return OldName(file);
+    return file;
 }
 
 bool InterruptedSaveLeft(const std::string& path)
@@ -153,6 +187,29 @@ bool WriteBlockFileCopy(SampleInfo* track, const std::string& name, const std::s
     return true;
 }
 
+// Puts the working file of a changed track (a file of the program's own)
+// under the hidden new name of target with a hard link, so that a save
+// copies no sample; the commit then moves it into place like any new file.
+// False when the level has no working file or it cannot be linked (the
+// caller copies the samples then).
+bool LinkWorkingFile(SampleInfo* level, const std::string& target)
+{
+    BlockFile* file = level->storage == kStorageHd ? level->blockFile : nullptr;
+    const int fd = BlockFileDescriptor(file);
+    if (!file || !file->working || fd < 0)
+        return false;
+    const auto bytes = static_cast<off_t>(std::int64_t{level->bytesPerSample} * level->length);
+    if (::ftruncate(fd, bytes) != 0 || ::fsync(fd) != 0)
+        return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat old {};
+    const bool replaced = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    (void)::fchmod(fd, replaced ? (old.st_mode & 07777) : (0666 & ~mask));
+    std::remove(NewName(target).c_str());
+    return ::link(file->name, NewName(target).c_str()) == 0;
+}
+
 // The files of one save: each written under its hidden new name first.
 class HdSave {
 public:
@@ -171,7 +228,28 @@ public:
         m_targets.push_back(target);
         if (!Step(HdSaveStep::WriteFile))
             return ShowWriteFailure(target.c_str(), m_reason);
+        if (LinkWorkingFile(level, target)) {
+            m_adopted.emplace_back(level->blockFile, target);
+            return true;
+        }
+        if (level->storage == kStorageHd && level->blockFile)
+            m_copied.emplace_back(level->blockFile, target);
         return WriteBlockFileCopy(level, NewName(target), target);
+    }
+
+    // After a successful commit the tracks read the files just saved: a
+    // working file put in place is the project's file now (the next change
+    // copies it again), and a track whose samples were copied reads the
+    // copy, so that the next save of the same name writes nothing for it.
+    void RebindSavedFiles()
+    {
+        for (const auto& [file, target] : m_adopted)
+            SetBlockFileSaved(file, target.c_str());
+        MessageCollector quiet; // a file that cannot be reopened is simply kept
+        for (const auto& [file, target] : m_copied)
+            (void)ReadBlockFileFrom(file, target.c_str());
+        m_adopted.clear();
+        m_copied.clear();
     }
 
     // Registers a file that the caller writes under NewName(target) itself.
@@ -273,12 +351,15 @@ private:
     std::string m_path;
     std::vector<std::string> m_targets;
     std::vector<std::string> m_removals;
+    std::vector<std::pair<BlockFile*, std::string>> m_adopted;
+    std::vector<std::pair<BlockFile*, std::string>> m_copied;
     std::string m_reason;
 };
 
 bool IsOwnFile(const SampleInfo* level, const std::string& name)
 {
-    return level->storage == kStorageHd && level->blockFile && SameFile(name.c_str(), level->blockFile->name);
+    return level->storage == kStorageHd && level->blockFile && !level->blockFile->working &&
+           SameFile(name.c_str(), level->blockFile->name);
 }
 
 // Writes every block file of path that is not already the project's own file
@@ -371,11 +452,13 @@ bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHead
     // header says would be grown with silence, so it is refused instead.
     const std::int64_t width = BytesPerSample(header.bits);
     const std::int64_t needed = width * header.length;
+    const std::string headerPath = JoinPath(directory, name);
     bool graphic = true;
     for (std::int32_t t = 0; t < header.channels; ++t) {
-        const std::string sampleName = SampleFileName(directory, name, t);
+        const std::string sampleName = SavedBlockFile(headerPath, SampleFileName(directory, name, t));
+        const std::string graphicName = SavedBlockFile(headerPath, GraphicFileName(directory, name, t));
         // Block files are the project's own: a link may point anywhere.
-        for (const std::string& file : {sampleName, GraphicFileName(directory, name, t)}) {
+        for (const std::string& file : {sampleName, graphicName}) {
             struct stat info {};
             if (::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
                 ShowMessageF("HD block file is a symbolic link, not opened\n %s\n", file.c_str());
@@ -392,7 +475,7 @@ bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHead
                          static_cast<long>(needed), static_cast<long>(size));
             return false;
         }
-        if (SizeOf(GraphicFileName(directory, name, t)) < width * (header.length / kGraphicReduction))
+        if (SizeOf(graphicName) < width * (header.length / kGraphicReduction))
             graphic = false;
     }
     if (graphicUsable)
@@ -402,10 +485,13 @@ bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHead
 
 Project* LoadHdProjectFile(const char* path)
 {
-    // A save cut short by a crash or a kill is finished or undone first, so
-    // the project is read whole: the old one or the new one.
-    if (!RecoverHdProject(path))
+    if (!path)
         return nullptr;
+    // A save cut short by a crash or a kill is left for the next writer to
+    // tidy up; meanwhile the project is read as last saved.
+    const std::string headerPath = path;
+    const BlockFileReadRedirect saved(
+        [headerPath](const std::string& file) { return SavedBlockFile(headerPath, file); });
     std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
     if (!file)
         return nullptr;
@@ -460,7 +546,7 @@ Project* LoadHdProjectFile(const char* path)
     return project.release();
 }
 
-bool WriteHdProjectFile(Project* project, const char* path)
+bool WriteHdProjectFile(Project* project, const char* path, OtherSpelling other)
 {
     if (!RequirePhysical(project) || !path)
         return false;
@@ -471,12 +557,31 @@ bool WriteHdProjectFile(Project* project, const char* path)
     DirectoryLock lock(directory);
     if (!lock.Ok())
         return ShowWriteFailure(path, "cannot lock the project directory");
+    const std::string otherPath = OtherSpellingOf(path);
+    if (!otherPath.empty() && other == OtherSpelling::Refuse)
+        return RefuseOtherSpelling(path, otherPath);
     RecoverInterruptedSave(path);
+    SweepWorkArea(directory);
     HdSave save(path);
     if (!WriteBlockFilesFor(save, project, directory, name) || !save.WriteHeader(project))
         return false;
     StageStaleTrackFiles(save, directory, name, project->trackCount, project);
-    return save.Commit();
+    if (!otherPath.empty()) {
+        // The other spelling goes with the commit, with block files of its
+        // own where its name differs in more than the extension.
+        save.StageRemoval(otherPath);
+        const std::string otherName = BaseName(otherPath);
+        for (std::int32_t t = 0; t < kMaxTracks; ++t)
+            for (const std::string& file : {SampleFileName(directory.c_str(), otherName.c_str(), t),
+                                            GraphicFileName(directory.c_str(), otherName.c_str(), t)})
+                if (Exists(file) && file != SampleFileName(directory.c_str(), name.c_str(), t) &&
+                    file != GraphicFileName(directory.c_str(), name.c_str(), t))
+                    save.StageRemoval(file);
+    }
+    if (!save.Commit())
+        return false;
+    save.RebindSavedFiles();
+    return true;
 }
 
 // The graphic values of one track as its samples arrive: one peak per full
@@ -575,7 +680,12 @@ bool HdProjectWriter::State::Open()
     }
     if (!lock.Ok())
         return Fail(path, "cannot lock the project directory");
+    if (const std::string other = OtherSpellingOf(path); !other.empty()) {
+        failed = true;
+        return RefuseOtherSpelling(path, other);
+    }
     RecoverInterruptedSave(path);
+    SweepWorkArea(directory);
     for (int graphic = 0; graphic < 2; ++graphic) {
         for (std::int32_t t = 0; t < channels; ++t) {
             const std::string target = graphic ? GraphicFileName(directory.c_str(), name.c_str(), t)

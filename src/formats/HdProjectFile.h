@@ -29,6 +29,11 @@ struct SampleHeader;
 // (may be null) tells whether every graphic file is there in full.
 bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHeader& header, bool* graphicUsable);
 
+// What a save does about another spelling of its name (OtherSpellingOf):
+// refuse with a message naming the other file, or replace that project too
+// (its files go with the commit), after the user was asked.
+enum class OtherSpelling { Refuse, Replace };
+
 // Writes a physical project as an HD project file at path. Block files that
 // are not the project's own (a RAM project, an HD project saved under another
 // name, graphic data kept in memory) are written too. Every file is written
@@ -36,7 +41,7 @@ bool CheckHdBlockFiles(const char* directory, const char* name, const SampleHead
 // last, under a lock on the directory: a reader sees the whole old project or
 // the whole new one, and after a failure (or a kill, once the next load or
 // save has tidied up) the old one is intact. False after a message.
-[[nodiscard]] bool WriteHdProjectFile(Project* project, const char* path);
+[[nodiscard]] bool WriteHdProjectFile(Project* project, const char* path, OtherSpelling other = OtherSpelling::Refuse);
 
 // Finishes or undoes what a save of the HD project at path that was cut
 // short left behind. False after a message when that is not possible.

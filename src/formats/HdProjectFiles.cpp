@@ -5,12 +5,14 @@
 #include "core/Text.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
+#include "formats/ProjectDirectories.h"
 #include "project/Project.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -20,67 +22,6 @@
 namespace twr {
 
 namespace {
-
-// One block file moved to a new name, remembered so that a later failure can
-// put it back.
-struct MovedFile {
-    BlockFile* file;
-    std::string oldName;
-};
-
-bool ReopenBlockFile(BlockFile* file)
-{
-    const int fd = ::open(file->name, O_RDWR | O_CLOEXEC);
-    file->handle = fd >= 0 ? fd + 1 : 0;
-    file->position = 0;
-    return fd >= 0;
-}
-
-void CloseDescriptor(BlockFile* file)
-{
-    if (file->handle > 0)
-        ::close(file->handle - 1);
-    file->handle = 0;
-}
-
-// Renames one block file: close, rename, reopen. On failure the file is
-// reopened under its old name and false returned after the message.
-bool MoveBlockFile(BlockFile* file, const std::string& newName, std::vector<MovedFile>& moved)
-{
-    if (newName.size() >= sizeof file->name) {
-        ShowMessageF("Error while renaming %s in %s !", file->name, newName.c_str());
-        return false;
-    }
-    const std::string oldName = file->name;
-    CloseDescriptor(file);
-    if (std::rename(oldName.c_str(), newName.c_str()) != 0) {
-        ShowMessageF("Error while renaming %s in %s !", oldName.c_str(), newName.c_str());
-        ReopenBlockFile(file);
-        return false;
-    }
-    CopyToField(file->name, newName);
-    if (!ReopenBlockFile(file)) {
-        ShowMessageF("Cannot open File\n %s\n", newName.c_str());
-        std::rename(newName.c_str(), oldName.c_str());
-        CopyToField(file->name, oldName);
-        ReopenBlockFile(file);
-        return false;
-    }
-    moved.push_back({file, oldName});
-    return true;
-}
-
-void UndoMoves(std::vector<MovedFile>& moved)
-{
-    for (std::size_t i = moved.size(); i-- > 0;) {
-        const std::string newName = moved[i].file->name;
-        CloseDescriptor(moved[i].file);
-        if (std::rename(newName.c_str(), moved[i].oldName.c_str()) == 0)
-            CopyToField(moved[i].file->name, moved[i].oldName);
-        ReopenBlockFile(moved[i].file);
-    }
-    moved.clear();
-}
 
 // True when the file at path is an HD project; a file that cannot be read
 // gets the reader's message.
@@ -105,26 +46,17 @@ void SplitPath(const std::string& path, std::string& directory, std::string& nam
 
 std::int32_t MoveProject(Project* project, const char* directory, const char* name)
 {
-    std::vector<MovedFile> moved;
-    std::int32_t index = -1;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        ++index;
-        if (track->storage != kStorageHd || !track->blockFile)
-            continue;
-        if (!MoveBlockFile(track->blockFile, SampleFileName(directory, name, index), moved)) {
-            UndoMoves(moved);
-            return 0;
-        }
-        SampleInfo* graphic = track->graphic;
-        if (graphic && graphic->blockFile &&
-            !MoveBlockFile(graphic->blockFile, GraphicFileName(directory, name, index), moved)) {
-            UndoMoves(moved);
-            return 0;
-        }
-    }
+    if (!project || !directory || !name)
+        return 0;
+    // The block files stay where they are: the tracks read them (or working
+    // files of their own) by descriptor, and the next save writes the files
+    // of the new name. Nothing on disk changes before the user saves.
     // The next save writes a file that the project was not loaded from.
-    if (std::string_view(project->directory) != directory || std::string_view(project->name) != name)
+    if (std::string_view(project->directory) != directory || std::string_view(project->name) != name) {
         project->loadedFromFile = 0;
+        if (!project->IsVirtual() && project->storage == kStorageHd)
+            project->modified = 1;
+    }
     CopyToField(project->directory, directory);
     CopyToField(project->name, name);
     return 1;
@@ -134,6 +66,30 @@ std::int32_t RenameProject(Project* project, const char* newName)
 {
     const std::string directory = project->directory;
     return MoveProject(project, directory.c_str(), newName);
+}
+
+std::string OtherSpellingOf(const std::string& path)
+{
+    std::string directory;
+    std::string name;
+    SplitPath(path, directory, name);
+    if (name.empty())
+        return {};
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string other = it->path().filename().string();
+        if (other != name && EqualsIgnoringCase(other, name))
+            return directory.empty() ? other : JoinPath(directory, other);
+    }
+    return {};
+}
+
+bool RefuseOtherSpelling(const std::string& path, const std::string& other)
+{
+    ShowMessageF("%s is not written: %s exists, and both would keep their samples in the same block files",
+                 path.c_str(), other.c_str());
+    return false;
 }
 
 bool DeleteHdProjectFiles(const char* path)

@@ -128,9 +128,9 @@ bool CheckProjectPath(const char* path, bool hd)
     if (hd) {
         // The last track's names are the longest (a hexadecimal digit each).
         const std::string blockName = SampleFileName(params.directory, params.name, kMaxTracks - 1);
-        if (blockName.size() >= sizeof(BlockFile::name)) {
+        if (blockName.size() >= kBlockFileNameSize) {
             ShowMessageF("Path too long for the block files of an HD project (at most %d characters):\n %s\n",
-                         static_cast<int>(sizeof(BlockFile::name)) - 1, blockName.c_str());
+                         static_cast<int>(kBlockFileNameSize) - 1, blockName.c_str());
             return false;
         }
     }

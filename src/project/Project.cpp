@@ -1,6 +1,7 @@
 #include "project/Project.h"
 
 #include "core/Alloc.h"
+#include "core/BlockFile.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/RecordSerial.h"
@@ -280,6 +281,14 @@ std::int32_t RequireWritable(Project* project)
         ShowMessageF("Project is read-only\n %s\n", project->name);
         return 0;
     }
+    if (!project || project->IsVirtual())
+        return 1;
+    // Every track becomes writable before the edit changes any of them, so a
+    // full disk stops the edit before it starts, never half way through.
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
+        for (SampleInfo* level = track; level; level = level->graphic)
+            if (level->storage == kStorageHd && level->blockFile && !MakeBlockFileWritable(level->blockFile))
+                return 0;
     return 1;
 }
 

@@ -101,7 +101,7 @@ struct ProjectParams {
     char directory[kProjectDirectorySize] = {};
     ProjectKind kind = ProjectKind::Physical;
     std::int32_t sampleRate = 44100;
-    BlockFileOpen hdFiles{}; // HD: Create new block files (default), Attach or Read existing ones
+    BlockFileOpen hdFiles{}; // HD: Create new working files (default) or Read existing block files
 };
 
 // Builds a project from params (tracks, graphic levels, defaults) and puts it
@@ -140,8 +140,10 @@ Project* FindProject(const char* name, const char* directory);
 std::int32_t TrackInUse(Project* project);
 std::int32_t RequirePhysical(Project* project);
 std::int32_t RequireVirtual(Project* project);
-// 1 when the project may be changed; 0 after "Project is read-only" for a
-// project whose files cannot be written.
+// 1 when the project may be changed: every HD track is made writable first
+// (its samples copied from the project's file into a working file, see
+// MakeBlockFileWritable). 0 after "Project is read-only" for a project whose
+// files cannot be written, or after the copy's message (a full disk).
 std::int32_t RequireWritable(Project* project);
 // Track t of the project (0-based), or null.
 SampleInfo* GetTrack(Project* project, std::int32_t t);

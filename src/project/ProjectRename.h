@@ -6,11 +6,11 @@ namespace twr {
 
 struct Project;
 
-// Gives a project a new name in its directory: the block files of its HD
-// tracks (samples and graphic values) are renamed to the names built from
-// the new one and stay open. On a failure ("Error while renaming %s in %s !")
-// every file renamed so far gets its old name back, the project keeps its
-// name and 0 is returned. RAM and virtual projects only change the name.
+// Gives a project a new name in its directory. No file is renamed: the
+// tracks of an HD project read their files by descriptor (the project's
+// saved files or working files of their own), and only a save writes files
+// under a project's name, so an exchange of names (undo) never meets a
+// user's file. 1, or 0 for null arguments.
 std::int32_t RenameProjectFiles(Project* project, const char* newName);
 
 } // namespace twr

@@ -4,12 +4,14 @@
 #include "core/BlockFile.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
+#include "core/WorkArea.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 
 using namespace twr;
@@ -338,32 +340,50 @@ TEST_F(SampleMemoryTest, HdTrackLivesInItsBlockFile)
     TrackPtr track = Hd(40000);
     ASSERT_TRUE(track);
     ASSERT_TRUE(track->blockFile);
-    EXPECT_STREQ(track->blockFile->name, HdName().c_str());
+    // A new track's samples live in a working file; the named file is the
+    // project's and is written only by a save.
+    const std::string working = track->blockFile->name;
+    EXPECT_TRUE(IsWorkFile(working)) << working;
+    EXPECT_FALSE(std::filesystem::exists(HdName()));
     EXPECT_EQ(track->storage, kStorageHd);
-    EXPECT_EQ(FileSizeOf(HdName()), 80000);
+    EXPECT_EQ(FileSizeOf(working), 80000);
     ExpectConsistent(track.get());
     for (BlockEntry* b : Nodes<BlockEntry>(track->blocks))
         EXPECT_EQ(b->data, nullptr) << "an HD block has no memory of its own";
 
     ASSERT_EQ(SetSampleSize(track.get(), 100000), 1);
-    EXPECT_EQ(FileSizeOf(HdName()), 200000);
+    EXPECT_EQ(FileSizeOf(working), 200000);
     ExpectConsistent(track.get());
     ASSERT_EQ(SetSampleSize(track.get(), 30001), 1);
-    EXPECT_EQ(FileSizeOf(HdName()), 60002);
+    EXPECT_EQ(FileSizeOf(working), 60002);
     ExpectConsistent(track.get());
+    track.reset();
+    EXPECT_FALSE(std::filesystem::exists(working)) << "a working file goes with its track";
 }
 
-TEST_F(SampleMemoryTest, HdSamplesSurviveClosingAndAttaching)
+// A track read from a project's file copies it into a working file on its
+// first change: the project's file keeps its bytes.
+TEST_F(SampleMemoryTest, HdTrackReadFromAFileWritesAWorkingCopy)
 {
     const Samples data = Pattern(50000);
     {
-        TrackPtr track = Hd(50000);
-        ASSERT_EQ(WriteTrack(track.get(), data), 50000);
+        std::ofstream out(HdName(), std::ios::binary);
+        for (std::int32_t v : data) {
+            const auto bits = static_cast<std::uint16_t>(v);
+            out.put(static_cast<char>(bits & 0xFF)).put(static_cast<char>(bits >> 8));
+        }
     }
-    TrackPtr attached = Hd(50000, 16, BlockFileOpen::Attach);
-    ASSERT_TRUE(attached);
-    EXPECT_EQ(ReadTrack(attached.get()), data);
-    attached.reset();
+    TrackPtr read = Hd(50000, 16, BlockFileOpen::Read);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(ReadTrack(read.get()), data);
+    ASSERT_EQ(WriteTrack(read.get(), {1, 2, 3}, 20000), 3);
+    Samples changed = data;
+    std::copy_n(Samples{1, 2, 3}.begin(), 3, changed.begin() + 20000);
+    EXPECT_EQ(ReadTrack(read.get()), changed);
+    EXPECT_TRUE(read->blockFile->working);
+    TrackPtr again = Hd(50000, 16, BlockFileOpen::Read);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ReadTrack(again.get()), data) << "the project's file is never written";
 
     TrackPtr fresh = Hd(50000);
     EXPECT_EQ(ReadTrack(fresh.get(), 0, 100), Samples(100, 0)) << "Create starts from silence";
@@ -374,13 +394,13 @@ TEST_F(SampleMemoryTest, HdTrackInAMissingDirectoryIsNotCreated)
     const std::string name = TempPath() + "/missing/REC.S0\xC2\xB0";
     EXPECT_EQ(CreateSample(TrackParams(1000, 16, kStorageHd), name.c_str()), nullptr);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_THAT(Messages()[0], HasSubstr("Cannot create HD block file " + name));
+    EXPECT_THAT(Messages()[0], HasSubstr("Cannot create work area"));
     EXPECT_EQ(gSystemLists->freeBlockEntryCount % kRecordsPerPool, 0);
 }
 
 TEST_F(SampleMemoryTest, HdTrackWithATooLongNameIsNotCreated)
 {
-    const std::string name = TempPath() + "/" + std::string(140, 'x');
+    const std::string name = TempPath() + "/" + std::string(1100, 'x');
     EXPECT_EQ(CreateSample(TrackParams(10, 16, kStorageHd), name.c_str()), nullptr);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_THAT(Messages()[0], HasSubstr("too long"));
@@ -403,7 +423,7 @@ TEST_F(SampleMemoryTest, HdWriteFailureIsReportedOnceAndKeepsTheRecords)
     BreakDisk(track.get());
     WriteTrack(track.get(), Pattern(70000));
     ASSERT_EQ(Messages().size(), 1u) << "one message for the whole failing walk";
-    EXPECT_THAT(Messages()[0], HasSubstr("Cannot write HD block file " + HdName()));
+    EXPECT_THAT(Messages()[0], HasSubstr("Cannot write HD block file " + std::string(track->blockFile->name)));
     EXPECT_EQ(Shapes(track.get()), before);
     for (BlockEntry* b : Nodes<BlockEntry>(track->blocks))
         EXPECT_EQ(b->data, nullptr);

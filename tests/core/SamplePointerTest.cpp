@@ -255,7 +255,7 @@ TEST_F(HdPagingTest, UnreadablePageIsReportedAndNotEntered)
 
     EXPECT_EQ(CreateShortPointer(track.get(), 20000, kAccessRead), nullptr);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_THAT(Messages()[0], testing::HasSubstr("Cannot read HD block file " + name));
+    EXPECT_THAT(Messages()[0], testing::HasSubstr("Cannot read HD block file " + std::string(track->blockFile->name)));
     EXPECT_EQ(track->pointerCount, 1);
 
     p->current = p->pageEnd;

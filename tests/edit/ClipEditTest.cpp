@@ -385,7 +385,7 @@ TEST_F(ClipEditTest, ProjectClipAndUndoCopyNeverSeeEachOthersChanges)
     ProjectPtr p = MakeFilledProject({.name = "P.RAP"}, project);
     Mark(p.get(), 0, n);
     ASSERT_TRUE(ClipCopy(p.get()));
-    SaveUndo(p.get());
+    ASSERT_TRUE(SaveUndo(p.get()));
     Project* clip = FindClip(0);
     Project* undo = FindUndoCopy();
     ASSERT_TRUE(clip && undo);
@@ -440,7 +440,9 @@ TEST_F(UndoTest, UndoTwiceReturnsToTheEditedState)
     EXPECT_EQ(gSystemLists->undoOwner, nullptr);
 }
 
-TEST_F(UndoTest, HdUndoRenamesTheBlockFiles)
+// The exchange renames no file: the tracks keep their working files, so a
+// user's Undo or Temp beside the project is never met.
+TEST_F(UndoTest, HdUndoRenamesNoFile)
 {
     gSettings.undoFlags = kUndoHd;
     const Samples original = Pattern(5000);
@@ -450,8 +452,9 @@ TEST_F(UndoTest, HdUndoRenamesTheBlockFiles)
     ASSERT_TRUE(Undo(p));
     Project* shown = FindProject("REC.HDP", TempPath().c_str());
     ASSERT_TRUE(shown);
-    EXPECT_EQ(std::string(GetTrack(shown, 0)->blockFile->name), SampleFileName(TempPath().c_str(), "REC.HDP", 0));
-    EXPECT_EQ(std::string(GetTrack(p, 0)->blockFile->name), SampleFileName(TempPath().c_str(), "Undo", 0));
+    for (const char* name : {"REC.HDP", "Undo", "Temp"})
+        EXPECT_FALSE(std::filesystem::exists(SampleFileName(TempPath().c_str(), name, 0))) << name;
+    EXPECT_NE(std::string(GetTrack(shown, 0)->blockFile->name), GetTrack(p, 0)->blockFile->name);
     EXPECT_EQ(Track(shown), original);
     FreeProject(p);
     FreeProject(shown);
@@ -465,7 +468,7 @@ TEST_F(UndoTest, RefusalsComeInTheirOrder)
     EXPECT_FALSE(Undo(a.get()));
     EXPECT_FALSE(Undo(hd.get()));
     gSettings.undoFlags = kUndoRam;
-    SaveUndo(a.get());
+    ASSERT_TRUE(SaveUndo(a.get()));
     EXPECT_FALSE(Undo(b.get()));
     FreeProject(FindUndoCopy());
     EXPECT_FALSE(Redo(a.get()));
@@ -497,7 +500,7 @@ TEST_F(UndoTest, AnHdUndoCopyThatCannotBeWrittenLeavesNothingBehind)
     ProjectPtr project = MakeFilledProject({.storage = kStorageHd, .name = "FULL.HDP"}, original);
     {
         FileSizeLimit limit(100000);
-        SaveUndo(project.get());
+        ASSERT_TRUE(SaveUndo(project.get()));
     }
     EXPECT_FALSE(FindUndoCopy());
     EXPECT_EQ(gSystemLists->undoOwner, nullptr);

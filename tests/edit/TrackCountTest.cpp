@@ -86,11 +86,11 @@ TEST_P(TrackCountTest, SplitKeepsTheFirstHalfAndOpensTheSecond)
     EXPECT_EQ(drums->changeCounter, 1);
     EXPECT_EQ(second->changeCounter, 1);
     if (Storage() == kStorageHd) {
-        // The block files carry the new names; the old ones are gone.
-        EXPECT_TRUE(Exists(SampleFile("DRUMS2.RAP", 1)));
-        EXPECT_TRUE(Exists(GraphicFileName(TempPath().c_str(), "DRUMS2.RAP", 1)));
-        EXPECT_TRUE(Exists(SampleFile("DRUMS1.RAP", 0)));
-        EXPECT_FALSE(Exists(SampleFile("DRUMS.RAP", 3)));
+        // The tracks stay in their working files: no file takes a project's
+        // name before the project is saved.
+        for (const char* name : {"DRUMS.RAP", "DRUMS1.RAP", "DRUMS2.RAP"})
+            for (std::int32_t t = 0; t < 4; ++t)
+                EXPECT_FALSE(Exists(SampleFile(name, t))) << name << t;
     }
     EXPECT_THAT(Messages(), IsEmpty());
 }
@@ -138,7 +138,7 @@ TEST_P(TrackCountTest, LinkAppendsTheArmedTracksAndZeroFillsTheShorter)
     // The zero fill reaches the graphic data.
     EXPECT_EQ(ReadTrack(GetTrack(focused.get(), 0)->graphic, 8, 3), (Samples{0, 0, 0}));
     if (Storage() == kStorageHd) {
-        EXPECT_TRUE(Exists(SampleFile("A.RAP", 1)));
+        EXPECT_FALSE(Exists(SampleFile("A.RAP", 1)));
         EXPECT_FALSE(Exists(SampleFile("B.RAP", 0)));
     }
     EXPECT_THAT(Messages(), IsEmpty());
@@ -209,7 +209,7 @@ TEST_P(TrackCountTest, MonoAveragesTwoTracksAndStereoCopiesOne)
     EXPECT_EQ(copy->sections[1].first, 40);
     EXPECT_EQ(copy->storage, Storage());
     if (Storage() == kStorageHd) {
-        EXPECT_TRUE(Exists(SampleFile("M.RAP", 1)));
+        EXPECT_TRUE(copy->blockFile->working) << "a new track lives in a working file";
     }
 
     // Stereo of two tracks and mono of one or four change nothing, silently.

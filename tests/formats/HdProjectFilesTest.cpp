@@ -34,46 +34,30 @@ protected:
     }
 };
 
-TEST_F(HdProjectFilesTest, RenameMovesEveryBlockFileAndKeepsThemOpen)
+// Renaming touches no file: the tracks keep reading what they read (a
+// saved project's files, working files of their own), and a user's files
+// under the new name stay as they are until the project is saved there.
+TEST_F(HdProjectFilesTest, RenameChangesNoFileUntilTheProjectIsSaved)
 {
     auto project = MakeProject({.storage = kStorageHd, .length = 1000, .tracks = 2, .name = "Take.hdp"});
     ASSERT_NE(project, nullptr);
     twrtest::WriteTrack(GetTrack(project.get(), 1), {7, -7, 300});
+    ASSERT_TRUE(SaveProjectFile(project.get(), (TempPath() + "/Take.hdp").c_str()));
+    for (std::int32_t t = 0; t < 2; ++t)
+        std::ofstream(Sample("Song.hdp", t)) << "user's";
+    const std::string working = GetTrack(project.get(), 0)->blockFile->name;
 
     ASSERT_EQ(RenameProject(project.get(), "Song.hdp"), 1);
     EXPECT_STREQ(project->name, "Song.hdp");
-    EXPECT_EQ(project->directory, TempPath());
-    ExpectBlockFiles("Take.hdp", false);
-    ExpectBlockFiles("Song.hdp", true);
+    EXPECT_EQ(project->modified, 1) << "saved under the new name only on Save";
+    ExpectBlockFiles("Take.hdp", true);
     for (std::int32_t t = 0; t < 2; ++t) {
-        EXPECT_EQ(GetTrack(project.get(), t)->blockFile->name, Sample("Song.hdp", t));
-        EXPECT_GT(GetTrack(project.get(), t)->blockFile->handle, 0) << "reopened";
+        std::ifstream in(Sample("Song.hdp", t));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "user's");
     }
+    EXPECT_EQ(GetTrack(project.get(), 0)->blockFile->name, working);
     EXPECT_EQ(twrtest::ReadTrack(GetTrack(project.get(), 1), 0, 3), (twrtest::Samples{7, -7, 300}));
     EXPECT_THAT(Messages(), testing::IsEmpty());
-}
-
-TEST_F(HdProjectFilesTest, RenameThatFailsHalfWayPutsEveryFileBack)
-{
-    auto project = MakeProject({.storage = kStorageHd, .length = 1000, .tracks = 2, .name = "Take.hdp"});
-    ASSERT_NE(project, nullptr);
-    // The second track's new name is taken by a directory that is not empty,
-    // so its rename fails after the first track's files have moved.
-    fs::create_directories(Sample("Busy.hdp", 1) + "/x");
-
-    EXPECT_EQ(RenameProject(project.get(), "Busy.hdp"), 0);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "Error while renaming " + Sample("Take.hdp", 1) + " in " + Sample("Busy.hdp", 1) + " !");
-    EXPECT_STREQ(project->name, "Take.hdp");
-    ExpectBlockFiles("Take.hdp", true);
-    EXPECT_FALSE(fs::exists(Sample("Busy.hdp", 0)));
-    EXPECT_FALSE(fs::exists(Graphic("Busy.hdp", 0)));
-    for (std::int32_t t = 0; t < 2; ++t) {
-        const SampleInfo* track = GetTrack(project.get(), t);
-        EXPECT_EQ(track->blockFile->name, Sample("Take.hdp", t));
-        EXPECT_GT(track->blockFile->handle, 0);
-        EXPECT_EQ(track->graphic->blockFile->name, Graphic("Take.hdp", t));
-    }
 }
 
 TEST_F(HdProjectFilesTest, MovingAVirtualProjectChangesOnlyItsPlace)

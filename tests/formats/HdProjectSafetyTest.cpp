@@ -207,7 +207,7 @@ TEST_F(HdProjectSafetyTest, SaveFailingAtAnyStepKeepsTheOldProject)
 }
 
 // Killed at any step of the commit, the next load sees the old project or
-// the new one, never a mix, and nothing is left over.
+// the new one, never a mix, and after the next writer nothing is left over.
 TEST_F(HdProjectSafetyTest, SaveKilledAtAnyStepLoadsOldOrNew)
 {
     const Samples oldSamples = twrtest::Pattern(2000, 16, 1);
@@ -240,6 +240,8 @@ TEST_F(HdProjectSafetyTest, SaveKilledAtAnyStepLoadsOldOrNew)
         const bool isOld = loaded[0] == oldSamples && loaded[1] == oldSamples;
         const bool isNew = loaded[0] == newSamples && loaded[1] == newSamples;
         EXPECT_TRUE(isOld || isNew) << "killed at step " << killAt;
+        EXPECT_TRUE(RecoverHdProject(HeaderPath().c_str()));
+        EXPECT_EQ(LoadTake(), loaded) << "the writer's tidying keeps what readers saw";
         for (const auto& [name, bytes] : Snapshot(Directory()))
             EXPECT_NE(name[0], '.') << name << " left behind after a kill at step " << killAt;
         sawNew = finished;

@@ -3,6 +3,7 @@
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/RecordSerial.h"
+#include "core/WorkArea.h"
 
 #include <filesystem>
 #include <set>
@@ -94,18 +95,22 @@ TEST_F(ProjectTest, VirtualProjectHasShortTracksForItsObjects)
     EXPECT_THAT(FilesIn(TempPath()), IsEmpty());
 }
 
-TEST_F(ProjectTest, HdProjectCreatesItsBlockFiles)
+// A new HD project keeps its samples in working files of the program's own
+// until it is saved: nothing is made under its name.
+TEST_F(ProjectTest, HdProjectCreatesWorkingFiles)
 {
     ProjectPtr project =
         MakeProject({.storage = kStorageHd, .length = 100000, .bits = 16, .tracks = 2, .name = "RECORD.HDP"});
     ASSERT_TRUE(project);
     EXPECT_EQ(project->storage, kStorageHd);
     EXPECT_EQ(project->modified, 1);
-    EXPECT_EQ(FilesIn(TempPath()), (std::set<std::string>{"RECORD.S0\xC2\xB0", "RECORD.H0\xC2\xB0", "RECORD.S1\xC2\xB0",
-                                                          "RECORD.H1\xC2\xB0"}));
-    EXPECT_EQ(std::filesystem::file_size(TempPath() + "/RECORD.S1\xC2\xB0"), 200000u);
-    EXPECT_EQ(std::filesystem::file_size(TempPath() + "/RECORD.H1\xC2\xB0"), 1562u);
+    EXPECT_EQ(FilesIn(TempPath()), (std::set<std::string>{kWorkAreaName}));
     SampleInfo* track = GetTrack(project.get(), 1);
+    const std::string samples = track->blockFile->name;
+    const std::string graphic = track->graphic->blockFile->name;
+    EXPECT_TRUE(IsWorkFile(samples) && IsWorkFile(graphic));
+    EXPECT_EQ(std::filesystem::file_size(samples), 200000u);
+    EXPECT_EQ(std::filesystem::file_size(graphic), 1562u);
     EXPECT_EQ(track->storage, kStorageHd);
     EXPECT_EQ(track->graphic->storage, kStorageHd);
     EXPECT_EQ(track->graphic->length, 781);
@@ -114,7 +119,8 @@ TEST_F(ProjectTest, HdProjectCreatesItsBlockFiles)
     EXPECT_EQ(track->graphic->graphic->blockFile, nullptr);
 
     project.reset();
-    EXPECT_EQ(FilesIn(TempPath()).size(), 4u) << "closing keeps the block files";
+    EXPECT_FALSE(std::filesystem::exists(samples)) << "closing without saving removes the working files";
+    EXPECT_FALSE(std::filesystem::exists(graphic));
 }
 
 TEST_F(ProjectTest, HdProjectWithoutGraphicDataHasOnlySampleFiles)
@@ -124,22 +130,7 @@ TEST_F(ProjectTest, HdProjectWithoutGraphicDataHasOnlySampleFiles)
     EXPECT_EQ(project->storage, kStorageHd);
     EXPECT_EQ(project->modified, 0);
     EXPECT_EQ(GetTrack(project.get(), 0)->graphic, nullptr);
-    EXPECT_EQ(FilesIn(TempPath()), (std::set<std::string>{"REC.S0\xC2\xB0", "REC.S1\xC2\xB0"}));
-}
-
-TEST_F(ProjectTest, AttachedHdProjectKeepsItsSamples)
-{
-    const Samples data = Pattern(3000);
-    {
-        ProjectPtr project = MakeFilledProject({.storage = kStorageHd, .tracks = 2, .name = "KEEP.HDP"}, data);
-        ASSERT_TRUE(project);
-    }
-    ProjectParams params =
-        ToParams({.storage = kStorageHd, .length = 3000, .tracks = 2, .name = "KEEP.HDP"}, TempPath());
-    params.hdFiles = BlockFileOpen::Attach;
-    ProjectPtr reopened(CreateProject(params));
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 1)), data);
+    EXPECT_EQ(FilesIn(TempPath()), (std::set<std::string>{kWorkAreaName}));
 }
 
 TEST_F(ProjectTest, InvalidParametersCreateNothing)
@@ -157,7 +148,7 @@ TEST_F(ProjectTest, HdProjectInAMissingDirectoryFails)
     const std::string missing = TempPath() + "/no/such/dir";
     EXPECT_EQ(MakeProject({.storage = kStorageHd, .length = 100, .tracks = 2, .directory = missing.c_str()}), nullptr);
     ASSERT_FALSE(Messages().empty());
-    EXPECT_THAT(Messages()[0], HasSubstr("Cannot create HD block file " + missing));
+    EXPECT_THAT(Messages()[0], HasSubstr("Cannot create work area"));
     EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
 }
 
@@ -173,10 +164,10 @@ TEST_F(ProjectTest, FailureAtAnyAllocationLeavesNothingBehind)
                 ResetAllocationFailures();
                 if (project) {
                     project.reset();
-                    for (const auto& entry : std::filesystem::directory_iterator(TempPath()))
-                        std::filesystem::remove(entry.path());
+                    EndWorkSessions();
                     continue;
                 }
+                EndWorkSessions(); // what stays is what the failure left
                 EXPECT_FALSE(Messages().empty()) << n;
                 EXPECT_EQ(gSystemLists->physicalProjectCount, 0);
                 EXPECT_TRUE(gSystemLists->physicalProjects.IsEmpty());
