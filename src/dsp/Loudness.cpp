@@ -198,7 +198,8 @@ bool ApplyRangeGain(Project* project, double gainDb)
     const auto gain = static_cast<std::int64_t>(std::llround(std::pow(10.0, gainDb / 20.0) * kGainOne));
     if (region.Count() <= 0 || gain == kGainOne)
         return false;
-    SaveUndo(project);
+    if (!SaveUndo(project))
+        return false;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         SampleIndex start = region.start;
         SampleCount count = region.Count();

@@ -246,9 +246,9 @@ std::optional<std::vector<float>> ResolveControls(const PluginDescription& descr
 namespace {
 
 // ProcessPlugin, with beforeWrite called once every result is in and before
-// the first sample changes.
+// the first sample changes; when it returns false nothing is written.
 PluginRun RunPlugin(Project* project, SampleRegion region, const PluginParams& params, const CancelCheck& cancelled,
-                    const std::function<void()>& beforeWrite)
+                    const std::function<bool()>& beforeWrite)
 {
     if (!IsPhysicalWithTracks(project) || region.Count() <= 0)
         return PluginRun::Failed;
@@ -298,17 +298,20 @@ PluginRun RunPlugin(Project* project, SampleRegion region, const PluginParams& p
                 return run;
         }
     }
-    if (beforeWrite)
-        beforeWrite();
+    if (beforeWrite && !beforeWrite())
+        return PluginRun::Failed;
+    bool written = true;
     for (std::size_t t = 0; t < channels.size(); t += static_cast<std::size_t>(width)) {
         const auto group = std::span(channels).subspan(t, static_cast<std::size_t>(width));
         const SampleCount count = countOf(group);
         for (Channel& channel : group) {
-            if (count > 0 && !WriteBack(channel, region.start, count))
+            if (count > 0 && !WriteBack(channel, region.start, count)) {
                 ShowMessage("No Pointer in Plug-in Effect");
+                written = false;
+            }
         }
     }
-    return PluginRun::Done;
+    return written ? PluginRun::Done : PluginRun::Failed;
 }
 
 } // namespace
@@ -338,7 +341,7 @@ bool ApplyPlugin(Project* project, const PluginParams& params, const CancelCheck
         return false;
     // The undo copy is taken once every result is in, before the first
     // sample changes: a cancel or a failure leaves the old undo copy too.
-    const PluginRun run = RunPlugin(project, region, params, cancelled, [project] { SaveUndo(project); });
+    const PluginRun run = RunPlugin(project, region, params, cancelled, [project] { return SaveUndo(project); });
     if (run != PluginRun::Done)
         return false;
     BuildProjectGraphic(project, region.start, region.Count());
