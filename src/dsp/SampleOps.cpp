@@ -189,8 +189,7 @@ bool SetZero(Project* project)
     if (!RangeOperationAllowed(project, region))
         return false;
     SaveUndo(project);
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        Clear(track, region.start, region.Count());
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) { Clear(track, region.start, region.Count()); });
     MarkChanged(project);
     return true;
 }
@@ -200,7 +199,7 @@ bool ChangeAmplitude(Project* project, AmplitudeChange change)
     if (!HasSamples(project))
         return false;
     SaveUndo(project);
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         ForEachLevel(track, 0, project->length, [change](SampleInfo* level, SampleIndex position, SampleCount n) {
             TransformLevel(level, position, n, [change](auto run, std::int32_t low, std::int32_t high) {
                 using S = typename decltype(run)::element_type;
@@ -210,7 +209,7 @@ bool ChangeAmplitude(Project* project, AmplitudeChange change)
                     ShiftRight<S>(run, low, high);
             });
         });
-    }
+    });
     MarkChanged(project);
     return true;
 }
@@ -221,12 +220,12 @@ bool InvertRange(Project* project)
     if (!RangeOperationAllowed(project, region))
         return false;
     SaveUndo(project);
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         TransformLevel(track, region.start, std::min(region.Count(), track->length - region.start),
                        [](auto run, std::int32_t low, std::int32_t high) {
                            Negate<typename decltype(run)::element_type>(run, low, high);
                        });
-    }
+    });
     MarkChanged(project);
     return true;
 }
@@ -237,11 +236,11 @@ bool BackwardRange(Project* project)
     if (!RangeOperationAllowed(project, region))
         return false;
     SaveUndo(project);
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         ForEachLevel(track, region.start, region.Count(), [](SampleInfo* level, SampleIndex position, SampleCount n) {
             WithSampleType(level->bytesPerSample, [&](auto tag) { ReverseLevel<decltype(tag)>(level, position, n); });
         });
-    }
+    });
     MarkChanged(project);
     return true;
 }
