@@ -325,7 +325,24 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
     top = std::max(top, 0);
     bottom = std::min(bottom, m_image.height() - 1);
     const QRgb colour = ToQRgb(m_penColour);
-    const std::size_t wholeLanes = columns / kLanes * kLanes;
+    // Tiles of kTile columns with the rows some column and the rows every
+    // column of the tile covers: a row skips the tiles it misses, fills the
+    // ones it crosses whole and tests columns only in the rest.
+    const std::size_t tiles = (columns + kTile - 1) / kTile;
+    m_tiles.resize(tiles);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        TileRows& rows = m_tiles[t];
+        rows = {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+                std::numeric_limits<int>::max()};
+        for (std::size_t k = t * kTile; k < std::min(columns, (t + 1) * kTile); ++k) {
+            if (m_spanFirst[k] <= m_spanLast[k]) {
+                rows.anyTop = std::min(rows.anyTop, m_spanFirst[k]);
+                rows.anyBottom = std::max(rows.anyBottom, m_spanLast[k]);
+            }
+            rows.fullTop = std::max(rows.fullTop, m_spanFirst[k]);
+            rows.fullBottom = std::min(rows.fullBottom, m_spanLast[k]);
+        }
+    }
     const Lanes colours = {colour, colour, colour, colour};
     const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     QRgb* const origin = reinterpret_cast<QRgb*>(m_image.bits()) + left + firstIndex;
@@ -336,22 +353,33 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
             continue;
         }
         const SignedLanes row = {y, y, y, y};
-        std::size_t k = 0;
-        for (; k < wholeLanes; k += kLanes) {
-            SignedLanes first;
-            SignedLanes last;
-            Lanes pixels;
-            std::memcpy(&first, &m_spanFirst[k], sizeof first);
-            std::memcpy(&last, &m_spanLast[k], sizeof last);
-            std::memcpy(&pixels, line + k, sizeof pixels);
-            // All ones in the lanes whose column covers the row.
-            const auto covered = std::bit_cast<Lanes>((row >= first) & (row <= last));
-            pixels = (pixels & ~covered) | (colours & covered);
-            std::memcpy(line + k, &pixels, sizeof pixels);
-        }
-        for (; k < columns; ++k) {
-            if (y >= m_spanFirst[k] && y <= m_spanLast[k])
-                line[k] = colour;
+        for (std::size_t t = 0; t < tiles; ++t) {
+            const TileRows& rows = m_tiles[t];
+            if (y < rows.anyTop || y > rows.anyBottom)
+                continue;
+            const std::size_t begin = t * kTile;
+            const std::size_t end = std::min(columns, begin + kTile);
+            if (y >= rows.fullTop && y <= rows.fullBottom) {
+                FillPixels(line + begin, end - begin, colour);
+                continue;
+            }
+            std::size_t k = begin;
+            for (; k + kLanes <= end; k += kLanes) {
+                SignedLanes firstRows;
+                SignedLanes lastRows;
+                Lanes pixels;
+                std::memcpy(&firstRows, &m_spanFirst[k], sizeof firstRows);
+                std::memcpy(&lastRows, &m_spanLast[k], sizeof lastRows);
+                std::memcpy(&pixels, line + k, sizeof pixels);
+                // All ones in the lanes whose column covers the row.
+                const auto covered = std::bit_cast<Lanes>((row >= firstRows) & (row <= lastRows));
+                pixels = (pixels & ~covered) | (colours & covered);
+                std::memcpy(line + k, &pixels, sizeof pixels);
+            }
+            for (; k < end; ++k) {
+                if (y >= m_spanFirst[k] && y <= m_spanLast[k])
+                    line[k] = colour;
+            }
         }
     }
 }

@@ -199,6 +199,16 @@ private:
     // Rows of the columns ColumnSpans draws, kept to spare an allocation per call.
     std::vector<int> m_spanFirst;
     std::vector<int> m_spanLast;
+    // Per tile of kTile columns: the rows any column covers and the rows all
+    // of them cover.
+    static constexpr std::size_t kTile = 32;
+    struct TileRows {
+        int anyTop;
+        int anyBottom;
+        int fullTop;
+        int fullBottom;
+    };
+    std::vector<TileRows> m_tiles;
 };
 
 // The font a device context starts with (and the program font while none
