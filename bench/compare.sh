@@ -193,7 +193,7 @@ effect "normalize" "normalize NormFaktor=100" "gain -n"
 for algorithm in 2 3; do
     pairs "time-stretching, algorithm $algorithm" "<= 1.05 x tool" \
         "$(synced "$(apply resample ResaAlgorithmus=$algorithm ResaFaktor=1.25 ResaDelta=0)" twr.wav)" \
-        "$(synced "rubberband -q -3 --window-short -t 1.25 $WORK/short.wav $WORK/ref.wav" ref.wav)" "$CLEAN"
+        "$(synced "rubberband -q -3 --window-short -t 1.25 $WORK/short.wav $WORK/ref.wav 2> /dev/null" ref.wav)" "$CLEAN"
 done
 
 if [ -x "$BUILD/bench_render" ]; then
