@@ -3,7 +3,8 @@
 // edit moves) measured in the same run. The undo copy and the clip share
 // the project's blocks, so they should cost a small fraction of one memcpy;
 // Delete, Insert and Cut rearrange blocks and copy only the partial blocks
-// at the borders.
+// at the borders. The "AfterEdits" cases work on a project of the same
+// length whose blocks forty cuts and inserts have shuffled.
 
 #include "BenchProject.h"
 #include "core/AppSettings.h"
@@ -39,6 +40,7 @@ constexpr std::int64_t kMovedBytes = std::int64_t{kLength - kEnd} * 2 * kTracks;
 
 struct Fixture {
     Project* project = nullptr;
+    Project* edited = nullptr; // the same length after many cuts and inserts
     std::vector<std::uint8_t> plainSource;
     std::vector<std::uint8_t> plainDestination;
 
@@ -50,6 +52,9 @@ struct Fixture {
         gSettings.undoFlags = kUndoRam;
         project = twrbench::NoisyRamProject("HOUR.RAP", kLength, kTracks, kRate, 24);
         BuildProjectGraphic(project, 0, kLength);
+        edited = twrbench::NoisyRamProject("EDITED.RAP", kLength, kTracks, kRate, 24);
+        BuildProjectGraphic(edited, 0, kLength);
+        Scramble(edited);
         plainSource.assign(static_cast<std::size_t>(kProjectBytes), 1);
         plainDestination.assign(static_cast<std::size_t>(kProjectBytes), 0);
     }
@@ -59,8 +64,35 @@ struct Fixture {
             FreeProject(other);
         while (Project* clip = FindClip(0))
             FreeProject(clip);
+        FreeProject(edited);
         FreeProject(project);
         DestroySystemLists();
+    }
+
+    // Forty cuts of odd lengths, each inserted again elsewhere: the blocks
+    // of the tracks are no longer in the order their records and memory
+    // were handed out, and many are partial, as after a session of editing.
+    static void Scramble(Project* target)
+    {
+        const std::int32_t undo = gSettings.undoFlags;
+        gSettings.undoFlags = 0;
+        std::uint32_t state = 7;
+        const auto next = [&state](std::int32_t limit) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<std::int32_t>((state >> 8) % static_cast<std::uint32_t>(limit));
+        };
+        for (int k = 0; k < 40; ++k) {
+            const std::int32_t length = 1000 + next(60 * kRate);
+            const std::int32_t from = next(kLength - length);
+            target->currentRange = {from, from + length, 0, 0};
+            ClipCut(target);
+            const std::int32_t to = next(target->length);
+            target->currentRange = {to, to, 0, 0};
+            ClipInsert(target);
+        }
+        while (Project* clip = FindClip(0))
+            FreeProject(clip);
+        gSettings.undoFlags = undo;
     }
 };
 
@@ -97,16 +129,35 @@ void BM_MemcpyMovedBytes(benchmark::State& state)
 
 void BM_SaveUndo(benchmark::State& state)
 {
+    Project* project = Data().project; // built before the timed loop
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveUndo(Data().project));
+        benchmark::DoNotOptimize(SaveUndo(project));
     state.counters["project_bytes"] = static_cast<double>(kProjectBytes);
+}
+
+void BM_SaveUndoAfterEdits(benchmark::State& state)
+{
+    Project* project = Data().edited;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveUndo(project));
+    state.counters["blocks"] = static_cast<double>(GetTrack(project, 0)->blockCount);
+}
+
+void BM_CopyWholeProjectAfterEdits(benchmark::State& state)
+{
+    Project* project = Data().edited;
+    for (auto _ : state) {
+        project->currentRange = {0, project->length, 0, 0};
+        ClipCopy(project);
+    }
 }
 
 void BM_CopyWholeProject(benchmark::State& state)
 {
+    Project* project = Data().project;
     for (auto _ : state) {
         Mark(0, kLength);
-        ClipCopy(Data().project);
+        ClipCopy(project);
     }
     state.counters["project_bytes"] = static_cast<double>(kProjectBytes);
 }
@@ -114,6 +165,7 @@ void BM_CopyWholeProject(benchmark::State& state)
 // Delete ten seconds; the project gets its length back untimed.
 void BM_Delete(benchmark::State& state)
 {
+    (void)Data(); // built before the timed loop
     gSettings.undoFlags = 0;
     for (auto _ : state) {
         Mark(kStart, kEnd);
@@ -129,6 +181,7 @@ void BM_Delete(benchmark::State& state)
 // Insert a ten-second clip; removed again untimed.
 void BM_Insert(benchmark::State& state)
 {
+    (void)Data(); // built before the timed loop
     gSettings.undoFlags = 0;
     Mark(kStart, kEnd);
     ClipCopy(Data().project);
@@ -146,6 +199,7 @@ void BM_Insert(benchmark::State& state)
 // Cut ten seconds (clip, then delete); the length comes back untimed.
 void BM_Cut(benchmark::State& state)
 {
+    (void)Data(); // built before the timed loop
     gSettings.undoFlags = 0;
     for (auto _ : state) {
         Mark(kStart, kEnd);
@@ -161,6 +215,8 @@ void BM_Cut(benchmark::State& state)
 BENCHMARK(BM_MemcpyProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUndo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyWholeProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUndoAfterEdits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyWholeProjectAfterEdits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyMovedBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Insert)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Import speed: twrtool converting a one-hour stereo 16-bit 44.1 kHz WAV into
-# a RAM project file (import with graphic data, then the save), against sox
-# converting the same file to raw samples in the same run.
+# a RAM project file (import with graphic data, then the durable save),
+# against the floor: cp of the same file followed by an fsync of the copy,
+# and sox converting it to raw samples with an fsync of its output, in the
+# same run.
 #   bench/bench_import.sh BUILD_DIR [SECONDS]
-# Builds nothing; BUILD_DIR must hold twrtool. Prints both times and the
-# ratio twrtool / sox (goal: at most 1.0), each the best of RUNS runs
-# (default 3), taken in turns.
+# Builds nothing; BUILD_DIR must hold twrtool. Prints the times and the
+# ratios twrtool / floor (goal: at most 1.2) and twrtool / sox, each the
+# median of RUNS runs (default 3), taken in turns.
 set -eu
 if [ $# -lt 1 ] || [ ! -x "$1/twrtool" ]; then
     echo "usage: $0 BUILD_DIR [SECONDS]  (BUILD_DIR/twrtool must exist)" >&2
@@ -28,8 +30,8 @@ cat "$WORK/in.wav" > /dev/null
 now() { date +%s.%N; }
 RUNS=${RUNS:-3}
 
-# Seconds of one run of the command; the disk is synced first so that neither
-# program pays for the other's (or the input's) write-back.
+# Seconds of one run of the command; the disk is synced first so that no
+# command pays for another's (or the input's) write-back.
 timed() {
     sync
     start=$(now)
@@ -37,36 +39,36 @@ timed() {
     awk -v a="$(now)" -v b="$start" 'BEGIN { print a - b }'
 }
 
-best() { sort -g | head -n 1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # twrtool's save is atomic: it writes a temporary file, fsyncs it and renames
-# it over the target, so its output is on disk when it returns. sox leaves its
-# output in the page cache, so it is also timed together with a sync: that is
-# the like-for-like figure.
-soxsync() { sox "$@" && sync; }
+# it over the target, so its output is on disk when it returns. The others
+# fsync their own output (sync FILE), not the whole machine.
+floor() { cp "$WORK/in.wav" "$WORK/copy.wav" && sync "$WORK/copy.wav"; }
+soxsync() { sox "$WORK/in.wav" -t raw "$WORK/out.raw" && sync "$WORK/out.raw"; }
 
 twr_times=""
+floor_times=""
 sox_times=""
-soxsync_times=""
 i=0
 while [ "$i" -lt "$RUNS" ]; do
     twr_times="$twr_times $(timed env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" "$TWRTOOL" convert "$WORK/in.wav" "$WORK/out.rap")"
     rm -f "$WORK/out.rap"
-    sox_times="$sox_times $(timed sox "$WORK/in.wav" -t raw "$WORK/out.raw")"
-    rm -f "$WORK/out.raw"
-    soxsync_times="$soxsync_times $(timed soxsync "$WORK/in.wav" -t raw "$WORK/out.raw")"
+    floor_times="$floor_times $(timed floor)"
+    rm -f "$WORK/copy.wav"
+    sox_times="$sox_times $(timed soxsync)"
     rm -f "$WORK/out.raw"
     i=$((i + 1))
 done
-twr=$(printf '%s\n' $twr_times | best)
-soxtime=$(printf '%s\n' $sox_times | best)
-soxsynctime=$(printf '%s\n' $soxsync_times | best)
+twr=$(printf '%s\n' $twr_times | median)
+floortime=$(printf '%s\n' $floor_times | median)
+soxtime=$(printf '%s\n' $sox_times | median)
 
-printf 'runs (best of %d), twrtool:%s s\n' "$RUNS" "$twr_times"
-printf 'runs (best of %d), sox:    %s s\n' "$RUNS" "$sox_times"
-printf 'runs (best of %d), sox+sync:%s s\n' "$RUNS" "$soxsync_times"
-printf 'twrtool convert in.wav out.rap: %.3f s\n' "$twr"
-printf 'sox in.wav -t raw out.raw:      %.3f s\n' "$soxtime"
-printf 'sox in.wav -t raw out.raw; sync: %.3f s\n' "$soxsynctime"
+printf 'runs, twrtool:          %s s\n' "$twr_times"
+printf 'runs, cp + fsync:       %s s\n' "$floor_times"
+printf 'runs, sox + fsync:      %s s\n' "$sox_times"
+printf 'twrtool convert in.wav out.rap: %.3f s (median of %d)\n' "$twr" "$RUNS"
+printf 'cp in.wav copy.wav; fsync:      %.3f s\n' "$floortime"
+printf 'sox in.wav -t raw out.raw; fsync: %.3f s\n' "$soxtime"
+awk -v a="$twr" -v b="$floortime" 'BEGIN { printf "ratio twrtool / floor:          %.3f  (goal <= 1.2)\n", a / b }'
 awk -v a="$twr" -v b="$soxtime" 'BEGIN { printf "ratio twrtool / sox:            %.3f\n", a / b }'
-awk -v a="$twr" -v b="$soxsynctime" 'BEGIN { printf "ratio twrtool / (sox; sync):    %.3f  (both outputs on disk)\n", a / b }'

@@ -1,12 +1,15 @@
 // Throughput of the sample primitives over a 10-minute stereo 16-bit
 // 44.1 kHz project in RAM and on disk, next to plain memcpy / memset of the
-// same number of bytes measured in the same run.
+// same number of bytes measured in the same run. The projects are built on
+// first use, before the timed loop of the benchmark that needs them.
 
 #include "core/Alloc.h"
 #include "core/BlockEntry.h"
+#include "core/BlockShare.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
+#include "core/VPointer.h"
 #include "edit/SamplePrimitives.h"
 #include "project/Project.h"
 
@@ -170,9 +173,47 @@ void BM_Memset(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.plainDestination.size()));
 }
 
-void BM_CopyRam(benchmark::State& state)
+// Between RAM tracks Copy shares the source's memory (copy-on-write): this
+// times the sharing, not a copy of the bytes.
+void BM_ShareRam(benchmark::State& state)
 {
     CopyTracks(state, Data().ramSource, Data().ramDestination, false);
+}
+
+// The copying path of Copy: a pointer open on the source keeps its blocks
+// as they are, so the samples are copied into the destination's own memory.
+void BM_CopyRam(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (std::int32_t t = 0; t < kTracks; ++t)
+        Clear(GetTrack(f.ramDestination, t), 0, kLength); // memory of its own, untimed
+    std::vector<VPointer*> held;
+    for (std::int32_t t = 0; t < kTracks; ++t)
+        held.push_back(CreateVPointer(GetTrack(f.ramSource, t), 0, kAccessRead, 2));
+    CopyTracks(state, f.ramSource, f.ramDestination, false);
+    for (VPointer* pointer : held)
+        FreeVPointer(pointer);
+}
+
+// The first write into blocks that share their memory with another track:
+// each block gets memory of its own (a copy of its bytes). The sharing
+// itself is done untimed before every pass.
+void BM_MakeBlockPrivate(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::int32_t t = 0; t < kTracks; ++t)
+            Copy(GetTrack(f.ramSource, t), GetTrack(f.ramDestination, t), 0, 0, kLength);
+        state.ResumeTiming();
+        for (std::int32_t t = 0; t < kTracks; ++t) {
+            SampleInfo* track = GetTrack(f.ramDestination, t);
+            for (BlockEntry* block : Nodes<BlockEntry>(track->blocks))
+                MakeBlockPrivate(track, block);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * TrackBytes(f.ramSource));
 }
 void BM_CopyBackwardRam(benchmark::State& state)
 {
@@ -214,7 +255,9 @@ void BM_BuildSubSample8Hd(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShareRam)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRam)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeBlockPrivate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBackwardRam)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearRam)->Unit(benchmark::kMillisecond);

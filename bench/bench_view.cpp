@@ -9,6 +9,7 @@
 #include "core/VPointer.h"
 #include "edit/SamplePrimitives.h"
 #include "project/Project.h"
+#include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/CommandIds.h"
 #include "view/DeviceContext.h"
@@ -54,9 +55,13 @@ void FillTrack(SampleInfo* track, std::int32_t seed)
     FreeVPointer(p);
 }
 
-// One project shown in a 1920 x 1080 off-screen view.
+// One project shown in a 1920 x 1080 off-screen view. The view belongs to a
+// document, as in the program, so that its change listener draws what a
+// command changed: the zoom and scroll benchmarks time the command with the
+// redraw it causes.
 struct ShownProject {
-    ProjectPtr project;
+    std::unique_ptr<CTwr4Doc> doc;
+    Project* project = nullptr;
     DeviceContext dc;
     std::unique_ptr<CTwr4View> window;
 
@@ -69,18 +74,26 @@ struct ShownProject {
         params.trackCount = 2;
         params.sampleRate = kRate;
         std::snprintf(params.name, sizeof params.name, "BENCH.RAP");
-        project.reset(CreateProject(params));
+        doc = std::make_unique<CTwr4Doc>(params);
+        project = doc->GetProject();
         if (!project)
             return;
         for (std::int32_t t = 0; t < 2; ++t)
-            FillTrack(GetTrack(project.get(), t), t);
-        BuildProjectGraphic(project.get(), 0, project->length);
-        window = std::make_unique<CTwr4View>(nullptr);
+            FillTrack(GetTrack(project, t), t);
+        BuildProjectGraphic(project, 0, project->length);
+        window = std::make_unique<CTwr4View>(doc.get());
         dc.Resize(kWidth, kHeight);
-        RegisterProjectView(project.get(), window.get(), &dc);
+        RegisterProjectView(project, window.get(), &dc);
         project->currentRange = {project->length / 3, project->length / 2, 16000, -16000};
         ShowAll();
     }
+    ~ShownProject()
+    {
+        window.reset();
+        doc.reset();
+    }
+    ShownProject(const ShownProject&) = delete;
+    ShownProject& operator=(const ShownProject&) = delete;
 
     void ShowAll()
     {
@@ -97,8 +110,8 @@ struct ShownProject {
     void FullRedraw()
     {
         dc.Clear(kColourWhite);
-        LayoutSections(project.get(), kWidth, kHeight);
-        RedrawProject(project.get());
+        LayoutSections(project, kWidth, kHeight);
+        RedrawProject(project);
     }
 };
 
@@ -111,6 +124,13 @@ ShownProject& Shown(std::int32_t seconds)
     if (!slot)
         slot = std::make_unique<ShownProject>(seconds);
     return *slot;
+}
+
+// A step benchmark that drew nothing timed its command alone: report it.
+void CheckDrawn(benchmark::State& state, const ShownProject& shown, int drawnBefore)
+{
+    if (state.iterations() > 0 && shown.window->ChangesDrawn() == drawnBefore)
+        state.SkipWithError("the view's change listener drew nothing");
 }
 
 void BM_FillImageBaseline(benchmark::State& state)
@@ -165,10 +185,12 @@ void BM_ZoomStepWhole(benchmark::State& state)
     shown.ShowAll();
     shown.FullRedraw();
     bool in = true;
+    const int drawnBefore = shown.window->ChangesDrawn();
     for (auto _ : state) {
-        RunZoomCommand(shown.project.get(), in ? CommandId::kZoomIn : CommandId::kShowAll);
+        RunZoomCommand(shown.project, in ? CommandId::kZoomIn : CommandId::kShowAll);
         in = !in;
     }
+    CheckDrawn(state, shown, drawnBefore);
 }
 BENCHMARK(BM_ZoomStepWhole)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond);
 
@@ -183,18 +205,20 @@ void BM_ScrollStepSamples(benchmark::State& state)
     }
     shown.project->objectDrawMode = 1;
     shown.FullRedraw();
-    Section* s = ActiveSection(shown.project.get());
+    Section* s = ActiveSection(shown.project);
     const std::int32_t middle = shown.project->length / 2;
     s->first = middle;
     s->last = middle + 100 * s->width;
-    CopySectionWindow(shown.project.get(), 0);
-    RedrawChangedSections(shown.project.get(), WithBars::Yes);
+    CopySectionWindow(shown.project, 0);
+    RedrawChangedSections(shown.project, WithBars::Yes);
     bool right = true;
+    const int drawnBefore = shown.window->ChangesDrawn();
     for (auto _ : state) {
-        RunZoomCommand(shown.project.get(), right ? CommandId::kHalfSectionRight : CommandId::kHalfSectionLeft);
+        RunZoomCommand(shown.project, right ? CommandId::kHalfSectionRight : CommandId::kHalfSectionLeft);
         right = !right;
     }
     shown.project->objectDrawMode = 0;
+    CheckDrawn(state, shown, drawnBefore);
 }
 BENCHMARK(BM_ScrollStepSamples)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond);
 
@@ -207,26 +231,28 @@ void BM_ZoomStepSamples(benchmark::State& state)
         return;
     }
     shown.FullRedraw();
-    Section* s = ActiveSection(shown.project.get());
+    Section* s = ActiveSection(shown.project);
     const std::int32_t middle = shown.project->length / 2;
     s->first = middle;
     s->last = middle + 2 * s->width;
-    CopySectionWindow(shown.project.get(), 0);
-    RedrawChangedSections(shown.project.get(), WithBars::Yes);
+    CopySectionWindow(shown.project, 0);
+    RedrawChangedSections(shown.project, WithBars::Yes);
     const Section saved = *s;
     bool in = true;
+    const int drawnBefore = shown.window->ChangesDrawn();
     for (auto _ : state) {
         if (in) {
-            RunZoomCommand(shown.project.get(), CommandId::kZoomIn);
+            RunZoomCommand(shown.project, CommandId::kZoomIn);
         }
         else {
             s->first = saved.first;
             s->last = saved.last;
-            CopySectionWindow(shown.project.get(), 0);
-            RedrawChangedSections(shown.project.get(), WithBars::Yes);
+            CopySectionWindow(shown.project, 0);
+            RedrawChangedSections(shown.project, WithBars::Yes);
         }
         in = !in;
     }
+    CheckDrawn(state, shown, drawnBefore);
 }
 BENCHMARK(BM_ZoomStepSamples)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond);
 

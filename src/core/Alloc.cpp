@@ -3,6 +3,7 @@
 #include "core/BlockArena.h"
 #include "core/ShowMessage.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,8 +13,9 @@ namespace {
 
 // Kept unsigned so that a caller passing a wrong size to MyFree wraps the
 // counter instead of overflowing a signed integer.
-std::uint32_t g_allocatedBytes = 0;
-std::int32_t g_liveGlobalBlocks = 0;
+// Atomic: pointers are made and freed by the track workers too (TrackWorkers.h).
+std::atomic<std::uint32_t> g_allocatedBytes = 0;
+std::atomic<std::int32_t> g_liveGlobalBlocks = 0;
 std::int32_t g_failRecordCountdown = 0;
 std::int32_t g_failGlobalCountdown = 0;
 

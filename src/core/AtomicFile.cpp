@@ -19,6 +19,10 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kDirectWrite = 256 << 10;
+// Written data is handed to the disk in pieces of this size while the file
+// grows, so that the final sync waits for the last piece only instead of
+// starting to write the whole file when everything has been produced.
+constexpr std::int64_t kWriteBehind = std::int64_t{8} << 20;
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -179,6 +183,13 @@ void AtomicFile::WriteAll(std::span<const std::uint8_t> bytes)
         else {
             done += static_cast<std::size_t>(n);
         }
+    }
+    m_onDisk += static_cast<std::int64_t>(done);
+    if (m_error == 0 && m_onDisk - m_flushedTo >= kWriteBehind) {
+        // Starts the write-back of what is written so far and does not wait
+        // for it; a file system without the call just syncs at Commit.
+        (void)::sync_file_range(m_fd, m_flushedTo, m_onDisk - m_flushedTo, SYNC_FILE_RANGE_WRITE);
+        m_flushedTo = m_onDisk;
     }
 }
 

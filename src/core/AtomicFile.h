@@ -9,7 +9,8 @@ namespace twr {
 
 // Writes a file so that the target is replaced only when everything was
 // written: the data goes into a temporary file beside the target, which is
-// flushed to disk and renamed over the target on Commit. A writer destroyed
+// flushed to disk and renamed over the target on Commit (its write-back starts
+// while it is written, so Commit waits for little more than the last piece). A writer destroyed
 // without a successful Commit removes its temporary file and leaves the
 // target as it was. A replaced file keeps its mode and, as far as the user
 // may set them, its owner and group; a new file gets the mode a plain create
@@ -60,6 +61,8 @@ private:
     int m_error = 0;
     Stage m_stage = Stage::None;
     std::int64_t m_written = 0;
+    std::int64_t m_onDisk = 0;    // bytes handed to write()
+    std::int64_t m_flushedTo = 0; // bytes whose write-back has been started
     std::vector<std::uint8_t> m_buffer;
 };
 

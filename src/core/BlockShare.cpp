@@ -7,6 +7,7 @@
 #include "core/VPointer.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace twr {
@@ -16,6 +17,10 @@ namespace {
 // Use count per shared memory; freed slots are reused.
 std::vector<std::int32_t> g_uses;
 std::vector<std::int32_t> g_freeSlots;
+// Track workers (TrackWorkers.h) make blocks private at the same time; one
+// at a time decides whether a memory is still shared, takes new memory and
+// drops its use (the bytes are copied outside).
+std::mutex g_privateMutex;
 
 std::int32_t* UsesOf(const BlockEntry* block)
 {
@@ -81,16 +86,27 @@ void ReleaseBlockData(BlockEntry* block)
 
 bool MakeBlockPrivate(SampleInfo* track, BlockEntry* block)
 {
-    if (!BlockMemoryShared(block))
-        return true;
-    auto* memory = static_cast<std::uint8_t*>(AllocGlobalBlock(block->size));
+    if (!block->resident || block->reserved <= 0)
+        return true; // never shared: no use count to look at
+    std::uint8_t* memory = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_privateMutex);
+        if (!BlockMemoryShared(block))
+            return true;
+        memory = static_cast<std::uint8_t*>(AllocGlobalBlock(block->size));
+    }
     if (!memory) {
         ShowMessage("No global memory");
         return false;
     }
     std::uint8_t* const old = block->data;
     std::memcpy(memory, old, static_cast<std::size_t>(block->size));
-    DropUse(block, false);
+    {
+        // Another sharer may have taken a copy of its own meanwhile: then
+        // this was the last use, and the old memory goes back.
+        const std::lock_guard<std::mutex> lock(g_privateMutex);
+        DropUse(block, true);
+    }
     block->data = memory;
     block->reserved = 0;
     if (track) {

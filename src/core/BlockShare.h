@@ -12,7 +12,8 @@ struct SampleInfo;
 // per memory says how many. Whoever writes into a block makes it private
 // first (write pointers do so when they take the page), so a change of one
 // sharer never shows in another. The memory goes back to the system with its
-// last block. User-interface thread only.
+// last block. User-interface thread only, except MakeBlockPrivate, which
+// the track workers (TrackWorkers.h) call for blocks of their own tracks.
 //
 // The use count lives in a table slot whose number (plus one) the sharing
 // blocks keep in their reserved field; a block that never shared keeps 0

@@ -86,6 +86,9 @@ bool CanSplice(const SampleInfo* track)
 
 bool SplitBlockAt(SampleInfo* track, std::int32_t index)
 {
+    // The ends of a track are borders already (no walk to find that out).
+    if (index <= 0 || index >= track->length)
+        return true;
     BlockEntry* block = FindBlockEntry(track, index);
     if (!block || block->firstSample == index || index <= 0)
         return true;

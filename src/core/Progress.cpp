@@ -3,6 +3,7 @@
 #include "core/VPointer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace twr {
 
@@ -56,6 +57,8 @@ void DrawTo(std::int64_t column)
     state.lastColumn = x;
 }
 
+thread_local bool t_silent = false;
+
 void Start()
 {
     State().shown = true;
@@ -72,9 +75,17 @@ ProgressSink* SetProgressSink(ProgressSink* sink)
     return previous;
 }
 
+ProgressSilence::ProgressSilence() : m_previous(std::exchange(t_silent, true))
+{}
+
+ProgressSilence::~ProgressSilence()
+{
+    t_silent = m_previous;
+}
+
 void StartProgress(VPointer* pointer, std::int32_t first, std::int32_t last)
 {
-    if (!pointer)
+    if (!pointer || t_silent)
         return;
     pointer->progressFirst = first;
     pointer->progressLast = last;
@@ -84,6 +95,8 @@ void StartProgress(VPointer* pointer, std::int32_t first, std::int32_t last)
 
 void StartGlobalProgress(std::int32_t first, std::int32_t last)
 {
+    if (t_silent)
+        return;
     State().globalFirst = first;
     State().globalLast = last;
     Start();
@@ -92,7 +105,7 @@ void StartGlobalProgress(std::int32_t first, std::int32_t last)
 void SetGlobalProgress(std::int32_t index)
 {
     const ProgressState& state = State();
-    if (!state.shown)
+    if (!state.shown || t_silent)
         return;
     const std::int64_t span = std::int64_t{state.globalLast} - state.globalFirst;
     if (span == 0)
@@ -102,13 +115,15 @@ void SetGlobalProgress(std::int32_t index)
 
 void EndProgress()
 {
+    if (t_silent)
+        return;
     State().shown = false;
     DrawEmpty();
 }
 
 void DrawPointerProgress(VPointer* pointer, std::int32_t blockFirst, std::int32_t blockEnd)
 {
-    if (!pointer || !State().shown || !pointer->progressOn)
+    if (!pointer || t_silent || !State().shown || !pointer->progressOn)
         return;
     const std::int64_t span = std::int64_t{pointer->progressLast} - pointer->progressFirst;
     if (span == 0)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace twr {
 
@@ -20,10 +21,16 @@ MessageSink& CurrentSink()
     return sink;
 }
 
+thread_local std::vector<std::string>* t_held = nullptr;
+
 } // namespace
 
 void ShowMessage(std::string_view text)
 {
+    if (t_held) {
+        t_held->emplace_back(text);
+        return;
+    }
     CurrentSink()(text);
 }
 
@@ -48,6 +55,14 @@ MessageSink SetMessageSink(MessageSink sink)
     MessageSink previous = std::move(CurrentSink());
     CurrentSink() = sink ? std::move(sink) : MessageSink(WriteToStandardError);
     return previous;
+}
+
+HeldMessages::HeldMessages(std::vector<std::string>& into) : m_previous(std::exchange(t_held, &into))
+{}
+
+HeldMessages::~HeldMessages()
+{
+    t_held = m_previous;
 }
 
 MessageCollector::MessageCollector() : MessageCollector(Forward::No)

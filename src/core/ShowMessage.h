@@ -10,7 +10,8 @@ namespace twr {
 // The one way failures and diagnostics reach the user. The GUI installs a sink
 // that shows a message box captioned "Tonewright" and returns when the user
 // presses OK; twrtool prints to standard error; tests collect the texts.
-// Called on the user-interface thread only.
+// Called on the user-interface thread, or on a thread that holds its
+// messages (HeldMessages).
 void ShowMessage(std::string_view text);
 
 // printf-style convenience for the texts with a number or a name in them.
@@ -40,6 +41,21 @@ public:
 private:
     std::vector<std::string> m_texts;
     MessageSink m_previous;
+};
+
+// While it lives, ShowMessage on this thread only appends the texts to a
+// list instead of showing them: work that runs off the user-interface thread
+// (TrackWorkers.h) has its messages shown afterwards by the thread that
+// started it. One per thread at a time.
+class HeldMessages {
+public:
+    explicit HeldMessages(std::vector<std::string>& into);
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+private:
+    std::vector<std::string>* m_previous;
 };
 
 } // namespace twr

@@ -5,6 +5,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
+#include "dsp/OperationFrame.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/SampleRuns.h"
 #include "edit/Undo.h"
@@ -96,12 +97,12 @@ bool Echo(Project* project)
     }
     if (!SaveUndo(project))
         return false;
-    for (std::int32_t t = 0; t < project->trackCount; ++t) {
-        SampleInfo* track = GetTrack(project, t);
-        if (track && delay < track->length)
-            EchoTrack(track, delay, gSettings.echoDecay);
-    }
-    BuildProjectGraphic(project, delay, project->length - delay);
+    const std::int32_t decay = gSettings.echoDecay;
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
+        if (delay < track->length)
+            EchoTrack(track, delay, decay);
+    });
+    BuildGraphicOfTracks(project, delay, project->length - delay);
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace twr {
 
@@ -143,8 +144,11 @@ bool FadeRange(Project* project)
         return false;
     if (!SaveUndo(project))
         return false;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        FadeTrack(track, region.start, region.end, gSettings.fadeStartFactor, gSettings.fadeEndFactor);
+    const std::int32_t startPercent = gSettings.fadeStartFactor;
+    const std::int32_t endPercent = gSettings.fadeEndFactor;
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
+        FadeTrack(track, region.start, region.end, startPercent, endPercent);
+    });
     MarkChanged(project);
     return true;
 }
@@ -194,9 +198,20 @@ bool NormalizeRange(Project* project)
     SampleRegion region;
     if (!IsPhysicalWithTracks(project) || !RequireRange(project, region))
         return false;
+    // The tracks are measured at the same time; the peak is taken in track
+    // order up to the first track that reaches full scale, as a scan track
+    // after track would stop there.
+    std::vector<std::int32_t> peaks(static_cast<std::size_t>(project->trackCount));
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t t) {
+        if (static_cast<std::size_t>(t) < peaks.size())
+            peaks[static_cast<std::size_t>(t)] = FindMax(track, region.start, region.Count());
+    });
     std::int32_t peak = 0;
+    std::size_t t = 0;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
-        peak = std::max(peak, FindMax(track, region.start, region.Count()));
+        if (t == peaks.size())
+            break;
+        peak = std::max(peak, peaks[t++]);
         if (peak >= track->maxValue)
             break;
     }
@@ -204,8 +219,9 @@ bool NormalizeRange(Project* project)
         return false;
     if (!SaveUndo(project))
         return false;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        Norm(track, region.start, region.Count(), peak, gSettings.normalizeFactor);
+    const std::int32_t percent = gSettings.normalizeFactor;
+    ForEachTrack(project,
+                 [&](SampleInfo* track, std::int32_t) { Norm(track, region.start, region.Count(), peak, percent); });
     MarkChanged(project);
     return true;
 }

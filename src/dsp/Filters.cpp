@@ -5,6 +5,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
+#include "dsp/OperationFrame.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/SampleRuns.h"
 #include "edit/Undo.h"
@@ -167,16 +168,19 @@ bool Filter(Project* project)
         return false;
     const std::int32_t select = gSettings.filterSelection;
     const std::int32_t rate = project->sampleRate;
-    for (std::int32_t t = 0; t < project->trackCount; ++t) {
-        SampleInfo* track = GetTrack(project, t);
+    const std::int32_t bandCentre = gSettings.bandPassFrequency;
+    const std::int32_t bandWidth = gSettings.bandPassWidth;
+    const std::int32_t lowFrequency = gSettings.lowPassFrequency;
+    const std::int32_t highFrequency = gSettings.highPassFrequency;
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         if (select & kBandPassActive)
-            BandPass(track, s, e, gSettings.bandPassFrequency, gSettings.bandPassWidth, rate);
+            BandPass(track, s, e, bandCentre, bandWidth, rate);
         if (select & kLowPassActive)
-            LowPass(track, s, e, gSettings.lowPassFrequency, rate);
+            LowPass(track, s, e, lowFrequency, rate);
         if (select & kHighPassActive)
-            HighPass(track, s, e, gSettings.highPassFrequency, rate);
-    }
-    BuildProjectGraphic(project, s, e - s);
+            HighPass(track, s, e, highFrequency, rate);
+    });
+    BuildGraphicOfTracks(project, s, e - s);
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }

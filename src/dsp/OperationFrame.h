@@ -2,6 +2,8 @@
 
 #include "core/Types.h"
 
+#include <functional>
+
 namespace twr {
 
 struct Project;
@@ -24,6 +26,16 @@ bool RequireRange(const Project* project, SampleRegion& region);
 
 // A physical project with at least one track.
 bool IsPhysicalWithTracks(const Project* project);
+
+// Runs work(track, index) for every track of the project: the tracks at the
+// same time when all of them are in RAM (core/TrackWorkers.h: track 0 on
+// this thread with the progress bar, messages shown in track order), one
+// after the other otherwise. work touches its own track only.
+void ForEachTrack(Project* project, const std::function<void(SampleInfo* track, std::int32_t index)>& work);
+
+// The graphic levels of every track for [position, position + count), the
+// tracks as ForEachTrack runs them.
+void BuildGraphicOfTracks(Project* project, SampleIndex position, SampleCount count);
 
 // Counts a change of the project's data: the change counter goes up and the
 // project is marked as not saved.

@@ -5,6 +5,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
+#include "dsp/OperationFrame.h"
 #include "edit/AdjustPositions.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/SampleRuns.h"
@@ -244,13 +245,14 @@ bool IsStretch(ResampleAlgorithm algorithm)
 std::vector<TrackSamples> ReadTracks(Project* project)
 {
     std::vector<TrackSamples> tracks(static_cast<std::size_t>(project->trackCount));
-    for (std::int32_t t = 0; t < project->trackCount; ++t) {
-        SampleInfo* track = GetTrack(project, t);
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t t) {
+        if (static_cast<std::size_t>(t) >= tracks.size())
+            return;
         TrackSamples& samples = tracks[static_cast<std::size_t>(t)];
         samples.resize(static_cast<std::size_t>(project->length));
         if (!track || track->length <= 0) {
             std::fill(samples.begin(), samples.end(), 0);
-            continue;
+            return;
         }
         VPointer* pointer = CreateVPointer(track, 0, kAccessRead, track->bytesPerSample);
         if (!pointer)
@@ -267,7 +269,9 @@ std::vector<TrackSamples> ReadTracks(Project* project)
             WalkRuns<std::int16_t>(pointer, count, copy);
         FreeVPointer(pointer);
         std::fill(samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end(), 0);
-    }
+    });
+    for (TrackSamples& samples : tracks)
+        samples.resize(static_cast<std::size_t>(project->length)); // tracks the list lacks: silence
     return tracks;
 }
 
@@ -420,10 +424,10 @@ bool Resample(Project* project)
         return false;
     if (!ResizeTracks(project, newLength, old))
         return false;
-    for (std::int32_t t = 0; t < project->trackCount; ++t) {
-        if (SampleInfo* track = GetTrack(project, t))
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t t) {
+        if (static_cast<std::size_t>(t) < result.size())
             WriteTrackSamples(track, result[static_cast<std::size_t>(t)]);
-    }
+    });
     const SampleCount oldLength = project->length;
     project->length = newLength;
     project->sampleRate = static_cast<std::int32_t>(shape.sampleRate);
@@ -432,7 +436,7 @@ bool Resample(Project* project)
         project->currentRange.start = Scale(project->currentRange.start, factor);
         project->currentRange.end = Scale(project->currentRange.end, factor);
     }
-    BuildProjectGraphic(project, 0, newLength);
+    BuildGraphicOfTracks(project, 0, newLength);
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }

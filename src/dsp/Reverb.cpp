@@ -5,6 +5,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
+#include "dsp/OperationFrame.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/SampleRuns.h"
 #include "edit/Undo.h"
@@ -161,10 +162,8 @@ bool Reverb(Project* project)
     }
     if (!SaveUndo(project))
         return false;
-    bool complete = true;
-    for (std::int32_t t = 0; t < project->trackCount && complete; ++t)
-        complete = ReverbTrack(GetTrack(project, t), s, e, taps);
-    BuildProjectGraphic(project, s, e - s);
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) { (void)ReverbTrack(track, s, e, taps); });
+    BuildGraphicOfTracks(project, s, e - s);
     CountProjectChange(project, ProjectChangeFlags::Length);
     return true;
 }

@@ -190,8 +190,7 @@ bool SetZero(Project* project)
         return false;
     if (!SaveUndo(project))
         return false;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        Clear(track, region.start, region.Count());
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) { Clear(track, region.start, region.Count()); });
     MarkChanged(project);
     return true;
 }
@@ -202,7 +201,7 @@ bool ChangeAmplitude(Project* project, AmplitudeChange change)
         return false;
     if (!SaveUndo(project))
         return false;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         ForEachLevel(track, 0, project->length, [change](SampleInfo* level, SampleIndex position, SampleCount n) {
             TransformLevel(level, position, n, [change](auto run, std::int32_t low, std::int32_t high) {
                 using S = typename decltype(run)::element_type;
@@ -212,7 +211,7 @@ bool ChangeAmplitude(Project* project, AmplitudeChange change)
                     ShiftRight<S>(run, low, high);
             });
         });
-    }
+    });
     MarkChanged(project);
     return true;
 }
@@ -224,12 +223,12 @@ bool InvertRange(Project* project)
         return false;
     if (!SaveUndo(project))
         return false;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         TransformLevel(track, region.start, std::min(region.Count(), track->length - region.start),
                        [](auto run, std::int32_t low, std::int32_t high) {
                            Negate<typename decltype(run)::element_type>(run, low, high);
                        });
-    }
+    });
     MarkChanged(project);
     return true;
 }
@@ -241,11 +240,11 @@ bool BackwardRange(Project* project)
         return false;
     if (!SaveUndo(project))
         return false;
-    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+    ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         ForEachLevel(track, region.start, region.Count(), [](SampleInfo* level, SampleIndex position, SampleCount n) {
             WithSampleType(level->bytesPerSample, [&](auto tag) { ReverseLevel<decltype(tag)>(level, position, n); });
         });
-    }
+    });
     MarkChanged(project);
     return true;
 }

@@ -245,14 +245,6 @@ std::int32_t CoveringGroups(std::int32_t position, std::int32_t count)
     return static_cast<std::int32_t>((end + kGraphicReduction - 1) / kGraphicReduction - position / kGraphicReduction);
 }
 
-// Level 1 and level 2 of one track.
-void BuildTrackGraphic(SampleInfo* track, std::int32_t position, std::int32_t count)
-{
-    BuildSubSample(track, position, count);
-    if (track->graphic)
-        BuildSubSample(track->graphic, position / kGraphicReduction, CoveringGroups(position, count));
-}
-
 // Between two RAM tracks a copy of at least one block's worth shares the
 // source's memory instead of copying it (copy-on-write, BlockShare.h): the
 // clip and the undo copy then cost no sample copy.
@@ -365,6 +357,15 @@ void BuildSubSample(SampleInfo* track, std::int32_t position, std::int32_t count
         BuildGroups<std::int8_t>(pair.source, pair.destination, samples, track->maxValue);
     else if (width == 2 && graphic->bytesPerSample == 2)
         BuildGroups<std::int16_t>(pair.source, pair.destination, samples, track->maxValue);
+}
+
+void BuildTrackGraphic(SampleInfo* track, std::int32_t position, std::int32_t count)
+{
+    if (!track)
+        return;
+    BuildSubSample(track, position, count);
+    if (track->graphic)
+        BuildSubSample(track->graphic, position / kGraphicReduction, CoveringGroups(position, count));
 }
 
 void BuildProjectGraphic(Project* project, std::int32_t position, std::int32_t count)

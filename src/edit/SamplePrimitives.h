@@ -19,6 +19,8 @@ void CopyBackward(SampleInfo* source, SampleInfo* destination, std::int32_t sour
 void Clear(SampleInfo* track, std::int32_t position, std::int32_t count);
 // Recomputes the graphic values covering [position, position + count).
 void BuildSubSample(SampleInfo* track, std::int32_t position, std::int32_t count);
+// Level 1 and level 2 of one track for the samples [position, position + count).
+void BuildTrackGraphic(SampleInfo* track, std::int32_t position, std::int32_t count);
 // BuildSubSample on every track (level 1) and on its graphic child (level 2).
 void BuildProjectGraphic(Project* project, std::int32_t position, std::int32_t count);
 // Converts count samples between tracks of different widths, shifting by

@@ -19,12 +19,14 @@
 #include "project/Project.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -591,31 +593,71 @@ public:
     explicit GraphicPeaks(std::int32_t bits) : m_bits(bits), m_maxValue((1 << (bits - 1)) - 1) {}
 
     // Adds the track's samples (every stride-th value) and appends the
-    // values of the groups they complete to out, in the track's width.
+    // values of the groups they complete to out, in the track's width. The
+    // running peak and count stay in locals: stores into out could alias
+    // the members and would force a reload for every sample.
     void Add(const std::int16_t* values, std::size_t count, std::size_t stride, std::vector<std::uint8_t>& out)
     {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int32_t v = values[i * stride];
-            m_high = std::max(m_high, v);
-            m_low = std::min(m_low, v);
-            if (++m_inGroup == kGraphicReduction) {
-                if (m_bits == 8) {
-                    out.push_back(static_cast<std::uint8_t>(PeakValue<std::int8_t>(
-                        static_cast<std::int8_t>(m_high), static_cast<std::int8_t>(m_low), m_maxValue)));
+        std::int32_t high = m_high;
+        std::int32_t low = m_low;
+        std::int32_t inGroup = m_inGroup;
+        const std::size_t width = m_bits == 8 ? 1 : 2;
+        const std::size_t before = out.size();
+        out.resize(before + (static_cast<std::size_t>(inGroup) + count) / kGraphicReduction * width);
+        std::uint8_t* next = out.data() + before;
+        std::size_t i = 0;
+        if (stride == 1) {
+            // Whole groups of contiguous samples: a fixed count of plain
+            // loads, which the compiler turns into vector minimum and maximum.
+            for (; inGroup == 0 && count - i >= kGraphicReduction; i += kGraphicReduction) {
+                std::int16_t groupHigh = 0;
+                std::int16_t groupLow = 0;
+                const std::int16_t* v = values + i;
+                for (std::int32_t k = 0; k < kGraphicReduction; ++k) {
+                    groupHigh = std::max(groupHigh, v[k]);
+                    groupLow = std::min(groupLow, v[k]);
                 }
-                else {
-                    const auto peak = static_cast<std::uint16_t>(PeakValue<std::int16_t>(
-                        static_cast<std::int16_t>(m_high), static_cast<std::int16_t>(m_low), m_maxValue));
-                    out.push_back(static_cast<std::uint8_t>(peak & 0xFF));
-                    out.push_back(static_cast<std::uint8_t>(peak >> 8));
-                }
-                m_high = m_low = 0;
-                m_inGroup = 0;
+                next = PutPeak(next, groupHigh, groupLow);
             }
         }
+        while (i < count) {
+            // The samples that complete the current group, or all that are left.
+            const std::size_t take = std::min(count - i, static_cast<std::size_t>(kGraphicReduction - inGroup));
+            const std::int16_t* v = values + i * stride;
+            for (std::size_t k = 0; k < take; ++k, v += stride) {
+                high = std::max(high, static_cast<std::int32_t>(*v));
+                low = std::min(low, static_cast<std::int32_t>(*v));
+            }
+            i += take;
+            inGroup += static_cast<std::int32_t>(take);
+            if (inGroup < kGraphicReduction)
+                break;
+            next = PutPeak(next, high, low);
+            high = low = 0;
+            inGroup = 0;
+        }
+        m_high = high;
+        m_low = low;
+        m_inGroup = inGroup;
     }
 
 private:
+    // Writes the value of a group with the given extremes in the track's
+    // width; returns the byte behind it.
+    std::uint8_t* PutPeak(std::uint8_t* out, std::int32_t high, std::int32_t low) const
+    {
+        if (m_bits == 8) {
+            *out++ = static_cast<std::uint8_t>(
+                PeakValue<std::int8_t>(static_cast<std::int8_t>(high), static_cast<std::int8_t>(low), m_maxValue));
+            return out;
+        }
+        const auto peak = static_cast<std::uint16_t>(
+            PeakValue<std::int16_t>(static_cast<std::int16_t>(high), static_cast<std::int16_t>(low), m_maxValue));
+        *out++ = static_cast<std::uint8_t>(peak & 0xFF);
+        *out++ = static_cast<std::uint8_t>(peak >> 8);
+        return out;
+    }
+
     std::int32_t m_bits;
     std::int32_t m_maxValue;
     std::int32_t m_high = 0;
@@ -660,7 +702,8 @@ struct HdProjectWriter::State {
     std::vector<std::unique_ptr<AtomicFile>> tracks; // sample files, then graphic files
     std::vector<std::string> targets;
     std::vector<GraphicPeaks> peaks; // one per track
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes; // one track's samples of 8 bits
+    std::vector<std::int16_t> words; // one track's samples of 16 bits
     std::vector<std::uint8_t> graphicBytes;
     std::int64_t frames = 0;
     bool failed = false;
@@ -749,24 +792,32 @@ bool HdProjectWriter::Append(std::span<const std::int16_t> frames)
     if ((s.frames + static_cast<std::int64_t>(count)) * static_cast<std::int64_t>(width) >
         std::numeric_limits<std::int32_t>::max())
         return s.Fail(s.path, "the project would be longer than an HD track can hold");
-    s.bytes.resize(count * width);
+    static_assert(std::endian::native == std::endian::little, "track files hold little-endian words");
+    if (width == 1)
+        s.bytes.resize(count);
+    else
+        s.words.resize(count);
     for (std::size_t c = 0; c < channels; ++c) {
+        const std::int16_t* in = frames.data() + c;
         if (width == 1) {
-            for (std::size_t i = 0; i < count; ++i)
-                s.bytes[i] = static_cast<std::uint8_t>(frames[i * channels + c]);
+            for (std::size_t i = 0; i < count; ++i, in += channels)
+                s.bytes[i] = static_cast<std::uint8_t>(*in);
+            s.tracks[c]->Write(s.bytes);
         }
         else {
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto v = static_cast<std::uint16_t>(frames[i * channels + c]);
-                s.bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-                s.bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-            }
+            // Whole samples: the host is little-endian like the files.
+            for (std::size_t i = 0; i < count; ++i, in += channels)
+                s.words[i] = *in;
+            s.tracks[c]->Write(
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.words.data()), count * 2));
         }
-        s.tracks[c]->Write(s.bytes);
         if (!s.tracks[c]->Ok())
             return s.Fail(s.targets[c], s.tracks[c]->ErrorText());
         s.graphicBytes.clear();
-        s.peaks[c].Add(frames.data() + c, count, channels, s.graphicBytes);
+        if (width == 1)
+            s.peaks[c].Add(frames.data() + c, count, channels, s.graphicBytes);
+        else
+            s.peaks[c].Add(s.words.data(), count, 1, s.graphicBytes);
         AtomicFile& graphic = *s.tracks[channels + c];
         graphic.Write(s.graphicBytes);
         if (!graphic.Ok())

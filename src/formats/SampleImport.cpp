@@ -287,8 +287,9 @@ MarkedRange IffLoop(const DetectedHeaders& headers, std::int32_t length)
     return range;
 }
 
-// Frames per piece of a streamed import.
-constexpr std::size_t kStreamFrames = 1 << 16;
+// Frames per piece of a streamed import: large enough that each track's
+// piece goes to its file in one write, without passing a buffer.
+constexpr std::size_t kStreamFrames = 1 << 18;
 
 HdImportResult StreamToHd(SampleSource& source, const char* target, const MarkedRange& range, bool cut,
                           bool writeDamaged)

@@ -3,6 +3,7 @@
 #include "core/ShowMessage.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <utility>
 
@@ -56,6 +57,15 @@ std::int64_t FileSampleSource::Read(std::span<std::int16_t> out)
         static_cast<std::size_t>(std::min<std::int64_t>(m_format.frames - m_done, std::int64_t(out.size() / channels)));
     if (frames == 0)
         return 0;
+    if (m_layout == ChannelLayout::Interleaved && m_coding == SampleCoding::Signed16LE &&
+        std::endian::native == std::endian::little) {
+        // The file's words are the frames as they are: read them in place.
+        const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(out.data()), frames * channels * 2);
+        if (m_file.ReadChecked(bytes, m_path.c_str()) != static_cast<std::int32_t>(bytes.size()))
+            return -1;
+        m_done += static_cast<std::int64_t>(frames);
+        return static_cast<std::int64_t>(frames);
+    }
     m_bytes.resize(frames * channels * width);
     if (m_layout == ChannelLayout::Interleaved) {
         if (m_file.ReadChecked(m_bytes, m_path.c_str()) != static_cast<std::int32_t>(m_bytes.size()))

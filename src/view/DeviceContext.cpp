@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <span>
 
 using namespace twr;
@@ -36,15 +39,44 @@ std::span<const int> Pattern(PenStyle style)
     }
 }
 
-int PatternLength(std::span<const int> runs)
+constexpr QRgb kInvertMask = 0x00FFFFFF;
+
+// Four pixels or four rows at a time (SSE2 on x86-64, NEON on ARM).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+using SignedLanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
+
+// Sets n pixels to a colour, sixteen bytes per store.
+void FillPixels(QRgb* pixels, std::size_t n, QRgb colour)
 {
-    int total = 0;
-    for (int run : runs)
-        total += run;
-    return total;
+    const Lanes lanes = {colour, colour, colour, colour};
+    std::size_t i = 0;
+    for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+        std::memcpy(pixels + i, &lanes, sizeof lanes);
+        std::memcpy(pixels + i + kLanes, &lanes, sizeof lanes);
+        std::memcpy(pixels + i + 2 * kLanes, &lanes, sizeof lanes);
+        std::memcpy(pixels + i + 3 * kLanes, &lanes, sizeof lanes);
+    }
+    for (; i + kLanes <= n; i += kLanes)
+        std::memcpy(pixels + i, &lanes, sizeof lanes);
+    for (; i < n; ++i)
+        pixels[i] = colour;
 }
 
-constexpr QRgb kInvertMask = 0x00FFFFFF;
+// XORs n pixels with white, four at a time.
+void InvertPixels(QRgb* pixels, std::size_t n)
+{
+    const Lanes mask = {kInvertMask, kInvertMask, kInvertMask, kInvertMask};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes lanes;
+        std::memcpy(&lanes, pixels + i, sizeof lanes);
+        lanes ^= mask;
+        std::memcpy(pixels + i, &lanes, sizeof lanes);
+    }
+    for (; i < n; ++i)
+        pixels[i] ^= kInvertMask;
+}
 
 QString ToQString(std::string_view text)
 {
@@ -78,6 +110,7 @@ DeviceContext::DeviceContext() : m_font(DefaultDeviceFont())
 
 void DeviceContext::Resize(int width, int height)
 {
+    m_shapes.clear();
     if (width <= 0 || height <= 0) {
         m_image = QImage();
     }
@@ -123,34 +156,61 @@ void DeviceContext::SelectDefaultFont()
     m_font = DefaultDeviceFont();
 }
 
-bool DeviceContext::PatternOn(int index) const
-{
-    const std::span<const int> runs = Pattern(m_penStyle);
-    if (runs.empty())
-        return true;
-    int phase = index % PatternLength(runs);
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (phase < runs[i])
-            return i % 2 == 0;
-        phase -= runs[i];
+namespace {
+
+// Steps through the on and off runs of a pen's pattern one pixel at a time,
+// from the start of its first "on" run.
+class PatternWalk {
+public:
+    explicit PatternWalk(PenStyle style) : m_runs(Pattern(style)), m_left(m_runs.empty() ? 0 : m_runs[0]) {}
+
+    // Whether the next pixel is on.
+    bool Next()
+    {
+        if (m_runs.empty())
+            return true;
+        const bool on = m_run % 2 == 0;
+        if (--m_left == 0) {
+            m_run = m_run + 1 == m_runs.size() ? 0 : m_run + 1;
+            m_left = m_runs[m_run];
+        }
+        return on;
     }
-    return true;
+
+private:
+    std::span<const int> m_runs;
+    std::size_t m_run = 0;
+    int m_left;
+};
+
+} // namespace
+
+DeviceContext::PenPlotter DeviceContext::Plotter()
+{
+    return {reinterpret_cast<QRgb*>(m_image.bits()),
+            m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)),
+            m_image.width(),
+            m_image.height(),
+            ToQRgb(m_penColour),
+            ToQRgb(m_backgroundColour),
+            m_drawMode == DrawMode::Not,
+            m_backgroundMode == BackgroundMode::Opaque};
 }
 
-void DeviceContext::PlotPen(int x, int y, int patternIndex)
+void DeviceContext::PenPlotter::Plot(int x, int y, bool on) const
 {
-    if (m_penStyle == PenStyle::Null || x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+    if (x < 0 || y < 0 || x >= width || y >= height)
         return;
-    auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-    if (m_drawMode == DrawMode::Not) {
-        if (PatternOn(patternIndex))
-            line[x] ^= kInvertMask;
+    QRgb& pixel = bits[y * stride + x];
+    if (invert) {
+        if (on)
+            pixel ^= kInvertMask;
         return;
     }
-    if (PatternOn(patternIndex))
-        line[x] = ToQRgb(m_penColour);
-    else if (m_backgroundMode == BackgroundMode::Opaque)
-        line[x] = ToQRgb(m_backgroundColour);
+    if (on)
+        pixel = pen;
+    else if (opaque)
+        pixel = background;
 }
 
 void DeviceContext::MoveTo(int x, int y)
@@ -195,9 +255,10 @@ void DeviceContext::LineTo(int x, int y)
     int error = dx + dy;
     int px = x0;
     int py = y0;
-    int index = 0;
+    PatternWalk pattern(m_penStyle);
+    const PenPlotter plotter = Plotter();
     while (px != x || py != y) {
-        PlotPen(px, py, index++);
+        plotter.Plot(px, py, pattern.Next());
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -233,25 +294,92 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
         }
         return;
     }
-    // Clip the columns to the image, then find the rows any span covers.
+    // Clip the columns to the image, then find the rows any span covers and
+    // the rows every column covers (those are filled whole).
     const int firstIndex = std::max(0, -left);
     const int endIndex = std::min(static_cast<int>(spans.size()), m_image.width() - left);
+    if (firstIndex >= endIndex)
+        return;
+    const auto columns = static_cast<std::size_t>(endIndex - firstIndex);
+    // The rows of each column as two arrays, so that a row is tested four
+    // columns at a time; an empty column gets first > last.
+    m_spanFirst.resize(columns + kLanes);
+    m_spanLast.resize(columns + kLanes);
     int top = m_image.height();
     int bottom = -1;
-    for (int i = firstIndex; i < endIndex; ++i) {
-        if (spans[i].first <= spans[i].last) {
-            top = std::min(top, spans[i].first);
-            bottom = std::max(bottom, spans[i].last);
+    int fullTop = std::numeric_limits<int>::min();
+    int fullBottom = std::numeric_limits<int>::max();
+    for (std::size_t k = 0; k < columns; ++k) {
+        ColumnSpan span = spans[k + static_cast<std::size_t>(firstIndex)];
+        if (span.first > span.last)
+            span = {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+        else {
+            top = std::min(top, span.first);
+            bottom = std::max(bottom, span.last);
         }
+        fullTop = std::max(fullTop, span.first);
+        fullBottom = std::min(fullBottom, span.last);
+        m_spanFirst[k] = span.first;
+        m_spanLast[k] = span.last;
     }
     top = std::max(top, 0);
     bottom = std::min(bottom, m_image.height() - 1);
     const QRgb colour = ToQRgb(m_penColour);
+    // Tiles of kTile columns with the rows some column and the rows every
+    // column of the tile covers: a row skips the tiles it misses, fills the
+    // ones it crosses whole and tests columns only in the rest.
+    const std::size_t tiles = (columns + kTile - 1) / kTile;
+    m_tiles.resize(tiles);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        TileRows& rows = m_tiles[t];
+        rows = {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+                std::numeric_limits<int>::max()};
+        for (std::size_t k = t * kTile; k < std::min(columns, (t + 1) * kTile); ++k) {
+            if (m_spanFirst[k] <= m_spanLast[k]) {
+                rows.anyTop = std::min(rows.anyTop, m_spanFirst[k]);
+                rows.anyBottom = std::max(rows.anyBottom, m_spanLast[k]);
+            }
+            rows.fullTop = std::max(rows.fullTop, m_spanFirst[k]);
+            rows.fullBottom = std::min(rows.fullBottom, m_spanLast[k]);
+        }
+    }
+    const Lanes colours = {colour, colour, colour, colour};
+    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* const origin = reinterpret_cast<QRgb*>(m_image.bits()) + left + firstIndex;
     for (int y = top; y <= bottom; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + left;
-        for (int i = firstIndex; i < endIndex; ++i) {
-            const bool covered = y >= spans[i].first && y <= spans[i].last;
-            line[i] = covered ? colour : line[i];
+        QRgb* line = origin + y * stride;
+        if (y >= fullTop && y <= fullBottom) {
+            FillPixels(line, columns, colour);
+            continue;
+        }
+        const SignedLanes row = {y, y, y, y};
+        for (std::size_t t = 0; t < tiles; ++t) {
+            const TileRows& rows = m_tiles[t];
+            if (y < rows.anyTop || y > rows.anyBottom)
+                continue;
+            const std::size_t begin = t * kTile;
+            const std::size_t end = std::min(columns, begin + kTile);
+            if (y >= rows.fullTop && y <= rows.fullBottom) {
+                FillPixels(line + begin, end - begin, colour);
+                continue;
+            }
+            std::size_t k = begin;
+            for (; k + kLanes <= end; k += kLanes) {
+                SignedLanes firstRows;
+                SignedLanes lastRows;
+                Lanes pixels;
+                std::memcpy(&firstRows, &m_spanFirst[k], sizeof firstRows);
+                std::memcpy(&lastRows, &m_spanLast[k], sizeof lastRows);
+                std::memcpy(&pixels, line + k, sizeof pixels);
+                // All ones in the lanes whose column covers the row.
+                const auto covered = std::bit_cast<Lanes>((row >= firstRows) & (row <= lastRows));
+                pixels = (pixels & ~covered) | (colours & covered);
+                std::memcpy(line + k, &pixels, sizeof pixels);
+            }
+            for (; k < end; ++k) {
+                if (y >= m_spanFirst[k] && y <= m_spanLast[k])
+                    line[k] = colour;
+            }
         }
     }
 }
@@ -265,15 +393,30 @@ void DeviceContext::HorizontalSpan(int y, int x1, int x2, ColourRef colour)
     if (x1 > x2)
         return;
     auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-    std::fill(line + x1, line + x2 + 1, ToQRgb(colour));
+    FillPixels(line + x1, static_cast<std::size_t>(x2 - x1 + 1), ToQRgb(colour));
 }
 
 void DeviceContext::FillRect(int left, int top, int right, int bottom, ColourRef colour)
 {
     if (m_image.isNull())
         return;
-    for (int y = std::max(top, 0); y < std::min(bottom, m_image.height()); ++y)
-        HorizontalSpan(y, left, right - 1, colour);
+    left = std::max(left, 0);
+    right = std::min(right, m_image.width());
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_image.height());
+    if (left >= right || top >= bottom)
+        return;
+    // The rows once, not through scanLine each (which checks for sharing).
+    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* row = reinterpret_cast<QRgb*>(m_image.bits()) + top * stride + left;
+    const QRgb pixel = ToQRgb(colour);
+    const auto width = static_cast<std::size_t>(right - left);
+    if (width == static_cast<std::size_t>(stride)) {
+        FillPixels(row, width * static_cast<std::size_t>(bottom - top), pixel); // whole rows: one run
+        return;
+    }
+    for (int y = top; y < bottom; ++y, row += stride)
+        FillPixels(row, width, pixel);
 }
 
 void DeviceContext::Rectangle(int left, int top, int right, int bottom)
@@ -295,10 +438,11 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom)
     LineTo(left, top);
     if (right - left == 1 || bottom - top == 1) {
         // A one-pixel-wide outline: the closed path above misses some of its pixels.
-        int index = 0;
+        PatternWalk pattern(m_penStyle);
+        const PenPlotter plotter = Plotter();
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
-                PlotPen(x, y, index++);
+                plotter.Plot(x, y, pattern.Next());
     }
 }
 
@@ -310,10 +454,11 @@ void DeviceContext::InvertRect(int left, int top, int right, int bottom)
     top = std::max(top, 0);
     right = std::min(right, m_image.width());
     bottom = std::min(bottom, m_image.height());
+    if (left >= right)
+        return;
     for (int y = top; y < bottom; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        for (int x = left; x < right; ++x)
-            line[x] ^= kInvertMask;
+        InvertPixels(line + left, static_cast<std::size_t>(right - left));
     }
 }
 
@@ -323,29 +468,91 @@ void DeviceContext::Clear(ColourRef colour)
         m_image.fill(ToQRgb(colour));
 }
 
+const DeviceContext::TextShape* DeviceContext::ShapeOf(std::string_view text) const
+{
+    if (m_image.isNull())
+        return nullptr;
+    const QFont font = DeviceFont();
+    if (!m_shapeFontKnown || !(font == m_shapeFont) || m_shapeFont.styleStrategy() != font.styleStrategy()) {
+        m_shapeFont = font;
+        m_shapeFontKey = font.key().toStdString();
+        m_shapeFontKnown = true;
+    }
+    std::string key = m_shapeFontKey;
+    key += '\x01';
+    key.append(text);
+    if (const auto found = m_shapes.find(key); found != m_shapes.end())
+        return &found->second;
+    if (m_shapes.size() >= kMaxShapes)
+        m_shapes.clear();
+    // The glyphs are drawn once, in white on black with room all round (they
+    // may reach out of their cell), and their pixels kept as runs; drawing
+    // the text again copies the runs in the text colour. Aliased glyphs are
+    // plain pen pixels, so this gives the pixels QPainter would.
+    const QString string = ToQString(text);
+    const QFontMetrics metrics(font, &m_image);
+    TextShape shape;
+    shape.advance = metrics.horizontalAdvance(string);
+    shape.height = metrics.height();
+    const int pad = 2 * std::max(shape.height, 8);
+    QImage scratch(shape.advance + 2 * pad, shape.height + 2 * pad, QImage::Format_RGB32);
+    scratch.setDotsPerMeterX(m_image.dotsPerMeterX());
+    scratch.setDotsPerMeterY(m_image.dotsPerMeterY());
+    scratch.fill(0);
+    {
+        QFont aliased = font;
+        aliased.setStyleStrategy(QFont::NoAntialias);
+        QPainter painter(&scratch);
+        painter.setFont(aliased);
+        painter.setPen(QColor(ToQRgb(kColourWhite)));
+        painter.drawText(pad, pad + metrics.ascent(), string);
+    }
+    for (int row = 0; row < scratch.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(row));
+        for (int column = 0; column < scratch.width();) {
+            if ((line[column] & kInvertMask) == 0) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < scratch.width() && (line[column] & kInvertMask) != 0)
+                ++column;
+            shape.runs.push_back({row - pad, start - pad, column - pad});
+        }
+    }
+    return &m_shapes.emplace(std::move(key), std::move(shape)).first->second;
+}
+
 void DeviceContext::TextOut(int x, int y, std::string_view text)
 {
     if (m_image.isNull() || text.empty())
         return;
-    const QString string = ToQString(text);
-    const QFont deviceFont = DeviceFont();
-    const QFontMetrics metrics(deviceFont, &m_image);
+    const TextShape* shape = ShapeOf(text);
+    if (!shape)
+        return;
     if (m_backgroundMode == BackgroundMode::Opaque)
-        FillRect(x, y, x + metrics.horizontalAdvance(string), y + metrics.height(), m_backgroundColour);
+        FillRect(x, y, x + shape->advance, y + shape->height, m_backgroundColour);
     // Text pixels are plain text colour, as on the window system the views
     // were made for: no antialiasing.
-    QFont font = deviceFont;
-    font.setStyleStrategy(QFont::NoAntialias);
-    QPainter painter(&m_image);
-    painter.setFont(font);
-    painter.setPen(QColor(ToQRgb(m_textColour)));
-    painter.drawText(x, y + metrics.ascent(), string);
+    const QRgb colour = ToQRgb(m_textColour);
+    for (const TextShape::Run& run : shape->runs) {
+        const int row = y + run.dy;
+        if (row < 0 || row >= m_image.height())
+            continue;
+        const int from = std::max(x + run.x0, 0);
+        const int to = std::min(x + run.x1, m_image.width());
+        if (from < to) {
+            auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
+            std::fill(line + from, line + to, colour);
+        }
+    }
 }
 
 TextExtent DeviceContext::GetTextExtent(std::string_view text) const
 {
-    const QFont font = DeviceFont();
-    const QFontMetrics metrics = m_image.isNull() ? QFontMetrics(font) : QFontMetrics(font, &m_image);
+    if (const TextShape* shape = ShapeOf(text))
+        return {shape->advance, shape->height};
+    const QFontMetrics metrics(DeviceFont());
     return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 

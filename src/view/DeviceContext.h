@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // Pen styles of width-1 pens. The numbers are the grid pen style values.
 enum class PenStyle : std::int32_t { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
@@ -137,11 +140,40 @@ public:
     void RestoreState(const State& state);
 
 private:
-    void PlotPen(int x, int y, int patternIndex);
+    // Draws the pixels of lines in the selected pen, the image's rows taken
+    // once per line.
+    struct PenPlotter {
+        QRgb* bits;
+        qsizetype stride;
+        int width;
+        int height;
+        QRgb pen;
+        QRgb background;
+        bool invert; // "not" mode
+        bool opaque; // gaps of a styled pen get the background colour
+        // One pixel: the pen where the pattern is on, else the background
+        // colour in opaque mode; nothing outside the image.
+        void Plot(int x, int y, bool on) const;
+    };
+    PenPlotter Plotter();
     void HorizontalSpan(int y, int x1, int x2, twr::ColourRef colour);
-    bool PatternOn(int index) const;
     // The selected font at the device pixel ratio.
     QFont DeviceFont() const;
+
+    // A text in the device font as TextOut draws it: its cell and the runs
+    // of glyph pixels relative to the cell's top left corner.
+    struct TextShape {
+        struct Run {
+            int dy;
+            int x0;
+            int x1; // behind the run
+        };
+        int advance = 0;
+        int height = 0;
+        std::vector<Run> runs;
+    };
+    // The shape from the cache, drawn on first use; null without an image.
+    const TextShape* ShapeOf(std::string_view text) const;
 
     QImage m_image;
     int m_x = 0;
@@ -157,6 +189,26 @@ private:
     QFont m_font;
     double m_ratio = 1.0;
     std::function<void()> m_onRelease;
+    // Texts drawn so far (key: font key, 0x01, text); emptied when full and
+    // on Resize. The key of the last font is kept to spare building it.
+    static constexpr std::size_t kMaxShapes = 4096;
+    mutable std::unordered_map<std::string, TextShape> m_shapes;
+    mutable QFont m_shapeFont;
+    mutable std::string m_shapeFontKey;
+    mutable bool m_shapeFontKnown = false;
+    // Rows of the columns ColumnSpans draws, kept to spare an allocation per call.
+    std::vector<int> m_spanFirst;
+    std::vector<int> m_spanLast;
+    // Per tile of kTile columns: the rows any column covers and the rows all
+    // of them cover.
+    static constexpr std::size_t kTile = 32;
+    struct TileRows {
+        int anyTop;
+        int anyBottom;
+        int fullTop;
+        int fullBottom;
+    };
+    std::vector<TileRows> m_tiles;
 };
 
 // The font a device context starts with (and the program font while none

@@ -54,11 +54,20 @@ public:
             const std::int32_t n = std::min(count, InPage());
             std::int32_t hi = mx;
             std::int32_t lo = mn;
-            for (std::int32_t i = 0; i < n; ++i) {
-                const std::uint8_t* at = m_bytes.data() + static_cast<std::size_t>(i) * m_width;
-                const std::int32_t value = m_width == 1 ? static_cast<std::int8_t>(*at) : Word(at);
-                hi = std::max(hi, value);
-                lo = std::min(lo, value);
+            // One loop per width, so that the loop body has no branch.
+            const std::uint8_t* at = m_bytes.data();
+            if (m_width == 1) {
+                for (std::int32_t i = 0; i < n; ++i) {
+                    hi = std::max(hi, static_cast<std::int32_t>(static_cast<std::int8_t>(at[i])));
+                    lo = std::min(lo, static_cast<std::int32_t>(static_cast<std::int8_t>(at[i])));
+                }
+            }
+            else {
+                for (std::int32_t i = 0; i < n; ++i, at += 2) {
+                    const std::int32_t value = Word(at);
+                    hi = std::max(hi, value);
+                    lo = std::min(lo, value);
+                }
             }
             mx = hi;
             mn = lo;
