@@ -4,13 +4,13 @@
 // size, measured in the same run.
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "core/VPointer.h"
 #include "edit/SamplePrimitives.h"
 #include "project/Project.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"

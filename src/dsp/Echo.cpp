@@ -84,12 +84,22 @@ SampleCount EchoDelaySamples(std::int32_t sampleRate, std::int32_t delayMs)
     return static_cast<SampleCount>(std::clamp<std::int64_t>(d, 0, INT32_MAX));
 }
 
+EchoParams EchoParamsFromSettings()
+{
+    return {gSettings.echoDelay, gSettings.echoDecay};
+}
+
 bool Echo(Project* project)
+{
+    return Echo(project, EchoParamsFromSettings());
+}
+
+bool Echo(Project* project, const EchoParams& params)
 {
     if (!RequirePhysical(project))
         return false;
     SampleInfo* first = GetTrack(project, 0);
-    const SampleCount delay = EchoDelaySamples(project->sampleRate, gSettings.echoDelay);
+    const SampleCount delay = EchoDelaySamples(project->sampleRate, params.delayMs);
     if (!first || delay >= first->length) {
         ShowMessage("Project is shorter than the delay");
         return false;
@@ -98,7 +108,7 @@ bool Echo(Project* project)
     for (std::int32_t t = 0; t < project->trackCount; ++t) {
         SampleInfo* track = GetTrack(project, t);
         if (track && delay < track->length)
-            EchoTrack(track, delay, gSettings.echoDecay);
+            EchoTrack(track, delay, params.decayPercent);
     }
     BuildProjectGraphic(project, delay, project->length - delay);
     CountProjectChange(project, ProjectChangeFlags::Length);

@@ -136,14 +136,24 @@ void FadeTrack(SampleInfo* track, SampleIndex start, SampleIndex end, std::int32
     }
 }
 
+FadeParams FadeParamsFromSettings()
+{
+    return {gSettings.fadeStartFactor, gSettings.fadeEndFactor};
+}
+
 bool FadeRange(Project* project)
+{
+    return FadeRange(project, FadeParamsFromSettings());
+}
+
+bool FadeRange(Project* project, const FadeParams& params)
 {
     SampleRegion region;
     if (!IsPhysicalWithTracks(project) || !RequireRange(project, region))
         return false;
     SaveUndo(project);
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        FadeTrack(track, region.start, region.end, gSettings.fadeStartFactor, gSettings.fadeEndFactor);
+        FadeTrack(track, region.start, region.end, params.startPercent, params.endPercent);
     MarkChanged(project);
     return true;
 }
@@ -188,7 +198,17 @@ void Norm(SampleInfo* track, SampleIndex start, SampleCount count, std::int32_t 
     }
 }
 
+NormalizeParams NormalizeParamsFromSettings()
+{
+    return {gSettings.normalizeFactor};
+}
+
 bool NormalizeRange(Project* project)
+{
+    return NormalizeRange(project, NormalizeParamsFromSettings());
+}
+
+bool NormalizeRange(Project* project, const NormalizeParams& params)
 {
     SampleRegion region;
     if (!IsPhysicalWithTracks(project) || !RequireRange(project, region))
@@ -203,7 +223,7 @@ bool NormalizeRange(Project* project)
         return false;
     SaveUndo(project);
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-        Norm(track, region.start, region.Count(), peak, gSettings.normalizeFactor);
+        Norm(track, region.start, region.Count(), peak, params.percent);
     MarkChanged(project);
     return true;
 }

@@ -152,7 +152,18 @@ void HighPass(SampleInfo* track, SampleIndex s, SampleIndex e, std::int32_t freq
     RunFilter(track, s, e, MakeOnePole(OnePoleKind::HighPass, frequency, sampleRate), "No Pointer in HighPass");
 }
 
+FilterParams FilterParamsFromSettings()
+{
+    return {gSettings.filterSelection, gSettings.lowPassFrequency, gSettings.highPassFrequency,
+            gSettings.bandPassFrequency, gSettings.bandPassWidth};
+}
+
 bool Filter(Project* project)
+{
+    return Filter(project, FilterParamsFromSettings());
+}
+
+bool Filter(Project* project, const FilterParams& params)
 {
     if (!RequirePhysical(project))
         return false;
@@ -164,16 +175,16 @@ bool Filter(Project* project)
         return false;
     }
     SaveUndo(project);
-    const std::int32_t select = gSettings.filterSelection;
+    const std::int32_t select = params.selection;
     const std::int32_t rate = project->sampleRate;
     for (std::int32_t t = 0; t < project->trackCount; ++t) {
         SampleInfo* track = GetTrack(project, t);
         if (select & kBandPassActive)
-            BandPass(track, s, e, gSettings.bandPassFrequency, gSettings.bandPassWidth, rate);
+            BandPass(track, s, e, params.bandPassFrequency, params.bandPassWidth, rate);
         if (select & kLowPassActive)
-            LowPass(track, s, e, gSettings.lowPassFrequency, rate);
+            LowPass(track, s, e, params.lowPassFrequency, rate);
         if (select & kHighPassActive)
-            HighPass(track, s, e, gSettings.highPassFrequency, rate);
+            HighPass(track, s, e, params.highPassFrequency, rate);
     }
     BuildProjectGraphic(project, s, e - s);
     CountProjectChange(project, ProjectChangeFlags::Length);
