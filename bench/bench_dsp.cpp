@@ -84,11 +84,11 @@ void RunOperation(benchmark::State& state, Operation operation)
 
 void BM_Fade(benchmark::State& state)
 {
-    RunOperation(state, FadeRange);
+    RunOperation(state, static_cast<bool (*)(Project*)>(FadeRange));
 }
 void BM_Normalize(benchmark::State& state)
 {
-    RunOperation(state, NormalizeRange);
+    RunOperation(state, static_cast<bool (*)(Project*)>(NormalizeRange));
 }
 void BM_Invert(benchmark::State& state)
 {

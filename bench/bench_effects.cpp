@@ -182,15 +182,19 @@ void BM_Memcpy(benchmark::State& state)
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(RunEffect, Echo, &Echo, [] {})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RunEffect, Echo, static_cast<bool (*)(Project*)>(&Echo), [] {})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(RunSox, echo, "echo 1 1 300 0.6")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(RunEffect, Reverb, &Reverb, [] {})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RunEffect, Reverb, static_cast<bool (*)(Project*)>(&Reverb), [] {})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(RunSox, reverb, "reverb")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(RunEffect, Filter, &Filter, [] { gSettings.filterSelection = 7; })
+BENCHMARK_CAPTURE(RunEffect, Filter, static_cast<bool (*)(Project*)>(&Filter), [] { gSettings.filterSelection = 7; })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(RunSox, filters, "sinc 200-4000")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(RunEffect, Resampling1, &Resample,
+BENCHMARK_CAPTURE(RunEffect, Resampling1, static_cast<bool (*)(Project*)>(&Resample),
                   [] {
                       gSettings.resampleAlgorithm = 0;
                       gSettings.resampleFactor = 48000.0 / 44100.0;
@@ -198,7 +202,7 @@ BENCHMARK_CAPTURE(RunEffect, Resampling1, &Resample,
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(RunSox, rate, "rate -v 48000")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(RunEffect, TimeStretching2, &Resample,
+BENCHMARK_CAPTURE(RunEffect, TimeStretching2, static_cast<bool (*)(Project*)>(&Resample),
                   [] {
                       gSettings.resampleAlgorithm = 3;
                       gSettings.resampleFactor = 1.25;
@@ -207,7 +211,7 @@ BENCHMARK_CAPTURE(RunEffect, TimeStretching2, &Resample,
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(RunSox, tempo, "tempo 0.8")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(RunEffect, SegmentStretch, &Resample,
+BENCHMARK_CAPTURE(RunEffect, SegmentStretch, static_cast<bool (*)(Project*)>(&Resample),
                   [] {
                       gSettings.resampleAlgorithm = 3;
                       gSettings.resampleFactor = 1.25;

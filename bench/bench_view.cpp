@@ -4,6 +4,7 @@
 // size, measured in the same run.
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "core/VPointer.h"
@@ -11,7 +12,6 @@
 #include "project/Project.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"

@@ -3,6 +3,7 @@
 #include "app/CStatusProgress.h"
 #include "app/CTwr4App.h"
 #include "app/FileDrop.h"
+#include "app/MenuLayout.h"
 #include "app/PrintView.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
@@ -10,16 +11,17 @@
 #include "app/RecordCommand.h"
 #include "app/WindowPlacement.h"
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
 #include "dialogs/HelpDialog.h"
 #include "dialogs/MagicEyeDialog.h"
 #include "dialogs/NewProjectDialog.h"
+#include "dsp/Operations.h"
 #include "project/Project.h"
 #include "view/CChildFrame.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 #include "view/ProjectDrawing.h"
 
@@ -561,55 +563,57 @@ QAction* CMainFrame::MenuAction(int command, const char* menuTwoText)
     return item;
 }
 
-void CMainFrame::AddItems(QMenu* menu, std::initializer_list<int> commands)
+void CMainFrame::AddOperationItems(QMenu* menu, OperationMenu which)
 {
-    for (const int id : commands) {
-        if (id == 0)
+    bool first = true;
+    for (const Operation& operation : Operations()) {
+        if (operation.menu != which || operation.modeOfPrevious)
+            continue;
+        if (operation.separatorBefore && !first)
             menu->addSeparator();
-        else
-            menu->addAction(MenuAction(id));
+        menu->addAction(MenuAction(operation.command));
+        first = false;
     }
 }
 
-QMenu* CMainFrame::AddPopup(QMenu* parent, const char* title, std::initializer_list<int> commands)
+std::vector<QMenu*> CMainFrame::BuildMenus(std::span<const MenuEntry> layout)
 {
-    QMenu* menu = parent ? parent->addMenu(QString::fromUtf8(title)) : new QMenu(QString::fromUtf8(title), this);
-    AddItems(menu, commands);
-    return menu;
+    std::vector<QMenu*> bar;
+    std::vector<QMenu*> open; // the menu being built and the menus around it
+    for (const MenuEntry& entry : layout) {
+        switch (entry.kind) {
+        case MenuEntryKind::Menu:
+            bar.push_back(new QMenu(QString::fromUtf8(entry.text), this));
+            open.push_back(bar.back());
+            break;
+        case MenuEntryKind::Submenu:
+            open.push_back(open.back()->addMenu(QString::fromUtf8(entry.text)));
+            break;
+        case MenuEntryKind::End:
+            open.pop_back();
+            break;
+        case MenuEntryKind::Item:
+            open.back()->addAction(MenuAction(entry.command, entry.text));
+            break;
+        case MenuEntryKind::Separator:
+            open.back()->addSeparator();
+            break;
+        case MenuEntryKind::Operations:
+            AddOperationItems(open.back(), entry.operations);
+            break;
+        }
+    }
+    return bar;
 }
 
 void CMainFrame::CreateMenus()
 {
-    // Menu 2: while no project window exists.
-    auto* project2 = new QMenu("Project", this);
-    QMenu* open2 = project2->addMenu("Open Project...");
-    open2->addAction(MenuAction(kOpenRam, "Ram\tl"));
-    open2->addAction(MenuAction(kOpenHd, "HD\tL"));
-    open2->addAction(MenuAction(kOpenVirtual, "Virtual\to"));
-    project2->addAction(MenuAction(kImportSampleNoProject));
-    project2->addAction(MenuAction(kRecord));
-    project2->addAction(MenuAction(kDeleteHdProject));
-    project2->addSeparator();
-    project2->addAction(MenuAction(kExit));
-    auto* view2 = new QMenu("View", this);
-    view2->addAction(MenuAction(kToggleToolbar, "&Toolbar"));
-    view2->addAction(MenuAction(kToggleStatusbar, "&Statusbar"));
-    auto* setup2 = new QMenu("Setup", this);
-    setup2->addAction(MenuAction(kSystem, "System...\ty"));
-    auto* help2 = new QMenu("&Help", this);
-    help2->addAction(MenuAction(kHelp, "Help"));
-    help2->addAction(MenuAction(kAbout, "&About Tonewright..."));
-    help2->addAction(MenuAction(kMagicEye));
-    m_noProjectMenus = {project2, view2, setup2, help2};
-
-    // Menu 3: while a project window is active.
-    auto* project = new QMenu("&Project", this);
-    AddPopup(project, "Open Project...", {kOpenRam, kOpenHd, kOpenVirtual});
-    AddItems(project, {kNewVirtual, 0, kFileSave, kFileSaveAs, kSaveAsHdProject, kRenameProject, 0, kImportSample,
-                       kExportSample, kFilePrintPreview, 0, kRecord, kDeleteHdProject, 0, kExit});
+    // Menu 2 while no project window exists, menu 3 while one is active.
+    m_noProjectMenus = BuildMenus(NoProjectMenuLayout());
+    m_projectMenus = BuildMenus(ProjectMenuLayout());
 
     // The recent files stand above Exit in both Project menus.
-    for (QMenu* menu : {project2, project}) {
+    for (QMenu* menu : {m_noProjectMenus.front(), m_projectMenus.front()}) {
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             FillRecentFileItems(menu, m_actions.at(kExit), [](const QString& file) {
                 if (!OpenFileAsProject(file))
@@ -618,103 +622,11 @@ void CMainFrame::CreateMenus()
         });
     }
 
-    auto* object = new QMenu("&Object", this);
-    AddItems(object, {kNewObject,
-                      0,
-                      kCopyObjects,
-                      kCutObjects,
-                      kInsertObjects,
-                      kDuplicateObjects,
-                      kDeleteObjects,
-                      kExtractObjects,
-                      0,
-                      kSelectObjects,
-                      kSwitchSelection,
-                      kSplitObjects,
-                      kHotspot,
-                      0,
-                      kGroupObjects,
-                      kUngroupObjects,
-                      kLockObjects,
-                      kUnlockObjects,
-                      0,
-                      kObjectName,
-                      kObjectForegroundColour,
-                      kObjectBackgroundColour});
-    object->addSeparator();
-    AddPopup(object, "Drawmode", {kDrawMode1, kDrawMode2, 0, kDrawModeDefine, kDrawModeSwitch});
+    const auto window = std::ranges::find(m_projectMenus, QString("&Window"), &QMenu::title);
+    m_windowMenu = window == m_projectMenus.end() ? nullptr : *window;
+    if (m_windowMenu)
+        connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { FillWindowList(m_windowMenu); });
 
-    auto* cut = AddPopup(nullptr, "&Cut",
-                         {kCut, kCopy, kInsert, kDeleteRange, 0, kExtractRange, kInsertWorkspace, kOverwriteWithClip,
-                          kMixWithClip, kCrossfade});
-    auto* edit = AddPopup(nullptr, "&Edit",
-                          {kUndo,
-                           kRedo,
-                           0,
-                           kSetZero,
-                           kInvert,
-                           kBackward,
-                           kHalfAmplitude,
-                           kDoubleAmplitude,
-                           0,
-                           kNormalize,
-                           kFade,
-                           kBuildLoop,
-                           0,
-                           kEcho,
-                           kReverb,
-                           kFilter,
-                           kPluginEffects,
-                           0,
-                           kResample,
-                           kDoubleSampleData,
-                           kHalveSampleData,
-                           kChangeResolution});
-
-    auto* range = AddPopup(nullptr, "&Range",
-                           {kRangeAll, kGetLastRange, kRangeToBeginning, kRangeToEnd, kFlipRangeLeft, kFlipRangeRight,
-                            0, kCursorToBeginning, kCursorToEnd, 0, kRangeStartToNextZero, kRangeEndToNextZero,
-                            kRangeStartToPreviousZero, kRangeEndToPreviousZero, 0, kFixVertically, kSplitRange});
-    range->addSeparator();
-    AddPopup(range, "Store Range",
-             {kStoreRange1, kStoreRange2, kStoreRange3, kStoreRange4, kStoreRange5, kStoreRange6, kStoreRange7,
-              kStoreRange8, kStoreRange9, kStoreRange10, 0, kStoreRangeOther});
-    AddPopup(range, "Get Range",
-             {kGetRange1, kGetRange2, kGetRange3, kGetRange4, kGetRange5, kGetRange6, kGetRange7, kGetRange8,
-              kGetRange9, kGetRange10});
-    AddPopup(range, "Store Cursor",
-             {kStoreCursor1, kStoreCursor2, kStoreCursor3, kStoreCursor4, kStoreCursor5, kStoreCursor6, kStoreCursor7,
-              kStoreCursor8, kStoreCursor9, kStoreCursor10, 0, kStoreCursorOther});
-    AddPopup(range, "Get Cursor",
-             {kGetCursor1, kGetCursor2, kGetCursor3, kGetCursor4, kGetCursor5, kGetCursor6, kGetCursor7, kGetCursor8,
-              kGetCursor9, kGetCursor10});
-    range->addSeparator();
-    AddItems(range, {kRangeManager, kCursorManager, kRangeEditor, 0, kRasterOn, kRasterOff, kRasterDefinition});
-
-    auto* setup = AddPopup(nullptr, "Se&tup", {kSystem, kPlayParameter, kUndoDefinitions, 0});
-    AddPopup(setup, "Units",
-             {kUnitsSamples, kUnitsMilliseconds, kUnitsSmpte24, kUnitsSmpte25, kUnitsSmpte30, kUnitsBeats});
-    setup->addAction(MenuAction(kGrid));
-    AddPopup(setup, "Grid View", {kGridLine, kGridDashes, kGridDots, kGridDashDotDot, kGridDashDot});
-    AddItems(setup, {0, kForegroundColour, kBackgroundColour, kGridColour, kFontSelection, 0, kToggleToolbar,
-                     kToggleStatusbar});
-
-    auto* special = AddPopup(nullptr, "S&pecial",
-                             {kPlayOnce, kPlayLoop, kPlayInRange, kStop, 0, kSplitProject, kLinkProjects, kMono,
-                              kStereo, 0, kGraphicRefresh, 0, kMidiSampleDump, kMediaLink});
-
-    m_windowMenu = AddPopup(nullptr, "&Window", {kCascade, kTile, kArrangeIcons, 0});
-    AddPopup(m_windowMenu, "Sections", {kOneSection, kTwoSections, kThreeSections});
-    AddPopup(m_windowMenu, "Horizontal",
-             {kSectionToBeginning, kSectionLeft, kHalfSectionLeft, kOnePixelOneSample, kZoomIn, kRangeToSection,
-              kZoomOut, kShowAll, kHalfSectionRight, kSectionRight, kSectionToEnd});
-    AddPopup(m_windowMenu, "Vertical",
-             {kSectionToBottom, kSectionUp, kHalfSectionUp, kSingle, kVerticalZoomIn, kVerticalRangeToSection,
-              kVerticalZoomOut, kVerticalShowAll, kLowerHalf, kLower, kLowerEnd});
-    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { FillWindowList(m_windowMenu); });
-
-    auto* help = AddPopup(nullptr, "&Help", {kHelp, kAbout, kMagicEye});
-    m_projectMenus = {project, object, cut, edit, range, setup, special, m_windowMenu, help};
     for (QMenu* menu : m_projectMenus)
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     for (QMenu* menu : m_noProjectMenus)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MenuLayout.h"
 #include "view/CommandTarget.h"
 #include "view/GuiProjectHost.h"
 #include "view/ProjectWindowHost.h"
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CChildFrame;
@@ -118,8 +120,9 @@ private:
     void UpdateCheckMark(QAction* action, const std::optional<CommandCheck>& check);
     void FillWindowList(QMenu* menu);
     QAction* MenuAction(int command, const char* menuTwoText = nullptr);
-    void AddItems(QMenu* menu, std::initializer_list<int> commands);
-    QMenu* AddPopup(QMenu* parent, const char* title, std::initializer_list<int> commands);
+    // The menus of a menu bar from its layout, in the bar's order.
+    std::vector<QMenu*> BuildMenus(std::span<const MenuEntry> layout);
+    void AddOperationItems(QMenu* menu, twr::OperationMenu which);
     bool CloseAllProjectWindows();
     // The offset between stacked project windows: one title bar.
     int WindowStep() const;

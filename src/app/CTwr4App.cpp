@@ -4,13 +4,13 @@
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
 #include "app/RecentFiles.h"
+#include "core/CommandIds.h"
 #include "core/FileHandles.h"
 #include "core/Settings.h"
 #include "core/ShowMessage.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/DialogSizing.h"
 #include "dialogs/SystemDialog.h"
-#include "view/CommandIds.h"
 #include "view/SoundControl.h"
 
 #include <QDialog>

@@ -85,19 +85,29 @@ SampleCount EchoDelaySamples(std::int32_t sampleRate, std::int32_t delayMs)
     return static_cast<SampleCount>(std::clamp<std::int64_t>(d, 0, INT32_MAX));
 }
 
+EchoParams EchoParamsFromSettings()
+{
+    return {gSettings.echoDelay, gSettings.echoDecay};
+}
+
 bool Echo(Project* project)
+{
+    return Echo(project, EchoParamsFromSettings());
+}
+
+bool Echo(Project* project, const EchoParams& params)
 {
     if (!RequirePhysical(project))
         return false;
     SampleInfo* first = GetTrack(project, 0);
-    const SampleCount delay = EchoDelaySamples(project->sampleRate, gSettings.echoDelay);
+    const SampleCount delay = EchoDelaySamples(project->sampleRate, params.delayMs);
     if (!first || delay >= first->length) {
         ShowMessage("Project is shorter than the delay");
         return false;
     }
     if (!SaveUndo(project))
         return false;
-    const std::int32_t decay = gSettings.echoDecay;
+    const std::int32_t decay = params.decayPercent;
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         if (delay < track->length)
             EchoTrack(track, delay, decay);

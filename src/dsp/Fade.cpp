@@ -137,15 +137,25 @@ void FadeTrack(SampleInfo* track, SampleIndex start, SampleIndex end, std::int32
     }
 }
 
+FadeParams FadeParamsFromSettings()
+{
+    return {gSettings.fadeStartFactor, gSettings.fadeEndFactor};
+}
+
 bool FadeRange(Project* project)
+{
+    return FadeRange(project, FadeParamsFromSettings());
+}
+
+bool FadeRange(Project* project, const FadeParams& params)
 {
     SampleRegion region;
     if (!IsPhysicalWithTracks(project) || !RequireRange(project, region))
         return false;
     if (!SaveUndo(project))
         return false;
-    const std::int32_t startPercent = gSettings.fadeStartFactor;
-    const std::int32_t endPercent = gSettings.fadeEndFactor;
+    const std::int32_t startPercent = params.startPercent;
+    const std::int32_t endPercent = params.endPercent;
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         FadeTrack(track, region.start, region.end, startPercent, endPercent);
     });
@@ -193,7 +203,17 @@ void Norm(SampleInfo* track, SampleIndex start, SampleCount count, std::int32_t 
     }
 }
 
+NormalizeParams NormalizeParamsFromSettings()
+{
+    return {gSettings.normalizeFactor};
+}
+
 bool NormalizeRange(Project* project)
+{
+    return NormalizeRange(project, NormalizeParamsFromSettings());
+}
+
+bool NormalizeRange(Project* project, const NormalizeParams& params)
 {
     SampleRegion region;
     if (!IsPhysicalWithTracks(project) || !RequireRange(project, region))
@@ -219,7 +239,7 @@ bool NormalizeRange(Project* project)
         return false;
     if (!SaveUndo(project))
         return false;
-    const std::int32_t percent = gSettings.normalizeFactor;
+    const std::int32_t percent = params.percent;
     ForEachTrack(project,
                  [&](SampleInfo* track, std::int32_t) { Norm(track, region.start, region.Count(), peak, percent); });
     MarkChanged(project);

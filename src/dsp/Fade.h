@@ -19,9 +19,22 @@ struct SampleInfo;
 void FadeTrack(SampleInfo* track, SampleIndex start, SampleIndex end, std::int32_t startPercent,
                std::int32_t endPercent);
 
+// The gains of "Fade In/Out..." in per cent (settings FadeStartFaktor and
+// FadeEndFaktor).
+struct FadeParams {
+    std::int32_t startPercent = 100;
+    std::int32_t endPercent = 100;
+};
+
+// The fade of the settings as they stand.
+FadeParams FadeParamsFromSettings();
+
 // "Fade In/Out...": FadeTrack on every track over the current range with
-// FadeStartFaktor and FadeEndFaktor. "No range marked !" for an empty range.
-// Takes the undo copy first and counts the change. True when it ran.
+// the params' gains. "No range marked !" for an empty range. Takes the undo
+// copy first and counts the change. True when it ran.
+bool FadeRange(Project* project, const FadeParams& params);
+
+// FadeRange with the settings' gains.
 bool FadeRange(Project* project);
 
 // The largest magnitude of count samples from start (-minimum counts as
@@ -35,10 +48,20 @@ std::int32_t FindMax(SampleInfo* track, SampleIndex start, SampleCount count);
 // clamped. peak > 0.
 void Norm(SampleInfo* track, SampleIndex start, SampleCount count, std::int32_t peak, std::int32_t percent);
 
+// The target peak of "Normalize..." in per cent of full scale (NormFaktor).
+struct NormalizeParams {
+    std::int32_t percent = 100;
+};
+
+NormalizeParams NormalizeParamsFromSettings();
+
 // "Normalize...": the peak over all tracks of the current range, then Norm on
-// every track with NormFaktor. "No range marked !" for an empty range; an
-// all-zero range changes nothing and takes no undo copy. True when samples
-// were scaled.
+// every track with the params' percentage. "No range marked !" for an empty
+// range; an all-zero range changes nothing and takes no undo copy. True when
+// samples were scaled.
+bool NormalizeRange(Project* project, const NormalizeParams& params);
+
+// NormalizeRange with the settings' percentage.
 bool NormalizeRange(Project* project);
 
 } // namespace twr

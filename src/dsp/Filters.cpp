@@ -153,7 +153,18 @@ void HighPass(SampleInfo* track, SampleIndex s, SampleIndex e, std::int32_t freq
     RunFilter(track, s, e, MakeOnePole(OnePoleKind::HighPass, frequency, sampleRate), "No Pointer in HighPass");
 }
 
+FilterParams FilterParamsFromSettings()
+{
+    return {gSettings.filterSelection, gSettings.lowPassFrequency, gSettings.highPassFrequency,
+            gSettings.bandPassFrequency, gSettings.bandPassWidth};
+}
+
 bool Filter(Project* project)
+{
+    return Filter(project, FilterParamsFromSettings());
+}
+
+bool Filter(Project* project, const FilterParams& params)
 {
     if (!RequirePhysical(project))
         return false;
@@ -166,19 +177,15 @@ bool Filter(Project* project)
     }
     if (!SaveUndo(project))
         return false;
-    const std::int32_t select = gSettings.filterSelection;
+    const std::int32_t select = params.selection;
     const std::int32_t rate = project->sampleRate;
-    const std::int32_t bandCentre = gSettings.bandPassFrequency;
-    const std::int32_t bandWidth = gSettings.bandPassWidth;
-    const std::int32_t lowFrequency = gSettings.lowPassFrequency;
-    const std::int32_t highFrequency = gSettings.highPassFrequency;
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         if (select & kBandPassActive)
-            BandPass(track, s, e, bandCentre, bandWidth, rate);
+            BandPass(track, s, e, params.bandPassFrequency, params.bandPassWidth, rate);
         if (select & kLowPassActive)
-            LowPass(track, s, e, lowFrequency, rate);
+            LowPass(track, s, e, params.lowPassFrequency, rate);
         if (select & kHighPassActive)
-            HighPass(track, s, e, highFrequency, rate);
+            HighPass(track, s, e, params.highPassFrequency, rate);
     });
     BuildGraphicOfTracks(project, s, e - s);
     CountProjectChange(project, ProjectChangeFlags::Length);

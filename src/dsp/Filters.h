@@ -29,12 +29,28 @@ void LowPass(SampleInfo* track, SampleIndex s, SampleIndex e, std::int32_t frequ
 // frequency of 0 or less passes everything; half the rate or more nothing.
 void HighPass(SampleInfo* track, SampleIndex s, SampleIndex e, std::int32_t frequency, std::int32_t sampleRate);
 
+// The filters of "Filter...": which run (PassSelect bits) and their
+// frequencies in Hz (LowPassCenter, HighPassCenter, BandPassCenter,
+// BandPassWidth).
+struct FilterParams {
+    std::int32_t selection = 0;
+    std::int32_t lowPassFrequency = 0;
+    std::int32_t highPassFrequency = 0;
+    std::int32_t bandPassFrequency = 0;
+    std::int32_t bandPassWidth = 0;
+};
+
+FilterParams FilterParamsFromSettings();
+
 // "Filter...": on the current range of every track of a physical project,
 // the band-pass, then the low-pass, then the high-pass, each when its bit of
-// PassSelect is set; with the undo copy, the graphic data of the range and
+// the selection is set; with the undo copy, the graphic data of the range and
 // the change counted (also when no filter is selected). Refused for a
-// virtual project and an empty range ("No range marked !"). Reads
-// gSettings. True when the project changed. User-interface thread only.
+// virtual project and an empty range ("No range marked !"). True when the
+// project changed. User-interface thread only.
+bool Filter(Project* project, const FilterParams& params);
+
+// Filter with the settings' filters.
 bool Filter(Project* project);
 
 } // namespace twr

@@ -380,12 +380,22 @@ std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
     return out;
 }
 
+ResampleParams ResampleParamsFromSettings()
+{
+    return {gSettings.resampleFactor, gSettings.resampleAlgorithm, gSettings.resampleDelta};
+}
+
 bool Resample(Project* project)
+{
+    return Resample(project, ResampleParamsFromSettings());
+}
+
+bool Resample(Project* project, const ResampleParams& params)
 {
     if (!RequirePhysical(project))
         return false;
-    const double factor = gSettings.resampleFactor;
-    const auto algorithm = static_cast<ResampleAlgorithm>(std::clamp(gSettings.resampleAlgorithm, 0, 3));
+    const double factor = params.factor;
+    const auto algorithm = static_cast<ResampleAlgorithm>(std::clamp(params.algorithm, 0, 3));
     if (!std::isfinite(factor) || factor < kMinResampleFactor || factor > kMaxResampleFactor) {
         ShowMessage("The factor must lie between 0.125 and 8.0");
         return false;
@@ -412,8 +422,7 @@ bool Resample(Project* project)
             const SampleInfo* track = GetTrack(project, t);
             fullScale.push_back(track ? track->maxValue + 1 : 32768);
         }
-        result = ComputeResampled(old, fullScale, newLength, factor, algorithm, gSettings.resampleDelta,
-                                  project->sampleRate);
+        result = ComputeResampled(old, fullScale, newLength, factor, algorithm, params.segment, project->sampleRate);
     }
     catch (const std::exception&) {
         EndProgress();
@@ -431,7 +440,7 @@ bool Resample(Project* project)
     const SampleCount oldLength = project->length;
     project->length = newLength;
     project->sampleRate = static_cast<std::int32_t>(shape.sampleRate);
-    AdjustPositions(project, oldLength, 0, 0, AdjustType::Scaled);
+    ScalePositions(project, oldLength, factor);
     if (project->currentRange.Exists()) {
         project->currentRange.start = Scale(project->currentRange.start, factor);
         project->currentRange.end = Scale(project->currentRange.end, factor);

@@ -44,14 +44,27 @@ std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
                                            double factor, ResampleAlgorithm algorithm, SampleCount segment,
                                            std::int32_t sampleRate);
 
-// "Resample...": changes every track of a physical project by ResaFaktor
-// with ResaAlgorithmus (and ResaDelta for the segment stretch), sets the new
+// The settings of "Resample...": ResaFaktor, ResaAlgorithmus (0 ... 3, taken
+// into that range) and ResaDelta (the segment length of the segment stretch).
+struct ResampleParams {
+    double factor = 1.0;
+    std::int32_t algorithm = 0;
+    SampleCount segment = 0;
+};
+
+ResampleParams ResampleParamsFromSettings();
+
+// "Resample...": changes every track of a physical project by the params'
+// factor with their algorithm (and segment length), sets the new
 // length and rate, scales every stored position and the current range by
 // the factor, rebuilds the graphic data and counts the change, after taking
 // the undo copy. A factor of 1.0 changes nothing. A factor outside 0.125 ...
 // 8.0, a result too long for a project, or memory running out show a message
-// and leave the project exactly as it was. Reads gSettings. True when the
-// project changed. User-interface thread only.
+// and leave the project exactly as it was. True when the project changed.
+// User-interface thread only.
+bool Resample(Project* project, const ResampleParams& params);
+
+// Resample with the settings' factor, algorithm and segment length.
 bool Resample(Project* project);
 
 } // namespace twr

@@ -142,7 +142,17 @@ bool ReverbTrack(SampleInfo* track, SampleIndex s, SampleIndex e, const ReverbTa
     return true;
 }
 
+ReverbParams ReverbParamsFromSettings()
+{
+    return {gSettings.reverbRoom, gSettings.reverbDecay, gSettings.reverbAmount};
+}
+
 bool Reverb(Project* project)
+{
+    return Reverb(project, ReverbParamsFromSettings());
+}
+
+bool Reverb(Project* project, const ReverbParams& params)
 {
     if (!RequirePhysical(project))
         return false;
@@ -153,8 +163,7 @@ bool Reverb(Project* project)
         ShowMessage("No range marked !");
         return false;
     }
-    const ReverbTaps taps =
-        ComputeReverbTaps(project->sampleRate, gSettings.reverbRoom, gSettings.reverbDecay, gSettings.reverbAmount);
+    const ReverbTaps taps = ComputeReverbTaps(project->sampleRate, params.room, params.decay, params.amount);
     const SampleInfo* first = GetTrack(project, 0);
     if (first && first->bytesPerSample == 2 && !TapsFit(taps, s, first->length)) {
         ShowMessage("Project is shorter than the delay");

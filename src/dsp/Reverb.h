@@ -30,11 +30,23 @@ ReverbTaps ComputeReverbTaps(std::int32_t sampleRate, std::int32_t room, std::in
 // after "Project is shorter than the delay" when a tap lies past the track.
 bool ReverbTrack(SampleInfo* track, SampleIndex s, SampleIndex e, const ReverbTaps& taps);
 
+// The settings of "Reverb...": HallRaum, HallDecay and HallAnteil.
+struct ReverbParams {
+    std::int32_t room = 0;
+    std::int32_t decay = 0;
+    std::int32_t amount = 0;
+};
+
+ReverbParams ReverbParamsFromSettings();
+
 // "Reverb...": the reflections on the current range of every track of a
 // physical project, with the undo copy, the graphic data of the range and
 // the change counted. Refused for a virtual project and an empty range
-// ("No range marked !"). Reads gSettings. True when the project changed.
-// User-interface thread only.
+// ("No range marked !"). True when the project changed. User-interface
+// thread only.
+bool Reverb(Project* project, const ReverbParams& params);
+
+// Reverb with the settings' reflections.
 bool Reverb(Project* project);
 
 } // namespace twr

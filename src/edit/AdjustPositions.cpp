@@ -25,6 +25,7 @@ struct Change {
     std::int64_t a;
     std::int64_t b;
     AdjustType type;
+    double factor; // of AdjustType::Scaled
 };
 
 std::int32_t Clamp32(std::int64_t value)
@@ -33,7 +34,7 @@ std::int32_t Clamp32(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int64_t Scale(std::int64_t value, AdjustType type)
+std::int64_t Scale(std::int64_t value, AdjustType type, double factor)
 {
     switch (type) {
     case AdjustType::Halved:
@@ -41,7 +42,7 @@ std::int64_t Scale(std::int64_t value, AdjustType type)
     case AdjustType::Doubled:
         return value * 2;
     case AdjustType::Scaled:
-        return static_cast<std::int64_t>(std::trunc(static_cast<double>(value) * gSettings.resampleFactor));
+        return static_cast<std::int64_t>(std::trunc(static_cast<double>(value) * factor));
     default:
         return value;
     }
@@ -62,7 +63,7 @@ Window AdjustSection(Window w, const Change& c)
     case AdjustType::Kept:
         return whole;
     default:
-        return {Scale(w.first, c.type), Scale(w.last, c.type)};
+        return {Scale(w.first, c.type, c.factor), Scale(w.last, c.type, c.factor)};
     }
 }
 
@@ -101,17 +102,16 @@ Window AdjustRange(Window r, const Change& c, bool cursor)
         return whole;
     }
     default:
-        return {Scale(r.first, c.type), Scale(r.last, c.type)};
+        return {Scale(r.first, c.type, c.factor), Scale(r.last, c.type, c.factor)};
     }
 }
 
 } // namespace
 
-void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, SampleIndex b, AdjustType type)
+namespace {
+
+void Adjust(Project* project, const Change& change)
 {
-    if (!project)
-        return;
-    const Change change{oldLength, project->length, a, b, type};
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         for (Section& section : track->sections) {
             const Window w = AdjustSection({section.first, section.last}, change);
@@ -129,6 +129,20 @@ void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, Sam
         cursor->sourceStart = Clamp32(r.first);
         cursor->sourceEnd = Clamp32(r.last);
     }
+}
+
+} // namespace
+
+void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, SampleIndex b, AdjustType type)
+{
+    if (project)
+        Adjust(project, {oldLength, project->length, a, b, type, gSettings.resampleFactor});
+}
+
+void ScalePositions(Project* project, SampleIndex oldLength, double factor)
+{
+    if (project)
+        Adjust(project, {oldLength, project->length, 0, 0, AdjustType::Scaled, factor});
 }
 
 } // namespace twr

@@ -13,7 +13,7 @@ enum class AdjustType {
     Kept,        // only [a, b) kept
     Halved,
     Doubled,
-    Scaled, // scaled by the resampling factor (ResaFaktor)
+    Scaled, // scaled by the resampling factor (ResaFaktor of the settings)
 };
 
 // Keeps every stored position of the project consistent after a change of
@@ -21,5 +21,8 @@ enum class AdjustType {
 // track, every stored range and every stored cursor. The project's length
 // is already the new one; oldLength is the length before the change.
 void AdjustPositions(Project* project, SampleIndex oldLength, SampleIndex a, SampleIndex b, AdjustType type);
+
+// AdjustPositions after every position was scaled by factor (a resampling).
+void ScalePositions(Project* project, SampleIndex oldLength, double factor);
 
 } // namespace twr

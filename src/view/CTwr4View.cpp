@@ -1,10 +1,10 @@
 #include "view/CTwr4View.h"
 
+#include "core/CommandIds.h"
 #include "project/Project.h"
 #include "project/SectionMath.h"
 #include "project/TimeUnits.h"
 #include "view/CTwr4Doc.h"
-#include "view/CommandIds.h"
 #include "view/EditViewCommands.h"
 #include "view/PlayCommands.h"
 #include "view/PlaybackFocus.h"

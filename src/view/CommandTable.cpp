@@ -1,6 +1,6 @@
 #include "view/CommandTable.h"
 
-#include "view/CommandIds.h"
+#include "core/CommandIds.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,7 @@
 #include "view/EditViewCommands.h"
 
+#include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "dialogs/EchoDialog.h"
 #include "dialogs/FadeDialog.h"
@@ -11,25 +13,15 @@
 #include "dialogs/ResolutionDialog.h"
 #include "dialogs/ReverbDialog.h"
 #include "dialogs/UndoOptionsDialog.h"
-#include "dsp/Crossfade.h"
-#include "dsp/Echo.h"
-#include "dsp/Fade.h"
-#include "dsp/Filters.h"
 #include "dsp/OperationFrame.h"
-#include "dsp/Resample.h"
-#include "dsp/Reverb.h"
-#include "dsp/SampleOps.h"
-#include "dsp/ZeroCrossing.h"
-#include "edit/ClipEdit.h"
+#include "dsp/Operations.h"
 #include "edit/LinkMode.h"
-#include "edit/Resolution.h"
 #include "edit/TrackCount.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "view/BounceCommand.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/GuiProjectHost.h"
 #include "view/PluginCommand.h"
 #include "view/ViewCommandWiring.h"
@@ -72,155 +64,158 @@ bool Accepted(QWidget* parent, Args&&... args)
     return dialog.exec() == QDialog::Accepted;
 }
 
-// Operations on physical projects without a dialog.
-void InstallSampleOperations(CommandInstaller& in)
-{
-    const std::pair<int, bool (*)(Project*)> operations[] = {
-        {kSetZero, SetZero},
-        {kInvert, InvertRange},
-        {kBackward, BackwardRange},
-        {kDoubleSampleData, DoubleSampleData},
-        {kHalveSampleData, HalveSampleData},
-        {kHalfAmplitude, [](Project* p) { return ChangeAmplitude(p, AmplitudeChange::Half); }},
-        {kDoubleAmplitude, [](Project* p) { return ChangeAmplitude(p, AmplitudeChange::Double); }},
-        {kMixWithClip, ClipMix},
-    };
-    for (const auto& [id, operation] : operations) {
-        in.Add(id, [operation = operation](Project* project) {
-            if (IsPhysical(project))
-                MarkIf(project, operation(project));
-        });
-    }
-    const std::pair<int, ZeroCrossingMove> moves[] = {
-        {kRangeStartToNextZero, ZeroCrossingMove::StartToNext},
-        {kRangeEndToNextZero, ZeroCrossingMove::EndToNext},
-        {kRangeStartToPreviousZero, ZeroCrossingMove::StartToPrevious},
-        {kRangeEndToPreviousZero, ZeroCrossingMove::EndToPrevious},
-    };
-    for (const auto& [id, move] : moves) {
-        in.Add(id, [move = move](Project* project) {
-            const RangeChange change = MoveToZeroCrossing(project, move);
-            MarkRangeChanged(project, change.before);
-        });
-    }
-}
+// How the parameter dialog of an operation ended.
+enum class DialogEnd {
+    Cancelled, // the command ends
+    Accepted,  // the operation runs with the settings and the values given
+    Done,      // the dialog ran the operation itself
+};
 
-// The clip commands work on both kinds of project.
-void InstallClipCommands(CommandInstaller& in)
-{
-    const std::pair<int, bool (*)(Project*)> commands[] = {
-        {kCopy, ClipCopy},
-        {kCut, ClipCut},
-        {kDeleteRange, ClipDelete},
-        {kExtractRange, ClipExtract},
-        {kInsert, ClipInsert},
-        {kInsertWorkspace, ClipInsertWorkspace},
-        {kOverwriteWithClip, ClipOverwrite},
-    };
-    for (const auto& [id, command] : commands) {
-        in.Add(id, [command = command](Project* project) {
-            if (project)
-                MarkIf(project, command(project));
-        });
-    }
-    const std::pair<int, bool (*)(Project*)> steps[] = {{kUndo, Undo}, {kRedo, Redo}};
-    for (const auto& [id, step] : steps) {
-        in.Add(id, [step = step](Project* project) {
-            if (!project || !step(project))
-                return;
-            MarkWholeProject(project);
-            MarkProjectChanged(project, ProjectChangeFlags::Layout);
-            if (Project* copy = FindUndoCopy(); copy && copy != project)
-                MarkWholeProject(copy);
-        });
-    }
-}
+struct DialogOutcome {
+    DialogEnd end = DialogEnd::Cancelled;
+    OperationArgs args;
+    bool changed = false; // DialogEnd::Done: the project changed
+};
 
-// The copy of "Build Loop": the range into the clip of physical projects.
-Project* CopyRangeToClip(Project* project)
-{
-    return ClipCopy(project) ? FindClip(0) : nullptr;
-}
-
-void InstallMixes(CommandInstaller& in)
-{
-    CTwr4View* view = in.View();
-    in.Add(kCrossfade, [view](Project* project) {
-        if (!project)
-            return;
-        if (project->IsVirtual()) {
-            RunObjectCrossfade(view, project);
-            return;
-        }
-        MarkIf(project, CrossfadeWithClip(project, FindClip(0)));
-    });
-    in.Add(kBuildLoop, [](Project* project) {
-        if (IsPhysical(project))
-            MarkIf(project, BuildLoop(project, CopyRangeToClip));
-    });
-    in.Add(kSaveAsHdProject, [view](Project* project) { SaveAsHdProject(view, project); });
-}
-
-// Commands with a parameter dialog on physical projects. withRange: the
-// range is checked before the dialog opens.
+// A dialog that edits the settings the operation reads.
 template <class Dialog>
-void AddDialogOperation(CommandInstaller& in, int id, bool withRange, bool (*operation)(Project*))
+DialogOutcome SettingsDialog(CTwr4View* view, Project* /*project*/)
 {
-    CTwr4View* view = in.View();
-    in.Add(id, [view, withRange, operation](Project* project) {
-        if (!IsPhysical(project))
-            return;
-        SampleRegion region;
-        if (withRange && !RequireRange(project, region))
-            return;
-        if (Accepted<Dialog>(view, project))
-            MarkIf(project, operation(project));
-    });
+    return {Accepted<Dialog>(view) ? DialogEnd::Accepted : DialogEnd::Cancelled, {}, false};
 }
 
+// A settings dialog that shows figures of the project.
 template <class Dialog>
-void AddSettingsDialogOperation(CommandInstaller& in, int id, bool (*operation)(Project*))
+DialogOutcome ProjectDialog(CTwr4View* view, Project* project)
 {
-    CTwr4View* view = in.View();
-    in.Add(id, [view, operation](Project* project) {
-        if (!IsPhysical(project))
-            return;
-        SampleRegion region;
-        if (!RequireRange(project, region))
-            return;
-        if (Accepted<Dialog>(view))
-            MarkIf(project, operation(project));
-    });
+    return {Accepted<Dialog>(view, project) ? DialogEnd::Accepted : DialogEnd::Cancelled, {}, false};
 }
 
-void InstallEffects(CommandInstaller& in)
+// Virtual projects ask for the crossfade length and crossfade the
+// overlapping objects; physical ones crossfade with the clip at once.
+DialogOutcome CrossfadeDialog(CTwr4View* view, Project* project)
 {
-    AddSettingsDialogOperation<FadeDialog>(in, kFade, FadeRange);
-    AddSettingsDialogOperation<NormalizeDialog>(in, kNormalize, NormalizeAsChosen);
-    AddDialogOperation<EchoDialog>(in, kEcho, false, Echo);
-    AddDialogOperation<ReverbDialog>(in, kReverb, false, Reverb);
-    AddDialogOperation<FilterDialog>(in, kFilter, true, Filter);
-    AddDialogOperation<ResampleDialog>(in, kResample, false, Resample);
+    if (!project->IsVirtual())
+        return {DialogEnd::Accepted, {}, false};
+    RunObjectCrossfade(view, project);
+    return {DialogEnd::Done, {}, false};
+}
 
-    CTwr4View* view = in.View();
-    // Disabled while no LV2 effect is installed.
-    if (PluginEffectsInstalled())
-        in.Add(kPluginEffects, [view](Project* project) { MarkIf(project, RunPluginEffect(view, project)); });
-    in.Add(kUndoDefinitions, [view](Project* /*project*/) { (void)Accepted<UndoOptionsDialog>(view); });
-    in.Add(kChangeResolution, [view](Project* project) {
-        if (!IsPhysical(project))
-            return;
-        const SampleInfo* first = GetTrack(project, 0);
-        ResolutionDialog dialog(first ? first->bits : 16, view);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        Project* result = ChangeResolution(project, dialog.Bits());
-        if (!result)
+// Normalize brings the peak to the level of the settings; in its Loudness
+// mode the dialog's choice measures the range and may ask about the ceiling
+// before the gain.
+DialogOutcome NormalizeChoiceDialog(CTwr4View* view, Project* project)
+{
+    if (!Accepted<NormalizeDialog>(view))
+        return {};
+    if (gSettings.normalizeMode != kNormalizeLoudness)
+        return {DialogEnd::Accepted, {}, false};
+    return {DialogEnd::Done, {}, NormalizeAsChosen(project)};
+}
+
+DialogOutcome PluginEffectDialog(CTwr4View* view, Project* project)
+{
+    return {DialogEnd::Done, {}, RunPluginEffect(view, project)};
+}
+
+DialogOutcome BitsDialog(CTwr4View* view, Project* project)
+{
+    const SampleInfo* first = GetTrack(project, 0);
+    ResolutionDialog dialog(first ? first->bits : 16, view);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    DialogOutcome outcome{DialogEnd::Accepted, {}, false};
+    outcome.args.bits = dialog.Bits();
+    return outcome;
+}
+
+// The parameter dialogs of the operations that have one. available: the
+// command is disabled while it answers false.
+struct OperationDialog {
+    int command;
+    DialogOutcome (*run)(CTwr4View* view, Project* project);
+    bool (*available)() = nullptr;
+};
+
+const OperationDialog kOperationDialogs[] = {
+    {kFade, SettingsDialog<FadeDialog>},    {kNormalize, NormalizeChoiceDialog},
+    {kEcho, ProjectDialog<EchoDialog>},     {kReverb, ProjectDialog<ReverbDialog>},
+    {kFilter, ProjectDialog<FilterDialog>}, {kResample, ProjectDialog<ResampleDialog>},
+    {kCrossfade, CrossfadeDialog},          {kPluginEffects, PluginEffectDialog, PluginEffectsInstalled},
+    {kChangeResolution, BitsDialog},
+};
+
+const OperationDialog* FindOperationDialog(int command)
+{
+    for (const OperationDialog& dialog : kOperationDialogs) {
+        if (dialog.command == command)
+            return &dialog;
+    }
+    return nullptr;
+}
+
+// Redraws what the operation changed.
+void MarkOperation(const Operation& operation, Project* project, const OperationResult& result)
+{
+    switch (operation.marks) {
+    case OperationMarks::Range:
+        MarkRangeChanged(project, result.rangeBefore);
+        return;
+    case OperationMarks::UndoStep:
+        if (!result.changed)
             return;
         MarkWholeProject(project);
-        if (result != project)
-            (void)ShowNewProject(result);
-    });
+        MarkProjectChanged(project, ProjectChangeFlags::Layout);
+        if (Project* copy = FindUndoCopy(); copy && copy != project)
+            MarkWholeProject(copy);
+        return;
+    case OperationMarks::Project:
+        if (!result.changed)
+            return;
+        MarkWholeProject(project);
+        if (result.project && result.project != project)
+            (void)ShowNewProject(result.project);
+        return;
+    }
+}
+
+// Every row of the operation table: the project kind and the range are
+// checked first, then its dialog runs (Cancel ends the command), then the
+// operation.
+void InstallOperations(CommandInstaller& in)
+{
+    CTwr4View* view = in.View();
+    for (const Operation& operation : Operations()) {
+        const OperationDialog* dialog = FindOperationDialog(operation.command);
+        if (operation.modeOfPrevious || (dialog && dialog->available && !dialog->available()))
+            continue;
+        in.Add(operation.command, [view, &operation, dialog](Project* project) {
+            if (!project || (operation.projects == OperationProjects::Physical && !IsPhysical(project)))
+                return;
+            SampleRegion region;
+            if (operation.needsRange && !RequireRange(project, region))
+                return;
+            OperationArgs args;
+            if (dialog) {
+                DialogOutcome outcome = dialog->run(view, project);
+                if (outcome.end == DialogEnd::Cancelled)
+                    return;
+                if (outcome.end == DialogEnd::Done) {
+                    MarkIf(project, outcome.changed);
+                    return;
+                }
+                args = std::move(outcome.args);
+            }
+            MarkOperation(operation, project, operation.run(project, args));
+        });
+    }
+}
+
+void InstallSettingsCommands(CommandInstaller& in)
+{
+    CTwr4View* view = in.View();
+    in.Add(kSaveAsHdProject, [view](Project* project) { SaveAsHdProject(view, project); });
+    in.Add(kUndoDefinitions, [view](Project* /*project*/) { (void)Accepted<UndoOptionsDialog>(view); });
 }
 
 // The dump dialog sends the project's sample; a sample it receives becomes
@@ -255,8 +250,6 @@ void InstallTrackCounts(CommandInstaller& in)
         if (project)
             ArmLinkMode(project);
     });
-    in.Add(kMono, [](Project* project) { MarkIf(project, project && MakeMono(project)); });
-    in.Add(kStereo, [](Project* project) { MarkIf(project, project && MakeStereo(project)); });
 }
 
 } // namespace
@@ -266,10 +259,8 @@ void InstallEditCommands(CTwr4View* view)
     if (!view)
         return;
     CommandInstaller in(view);
-    InstallSampleOperations(in);
-    InstallClipCommands(in);
-    InstallMixes(in);
-    InstallEffects(in);
+    InstallOperations(in);
+    InstallSettingsCommands(in);
     InstallSampleDump(in);
     InstallTrackCounts(in);
 }

@@ -1,7 +1,7 @@
 #include "view/PlayCommands.h"
 
+#include "core/CommandIds.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/SoundControl.h"
 
 using namespace twr;

@@ -1,9 +1,9 @@
 #include "view/PositionBars.h"
 
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "core/Section.h"
 #include "project/Project.h"
-#include "view/CommandIds.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"

@@ -1,10 +1,10 @@
 #include "view/ViewCommandChecks.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "project/Project.h"
 #include "project/TimeUnits.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/DeviceContext.h"
 
 #include <functional>

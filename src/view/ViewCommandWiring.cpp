@@ -1,5 +1,6 @@
 #include "view/ViewCommandWiring.h"
 
+#include "core/CommandIds.h"
 #include "dialogs/MediaLinkDialog.h"
 #include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/QtMediaBackend.h"
@@ -8,7 +9,6 @@
 #include "project/ProjectChanges.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 #include "view/ObjectViewCommands.h"
 #include "view/RangeViewCommands.h"

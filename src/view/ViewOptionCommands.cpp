@@ -1,6 +1,7 @@
 #include "view/ViewOptionCommands.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/FontSettings.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
@@ -8,7 +9,6 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/ViewCommandWiring.h"
 #include "view/ViewSettings.h"
 

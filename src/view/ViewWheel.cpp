@@ -1,10 +1,10 @@
 #include "view/ViewWheel.h"
 
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "project/SectionMath.h"
-#include "view/CommandIds.h"
 #include "view/CommandTarget.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "view/ZoomCommands.h"
 
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "project/SectionMath.h"
-#include "view/CommandIds.h"
 #include "view/ProjectDrawing.h"
 #include "view/ViewGeometry.h"
 

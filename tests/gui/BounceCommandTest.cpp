@@ -5,6 +5,7 @@
 #include "FrameTestSupport.h"
 #include "ReferenceMix.h"
 
+#include "core/CommandIds.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/SystemLists.h"
@@ -12,7 +13,6 @@
 #include "dialogs/ParameterForHdProjectDialog.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 

@@ -1,7 +1,7 @@
 #include "FrameTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 
 #include <QAction>
 #include <QActionGroup>

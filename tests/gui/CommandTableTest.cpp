@@ -2,6 +2,7 @@
 #include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/FontSettings.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
@@ -9,7 +10,6 @@
 #include "edit/LinkMode.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"

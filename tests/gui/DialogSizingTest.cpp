@@ -3,8 +3,8 @@
 #include "FrameTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "dialogs/NormalizeDialog.h"
-#include "view/CommandIds.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

@@ -1,12 +1,12 @@
 #include "FrameTestSupport.h"
 
 #include "app/ProjectDocument.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "dialogs/TrackNumberDialog.h"
 #include "edit/ObjectCreation.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 

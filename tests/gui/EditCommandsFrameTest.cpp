@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "core/MinList.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
@@ -8,7 +9,6 @@
 #include "edit/LinkMode.h"
 #include "edit/Undo.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 

@@ -3,12 +3,12 @@
 #include "app/FileDrop.h"
 #include "app/ProjectFiles.h"
 #include "app/RecentFiles.h"
+#include "core/CommandIds.h"
 #include "core/ConfigPaths.h"
 #include "core/IniFile.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 
 #include <QDropEvent>
 #include <QMenu>

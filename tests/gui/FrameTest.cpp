@@ -1,12 +1,12 @@
 #include "FrameTestSupport.h"
 
 #include "app/CStatusProgress.h"
+#include "core/CommandIds.h"
 #include "core/Progress.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CLogoButton.h"
 #include "dialogs/SystemDialog.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "MouseTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
-#include "view/CommandIds.h"
 #include "view/ObjectMouse.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
-#include "view/CommandIds.h"
+#include "core/CommandIds.h"
 #include "view/PlayCursor.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "FrameTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "project/TimeUnits.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/ViewGeometry.h"
 
 #include <QStatusBar>

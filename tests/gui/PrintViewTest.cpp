@@ -1,10 +1,10 @@
 #include "FrameTestSupport.h"
 
 #include "app/PrintView.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/GridDrawing.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"

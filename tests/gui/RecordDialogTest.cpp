@@ -2,11 +2,11 @@
 #include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/PlayListEntry.h"
 #include "devices/MediaLink.h"
 #include "dialogs/CMeterButton.h"
 #include "formats/ProjectFile.h"
-#include "view/CommandIds.h"
 #include "view/ViewGeometry.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 
 #include "app/ProjectFiles.h"
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/SystemLists.h"
 #include "formats/ProjectFile.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindows.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 #include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "dialogs/PlayParameterDialog.h"
 #include "dialogs/SystemDialog.h"
-#include "view/CommandIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,9 +11,9 @@
 #include "SoundTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
 #include "core/Text.h"
 #include "devices/RecordingEngine.h"
-#include "view/CommandIds.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

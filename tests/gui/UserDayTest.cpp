@@ -8,12 +8,12 @@
 #include "FrameTestSupport.h"
 #include "ReferenceMix.h"
 
+#include "core/CommandIds.h"
 #include "core/PlayListEntry.h"
 #include "core/SystemLists.h"
 #include "dialogs/ParameterForHdProjectDialog.h"
 #include "project/RangeList.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindows.h"
 #include "view/ViewGeometry.h"
 

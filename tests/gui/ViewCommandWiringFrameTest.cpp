@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "core/MinList.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
@@ -8,7 +9,6 @@
 #include "core/Text.h"
 #include "edit/ObjectCreation.h"
 #include "edit/PlayListEntryOps.h"
-#include "view/CommandIds.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
 #include "view/VirtualClipWindow.h"

@@ -1,10 +1,10 @@
 #include "DialogTestSupport.h"
 #include "MouseTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "core/SystemLists.h"
 #include "project/CursorList.h"
 #include "project/RangeList.h"
-#include "view/CommandIds.h"
 #include "view/CommandTable.h"
 
 using namespace twr;

@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "core/ConfigPaths.h"
 #include "core/FontSettings.h"
 #include "core/IniFile.h"
@@ -8,7 +9,6 @@
 #include "core/Text.h"
 #include "edit/LinkMode.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/DeviceContext.h"
 #include "view/PlaybackFocus.h"
 #include "view/ProjectWindowHost.h"

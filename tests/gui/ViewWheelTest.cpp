@@ -1,8 +1,8 @@
 #include "ViewTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/ViewWheel.h"
 
 #include <QTest>

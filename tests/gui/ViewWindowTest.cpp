@@ -1,8 +1,8 @@
 #include "ViewTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/PositionBars.h"
 #include "view/ProjectWindows.h"
 #include "view/ZoomCommands.h"

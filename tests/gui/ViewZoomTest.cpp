@@ -1,6 +1,6 @@
 #include "ViewTestSupport.h"
 
-#include "view/CommandIds.h"
+#include "core/CommandIds.h"
 #include "view/PositionBars.h"
 #include "view/ViewGeometry.h"
 #include "view/ZoomCommands.h"

@@ -3,6 +3,7 @@
 // opened, and a recording that has just ended.
 #include "FrameTestSupport.h"
 
+#include "core/CommandIds.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Text.h"
@@ -12,7 +13,6 @@
 #include "edit/VirtualUndo.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 #include "view/DeviceContext.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"

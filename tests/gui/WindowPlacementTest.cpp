@@ -1,9 +1,9 @@
 #include "FrameTestSupport.h"
 
 #include "app/WindowPlacement.h"
+#include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "view/CTwr4View.h"
-#include "view/CommandIds.h"
 
 #include <QScrollBar>
 
