@@ -4,6 +4,7 @@
 #include "core/SystemLists.h"
 #include "edit/ClipEdit.h"
 #include "edit/Undo.h"
+#include "formats/EditRecovery.h"
 #include "formats/HdProjectFiles.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
@@ -91,7 +92,10 @@ CTwr4Doc::CTwr4Doc(Project* project) : CommandTarget(HandlerClass::Document)
     AttachProject(project);
 }
 
-CTwr4Doc::~CTwr4Doc() = default;
+CTwr4Doc::~CTwr4Doc()
+{
+    DropRecoveryRecord(m_project.get());
+}
 
 void CTwr4Doc::AttachProject(Project* project)
 {
@@ -126,5 +130,7 @@ bool CTwr4Doc::Save(SaveAsking asking)
     if (!other)
         return false;
     // The writer reports its own failures and clears the modified flag.
-    return SaveProjectFile(project, path.c_str(), *other);
+    const bool saved = SaveProjectFile(project, path.c_str(), *other);
+    KeepRecoveryRecord(project);
+    return saved;
 }

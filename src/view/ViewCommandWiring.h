@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/EditRecovery.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
@@ -31,6 +32,8 @@ public:
             const WriteWatch watch = WatchWrites(project);
             run(project);
             (void)TakeBackFailedWrites(watch);
+            // What a killed run would lose can be recovered at the next start.
+            twr::KeepRecoveryRecords();
         });
     }
 
