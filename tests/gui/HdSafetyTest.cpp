@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FrameTestSupport.h"
 
 #include "app/EditRecoveryOffer.h"
@@ -135,6 +136,55 @@ TEST_F(HdSafetyTest, DeleteThenCloseWithoutSavingKeepsTheOldSamples)
     EXPECT_EQ(reopened->length, kLength);
     EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 1)), Pattern(kLength));
     EXPECT_TRUE(Messages().empty());
+}
+
+// A command that cannot write all its samples (a file-size limit, as on a
+// full disk) leaves the project as it was, in the window and on disk, with
+// one message; with undo on, the undo copy it made holds nothing to redo.
+TEST_F(HdSafetyTest, ACommandThatCannotWriteLeavesTheProjectAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::int32_t undoFlags;
+        rlim_t limit;
+        int command;
+    };
+    const Case cases[] = {
+        {"delete, no room for the working copy", 0, 3000, kDeleteRange},
+        {"delete with undo, no room for the copies", kUndoHd, 3000, kDeleteRange},
+        {"insert workspace with undo, no room to grow", kUndoHd, 6500, kInsertWorkspace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Directory());
+        WriteProject();
+        const auto before = ProjectFiles(Directory());
+        gSettings.undoFlags = c.undoFlags;
+        OpenProjectPath(ProjectPath().c_str());
+        ASSERT_NE(m_frame->ActiveChild(), nullptr);
+        m_frame->ActiveChild()->Document()->GetProject()->currentRange = {100, 600, 0, 0};
+        m_messages->Clear();
+        {
+            const FileSizeLimit limit(c.limit);
+            m_frame->RouteCommand(c.command);
+        }
+        EXPECT_EQ(Messages().size(), 1u) << testing::PrintToString(Messages());
+        Project* project = FindOpenProjectFile(ProjectPath().c_str());
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->length, kLength);
+        EXPECT_EQ(ReadTrack(GetTrack(project, 0)), Pattern(kLength));
+        EXPECT_EQ(ReadTrack(GetTrack(project, 1)), Pattern(kLength));
+        EXPECT_TRUE(ProjectFiles(Directory()) == before);
+        m_messages->Clear();
+        m_frame->RouteCommand(kRedo);
+        EXPECT_EQ(FindOpenProjectFile(ProjectPath().c_str())->length, kLength) << "nothing to redo";
+        for (CChildFrame* child : m_frame->ChildFrames()) {
+            child->Document()->GetProject()->modified = 0;
+            child->close();
+        }
+        Flush();
+        gSettings.undoFlags = 0;
+    }
 }
 
 // The child run: opens the project named by the variable, deletes, tells
