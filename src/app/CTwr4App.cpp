@@ -1,6 +1,7 @@
 #include "app/CTwr4App.h"
 
 #include "app/CMainFrame.h"
+#include "app/EditRecoveryOffer.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
 #include "app/RecentFiles.h"
@@ -119,6 +120,8 @@ bool CTwr4App::InitInstance(StartOptions options)
     if (options.startScreen)
         ShowAbout();
     ReportFileHandles(RequestFileHandles());
+    if (options.recovery)
+        (void)OfferEditRecovery(frame, RecoveryDirectories());
     return true;
 }
 

@@ -32,6 +32,7 @@ public:
     struct StartOptions {
         bool startScreen = true;
         bool messageBoxes = true;
+        bool recovery = true; // offers the unsaved edits killed runs left
     };
     // The start-up steps up to the message loop. False when start-up must end
     // (the reason has been shown).

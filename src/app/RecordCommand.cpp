@@ -3,6 +3,8 @@
 #include "app/CMainFrame.h"
 #include "core/SampleInfo.h"
 #include "dialogs/RecordParameterDialog.h"
+#include "formats/HdProjectFiles.h"
+#include "formats/ProjectFile.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "view/CChildFrame.h"
@@ -12,19 +14,50 @@
 #include "view/ProjectWindows.h"
 #include "view/SoundControl.h"
 
+#include <filesystem>
+#include <string>
+
 using namespace twr;
 
 namespace {
 
-void TakeRecorded(Project* project)
-{
-    CountProjectChange(project, ProjectChangeFlags::Length);
-    if (project->storage == kStorageHd) {
-        if (CChildFrame* frame = ProjectFrame(project))
-            frame->Document()->Save();
+// An HD take is recorded into working files and written to its name when
+// the recording ends. When that name (or another spelling of it) holds a
+// project, the user is asked before the first sample is recorded: No
+// records nothing, Yes lets the finished take replace the project.
+struct TakeQuestion {
+    std::string agreedPath; // the file the user agreed to replace; "" when none
+
+    bool MayRecord(const RecordSettings& settings, QWidget* parent)
+    {
+        agreedPath.clear();
+        const std::string path = RecordingProjectPath(settings);
+        if (path.empty())
+            return true;
+        std::error_code error;
+        std::string existing = std::filesystem::exists(std::filesystem::symlink_status(path, error)) ? path : "";
+        if (existing.empty())
+            existing = OtherSpellingOf(path);
+        if (existing.empty())
+            return true;
+        if (!AskReplaceFile(parent, existing))
+            return false;
+        agreedPath = path;
+        return true;
     }
-    BringProjectToFront(project);
-}
+
+    void Recorded(Project* project)
+    {
+        CountProjectChange(project, ProjectChangeFlags::Length);
+        if (project->storage == kStorageHd) {
+            const bool agreed = !agreedPath.empty() && agreedPath == ProjectFilePath(project);
+            if (CChildFrame* frame = ProjectFrame(project))
+                frame->Document()->Save(agreed ? CTwr4Doc::SaveAsking::ReplaceAgreed : CTwr4Doc::SaveAsking::Ask);
+        }
+        agreedPath.clear();
+        BringProjectToFront(project);
+    }
+};
 
 } // namespace
 
@@ -34,7 +67,12 @@ void RecordCommand(CMainFrame* frame)
     if (!frame || !sound || sound->Playing())
         return;
     {
-        RecordParameterDialog dialog(sound->Recording(), &TakeRecorded, frame);
+        TakeQuestion question;
+        RecordParameterDialog* shown = nullptr;
+        RecordParameterDialog dialog(
+            sound->Recording(), [&question](Project* project) { question.Recorded(project); }, frame,
+            [&question, &shown](const RecordSettings& settings) { return question.MayRecord(settings, shown); });
+        shown = &dialog;
         dialog.exec();
     }
     for (CChildFrame* child : frame->ChildFrames()) {

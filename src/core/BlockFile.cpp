@@ -228,6 +228,26 @@ void CloseBlockFile(BlockFile* file)
     FreeRecord(file);
 }
 
+bool TakeWorkFile(BlockFile* file, int fd, const char* workFile)
+{
+    if (!file || fd < 0 || !workFile || std::strlen(workFile) >= sizeof file->name) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    if (file->handle > 0)
+        ::close(file->handle - 1);
+    if (file->working)
+        RemoveWorkFile(file->name);
+    std::memcpy(file->name, workFile, std::strlen(workFile) + 1);
+    file->handle = fd + 1;
+    file->position = 0;
+    file->writable = 1;
+    file->working = 1;
+    file->failed = 0;
+    return true;
+}
+
 int BlockFileDescriptor(const BlockFile* file)
 {
     return (file && file->handle > 0) ? file->handle - 1 : -1;

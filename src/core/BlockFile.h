@@ -61,6 +61,12 @@ void SetBlockFileSaved(BlockFile* file, const char* savedName);
 // message, with the record as it was.
 [[nodiscard]] bool ReadBlockFileFrom(BlockFile* file, const char* savedName);
 
+// Makes the working file workFile (opened for reading and writing as fd,
+// which the record takes over) the file the record reads and writes; the
+// file the record held is closed (removed when it was a working file).
+// False (fd closed) for a name too long for the record.
+[[nodiscard]] bool TakeWorkFile(BlockFile* file, int fd, const char* workFile);
+
 // While one lives, OpenBlockFile with Read opens the file that the function
 // names for each requested name instead (a reader of a project whose save
 // was cut short reads the old files the save kept). One at a time.

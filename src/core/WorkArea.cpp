@@ -1,6 +1,7 @@
 #include "core/WorkArea.h"
 
 #include "core/ConfigPaths.h"
+#include "core/SafeRename.h"
 #include "core/ShowMessage.h"
 
 #include <fcntl.h>
@@ -24,7 +25,6 @@ namespace {
 
 constexpr const char* kLockName = "lock";
 constexpr const char* kListName = "twr-work-areas";
-constexpr const char* kRecoverPrefix = "recover-";
 
 struct Session {
     std::string path;
@@ -106,7 +106,7 @@ bool HoldsRecoverable(const std::string& session)
 {
     std::error_code error;
     for (std::filesystem::directory_iterator it(session, error), end; !error && it != end; it.increment(error))
-        if (it->path().filename().string().starts_with(kRecoverPrefix))
+        if (it->path().filename().string().starts_with(kRecoveryFilePrefix))
             return true;
     return false;
 }
@@ -178,6 +178,36 @@ int CreateWorkFile(const std::string& directory, std::string& path)
         }
     }
     ShowMessageF("Cannot create HD block file in %s", session.c_str());
+    return -1;
+}
+
+int AdoptWorkFile(const std::string& directory, const std::string& from, std::string& path)
+{
+    path.clear();
+    const std::string session = WorkSessionDirectory(directory);
+    if (session.empty())
+        return -1;
+    struct stat info {};
+    if (!IsWorkFile(from) || from.find("/../") != std::string::npos || ::lstat(from.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ShowMessageF("Cannot recover HD block file %s", from.c_str());
+        return -1;
+    }
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = session + "/r" + std::to_string(++serial) + "-" + RandomTag();
+        if (!RenameNoReplace(from.c_str(), name.c_str())) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        const int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        path = name;
+        return fd;
+    }
+    ShowMessageF("Cannot recover HD block file %s (%s)", from.c_str(), std::strerror(errno ? errno : EIO));
     return -1;
 }
 

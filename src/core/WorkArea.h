@@ -31,6 +31,13 @@ std::string WorkSessionDirectory(const std::string& directory);
 // a message.
 int CreateWorkFile(const std::string& directory, std::string& path);
 
+// Moves the working file from (left by an ended run in the work area of
+// directory) into this program's session under a new name, for recovered
+// edits; returns its descriptor (reading and writing) and its new path in
+// path. Only a regular file of this user is taken, never through a link.
+// -1 after a message.
+int AdoptWorkFile(const std::string& directory, const std::string& from, std::string& path);
+
 // True when path names a file in a session directory of a work area.
 bool IsWorkFile(const std::string& path);
 
@@ -60,7 +67,10 @@ void EnableWorkAreaList();
 std::vector<std::string> ListedWorkAreas();
 
 // The session directories of ended runs in a work area that hold unsaved
-// edits ("recover-*" entries).
+// edits ("recover-*" entries: RecoveryFilePrefix).
 std::vector<std::string> RecoverableSessions(const std::string& workArea);
+
+// How the names of the entries that keep unsaved edits begin.
+inline constexpr const char* kRecoveryFilePrefix = "recover-";
 
 } // namespace twr

@@ -123,6 +123,19 @@ bool RecordingEngine::Submit(std::int32_t index, std::uint32_t bytes, BlockMode 
     return true;
 }
 
+std::string RecordingProjectPath(const RecordSettings& settings)
+{
+    if (settings.storage != 2)
+        return {};
+    ProjectParams params;
+    CopyToField(params.name, settings.name.substr(0, kRecordNameLength));
+    CopyToField(params.directory, settings.directory.substr(0, kRecordPathLength));
+    std::string path = params.directory;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + params.name;
+}
+
 bool RecordingEngine::CreateRecordingProject(const RecordSettings& settings)
 {
     const std::uint32_t bufferBytes = static_cast<std::uint32_t>(m_playback.OutputBuffer(0).size_bytes());

@@ -34,6 +34,11 @@ struct RecordSettings {
     std::string directory;           // hard disk: where the block files go
 };
 
+// The file an HD recording with these settings is saved to when it ends
+// (the project name and the directory shortened as the recording shortens
+// them); "" for a recording into RAM, which writes no file.
+std::string RecordingProjectPath(const RecordSettings& settings);
+
 // Told what a recording or the monitor does; user-interface thread.
 class RecordingListener {
 public:

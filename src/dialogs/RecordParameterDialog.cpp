@@ -95,8 +95,8 @@ QString WithExtension(const QString& name, const char* extension)
 } // namespace
 
 RecordParameterDialog::RecordParameterDialog(RecordingEngine& engine, std::function<void(Project*)> recorded,
-                                             QWidget* parent)
-    : QDialog(parent), m_engine(engine), m_recorded(std::move(recorded))
+                                             QWidget* parent, std::function<bool(const RecordSettings&)> mayRecord)
+    : QDialog(parent), m_engine(engine), m_recorded(std::move(recorded)), m_mayRecord(std::move(mayRecord))
 {
     setWindowTitle("Record Parameter");
     setObjectName("dialog102");
@@ -297,7 +297,12 @@ void RecordParameterDialog::Browse()
 void RecordParameterDialog::Record()
 {
     m_time->clear();
-    m_engine.StartRecording(Settings());
+    if (m_engine.Recording())
+        return;
+    const RecordSettings settings = Settings();
+    if (m_mayRecord && !m_mayRecord(settings))
+        return;
+    m_engine.StartRecording(settings);
     ShowState();
 }
 

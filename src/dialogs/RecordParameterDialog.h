@@ -32,8 +32,10 @@ class RecordParameterDialog : public QDialog, public twr::RecordingListener {
 
 public:
     // recorded runs after every recording with the project that holds it.
+    // mayRecord (when given) is asked before each recording starts, with the
+    // settings it would start with; false: nothing is recorded.
     RecordParameterDialog(twr::RecordingEngine& engine, std::function<void(twr::Project*)> recorded,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, std::function<bool(const twr::RecordSettings&)> mayRecord = {});
     ~RecordParameterDialog() override;
 
     // The choices as the engine takes them.
@@ -60,6 +62,7 @@ private:
 
     twr::RecordingEngine& m_engine;
     std::function<void(twr::Project*)> m_recorded;
+    std::function<bool(const twr::RecordSettings&)> m_mayRecord;
     std::array<QRadioButton*, 2> m_resolution{}; // 16 Bit, 8 Bit
     std::array<QRadioButton*, 2> m_channels{};   // Stereo, Mono
     std::array<QRadioButton*, 6> m_rates{};

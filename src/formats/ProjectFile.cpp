@@ -46,7 +46,7 @@ NativeKind PeekNativeKind(const char* path)
 
 } // namespace
 
-bool SaveProjectFile(Project* project, const char* path)
+bool SaveProjectFile(Project* project, const char* path, OtherSpelling other)
 {
     if (!project || !path)
         return false;
@@ -54,7 +54,7 @@ bool SaveProjectFile(Project* project, const char* path)
     if (project->IsVirtual())
         saved = WriteVirtualProjectFile(project, path);
     else if (project->storage == kStorageHd)
-        saved = WriteHdProjectFile(project, path);
+        saved = WriteHdProjectFile(project, path, other);
     else
         saved = WriteRamProjectFile(project, path);
     if (!saved)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/HdProjectFile.h"
+
 #include <string>
 
 namespace twr {
@@ -17,9 +19,10 @@ struct Project;
 // atomically: a failed save leaves the previous file intact. On success the
 // project's modified flag is cleared, and when path is the project's own file
 // it counts as loaded from it (loadedFromFile set, loadErrors cleared: the
-// file now holds what the project holds). False after a message (the project
-// stays modified).
-[[nodiscard]] bool SaveProjectFile(Project* project, const char* path);
+// file now holds what the project holds). other says what an HD save does
+// about another spelling of the name (OtherSpellingOf). False after a
+// message (the project stays modified).
+[[nodiscard]] bool SaveProjectFile(Project* project, const char* path, OtherSpelling other = OtherSpelling::Refuse);
 
 // The file a project is saved to: its directory joined with its name.
 std::string ProjectFilePath(const Project* project);

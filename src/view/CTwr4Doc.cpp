@@ -1,8 +1,11 @@
 #include "view/CTwr4Doc.h"
 
+#include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "edit/ClipEdit.h"
 #include "edit/Undo.h"
+#include "formats/EditRecovery.h"
+#include "formats/HdProjectFiles.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
 #include "view/CChildFrame.h"
@@ -12,6 +15,7 @@
 
 #include <QMessageBox>
 
+#include <optional>
 #include <string>
 
 using namespace twr;
@@ -27,17 +31,19 @@ std::string ProjectPath(const Project* project)
 }
 
 // Asks before a save would replace a file the project did not come from,
-// or write over its own file when that loaded with errors. True: save.
-bool ConfirmSave(Project* project, const std::string& path)
+// write over its own file when that loaded with errors, or replace an HD
+// project whose name is another spelling of path's. Empty: do not save;
+// otherwise what the save does about the other spelling.
+std::optional<OtherSpelling> ConfirmSave(Project* project, const std::string& path)
 {
     QString text;
     const char* name = "";
     switch (SaveQuestionFor(project, path.c_str())) {
     case SaveQuestion::None:
-        return true;
+        break;
     case SaveQuestion::ReplaceOther:
-        text = QString::fromUtf8(path) + " already exists.\nDo you want to replace it?";
-        name = "replaceQuestion";
+        if (!AskReplaceFile(ProjectFrame(project), path))
+            return std::nullopt;
         break;
     case SaveQuestion::OverDamaged:
         text = QString::fromUtf8(path) +
@@ -46,14 +52,35 @@ bool ConfirmSave(Project* project, const std::string& path)
         name = "damagedQuestion";
         break;
     }
-    QMessageBox box(QMessageBox::Warning, "Tonewright", text, QMessageBox::Yes | QMessageBox::No,
-                    ProjectFrame(project));
-    box.setObjectName(name);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    if (!text.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, "Tonewright", text, QMessageBox::Yes | QMessageBox::No,
+                        ProjectFrame(project));
+        box.setObjectName(name);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return std::nullopt;
+    }
+    if (project->storage != kStorageHd)
+        return OtherSpelling::Refuse;
+    const std::string other = OtherSpellingOf(path);
+    if (other.empty())
+        return OtherSpelling::Refuse;
+    if (!AskReplaceFile(ProjectFrame(project), other))
+        return std::nullopt;
+    return OtherSpelling::Replace;
 }
 
 } // namespace
+
+bool AskReplaceFile(QWidget* parent, const std::string& path)
+{
+    QMessageBox box(QMessageBox::Warning, "Tonewright",
+                    QString::fromUtf8(path) + " already exists.\nDo you want to replace it?",
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName("replaceQuestion");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
 
 CTwr4Doc::CTwr4Doc(const ProjectParams& params) : CommandTarget(HandlerClass::Document)
 {
@@ -65,7 +92,10 @@ CTwr4Doc::CTwr4Doc(Project* project) : CommandTarget(HandlerClass::Document)
     AttachProject(project);
 }
 
-CTwr4Doc::~CTwr4Doc() = default;
+CTwr4Doc::~CTwr4Doc()
+{
+    DropRecoveryRecord(m_project.get());
+}
 
 void CTwr4Doc::AttachProject(Project* project)
 {
@@ -88,14 +118,19 @@ bool CTwr4Doc::IsScratch() const
     return project && (IsClip(project) || project == FindUndoCopy());
 }
 
-bool CTwr4Doc::Save()
+bool CTwr4Doc::Save(SaveAsking asking)
 {
     Project* project = m_project.get();
     if (!project)
         return false;
     const std::string path = ProjectPath(project);
-    if (!ConfirmSave(project, path))
+    std::optional<OtherSpelling> other = OtherSpelling::Replace;
+    if (asking == SaveAsking::Ask)
+        other = ConfirmSave(project, path);
+    if (!other)
         return false;
     // The writer reports its own failures and clears the modified flag.
-    return SaveProjectFile(project, path.c_str());
+    const bool saved = SaveProjectFile(project, path.c_str(), *other);
+    KeepRecoveryRecord(project);
+    return saved;
 }

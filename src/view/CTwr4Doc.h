@@ -4,6 +4,9 @@
 #include "view/CommandTarget.h"
 
 #include <memory>
+#include <string>
+
+class QWidget;
 
 // The document of one project window: owns the Project from its creation to
 // the release of the document, and handles the document-class commands
@@ -31,11 +34,18 @@ public:
     // Writes the project to its file (directory and name), after asking when
     // that would replace a file the project was not loaded from, or write
     // over its own file that loaded with errors. False when it was not
-    // written (declined, or after a message).
-    bool Save();
+    // written (declined, or after a message). ReplaceAgreed saves without
+    // asking, replacing what is there under the name or another spelling
+    // of it: the user agreed before (a recording asks before it starts).
+    enum class SaveAsking { Ask, ReplaceAgreed };
+    bool Save(SaveAsking asking = SaveAsking::Ask);
 
 private:
     void AttachProject(twr::Project* project);
 
     twr::ProjectPtr m_project;
 };
+
+// Asks "<path> already exists. Do you want to replace it?" (Yes, No; No is
+// the default). True for Yes.
+bool AskReplaceFile(QWidget* parent, const std::string& path);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "formats/EditRecovery.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/CommandTable.h"
+#include "view/FailedWrites.h"
 
 #include <functional>
 #include <utility>
@@ -21,12 +23,17 @@ public:
     explicit CommandInstaller(CTwr4View* view) : m_view(view), m_doc(view->GetDocument()) {}
 
     // The handler gets the project of the document at the time it runs; the
-    // views show what the command changed once, when it has finished.
+    // views show what the command changed once, when it has finished. A
+    // command whose samples did not all reach their files is taken back.
     void Add(int command, std::function<void(twr::Project*)> run)
     {
         AddLive(command, [run = std::move(run)](twr::Project* project) {
             const twr::ProjectChangeScope scope;
+            const WriteWatch watch = WatchWrites(project);
             run(project);
+            (void)TakeBackFailedWrites(watch);
+            // What a killed run would lose can be recovered at the next start.
+            twr::KeepRecoveryRecords();
         });
     }
 

@@ -76,7 +76,7 @@ protected:
         m_messages = std::make_unique<MessageCollector>();
         m_app = CTwr4App::Instance();
         ASSERT_NE(m_app, nullptr);
-        ASSERT_TRUE(m_app->InitInstance({.startScreen = false, .messageBoxes = false}));
+        ASSERT_TRUE(m_app->InitInstance({.startScreen = false, .messageBoxes = false, .recovery = false}));
         m_frame = m_app->MainFrame();
         m_frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));

@@ -12,11 +12,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 
 using namespace twr;
@@ -314,6 +317,94 @@ TEST_F(RecordDialogTest, AFullDiskEndsAnHdTakeAndWhatWasWrittenOpensAgain)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->length, 5 * 4096);
     EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 0)), Samples(5 * 4096, 700));
+}
+
+// Every file in directory with its bytes (the work area left out).
+std::map<std::string, std::string> FilesIn(const std::string& directory)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                                   std::istreambuf_iterator<char>()};
+    }
+    return files;
+}
+
+// A take under the name of an existing project (any spelling of its
+// extension) asks before it records: No records nothing and keeps the old
+// project byte for byte, Yes lets the finished take replace it.
+TEST_F(RecordDialogTest, ATakeOverAnExistingProjectAsksBeforeItRecords)
+{
+    const std::string directory = m_home.String() + "/over/";
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+    };
+    for (const Case c :
+         {Case{"OLD.HDP", QMessageBox::No}, Case{"OLD.hdp", QMessageBox::No}, Case{"OLD.hdp", QMessageBox::Yes}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.answer == QMessageBox::Yes ? " Yes" : " No"));
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        {
+            ProjectParams params;
+            params.length = 3000;
+            params.trackCount = 1;
+            params.storage = kStorageHd;
+            CopyToField(params.directory, directory);
+            CopyToField(params.name, "OLD.HDP");
+            ProjectPtr old(CreateProject(params));
+            ASSERT_NE(old, nullptr);
+            ASSERT_TRUE(SaveProjectFile(old.get(), (directory + "OLD.HDP").c_str()));
+        }
+        const auto before = FilesIn(directory);
+        ConstantInput(0x4000, 0);
+        std::string question;
+        Project* take = nullptr;
+        ASSERT_TRUE(WithRecordDialog([&](QWidget* dialog) {
+            for (const char* id : {"108", "105", "120"})
+                Click(dialog, id);
+            Control<QLineEdit>(dialog, "123")->setText(QString::fromLatin1(c.name));
+            Control<QLineEdit>(dialog, "122")->setText(QString::fromStdString(directory));
+            EXPECT_TRUE(WithModal(
+                [&](QWidget* modal) {
+                    auto* box = qobject_cast<QMessageBox*>(modal);
+                    ASSERT_NE(box, nullptr);
+                    EXPECT_EQ(box->objectName(), "replaceQuestion");
+                    question = box->text().toStdString();
+                    // Nothing is recorded while the question is open.
+                    EXPECT_FALSE(Recorder().Recording());
+                    EXPECT_EQ(FilesIn(directory), before);
+                    box->button(c.answer)->click();
+                },
+                [&] { Click(dialog, "3"); }));
+            if (c.answer == QMessageBox::Yes) {
+                ASSERT_TRUE(Recorder().Recording());
+                take = Recorder().RecordingProject();
+                ASSERT_TRUE(RecordAtLeast(5000));
+                Click(dialog, "4");
+                ASSERT_TRUE(WaitFor([&] { return !Recorder().Recording(); }));
+            }
+            else {
+                EXPECT_FALSE(Recorder().Recording());
+            }
+            Click(dialog, "1");
+        }));
+        EXPECT_EQ(question, directory + "OLD.HDP already exists.\nDo you want to replace it?");
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(FilesIn(directory), before);
+            continue;
+        }
+        ASSERT_NE(take, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(directory + "OLD.HDP")) << "the other spelling went with the save";
+        ProjectPtr reopened(OpenProjectFile((directory + c.name).c_str()));
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->length, take->length);
+        EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 0), 0, 10), Samples(10, 0x4000));
+    }
+    EXPECT_THAT(Messages(), testing::IsEmpty());
 }
 
 TEST_F(RecordDialogTest, RecordIsIgnoredWhilePlaying)

@@ -5,6 +5,7 @@
 #include "core/CommandIds.h"
 #include "core/SystemLists.h"
 #include "formats/ProjectFile.h"
+#include "view/GuiProjectHost.h"
 #include "view/ProjectWindows.h"
 
 #include <QAbstractButton>
@@ -168,6 +169,46 @@ TEST_F(SaveQuestionsTest, OpeningAnOpenProjectBringsItsWindowToTheFront)
         EXPECT_EQ(gSystemLists->physicalProjectCount, 2) << again;
     }
     EXPECT_TRUE(Messages().empty());
+}
+
+// X.HDP and X.hdp would keep their samples in the same block files: saving
+// one while the other exists asks whether to replace the other; No writes
+// nothing, Yes saves and the other goes with the save.
+TEST_F(SaveQuestionsTest, SavingBesideAnotherSpellingOfAnHdProjectAsks)
+{
+    const std::string directory = Directory() + "/hd";
+    std::filesystem::create_directories(directory);
+    const auto hdProject = [&](const char* name, std::int32_t length) {
+        ProjectParams params;
+        params.length = length;
+        params.storage = kStorageHd;
+        CopyToField(params.directory, directory);
+        CopyToField(params.name, name);
+        return CreateProject(params);
+    };
+    {
+        ProjectPtr other(hdProject("X.HDP", 300));
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(SaveProjectFile(other.get(), (directory + "/X.HDP").c_str()));
+    }
+    const std::string saved = ReadAll(directory + "/X.HDP");
+    Project* project = hdProject("X.hdp", 500);
+    ASSERT_TRUE(ShowNewProject(project));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        project->modified = 1;
+        std::string text;
+        EXPECT_TRUE(SaveAnswering("replaceQuestion", answer, &text));
+        EXPECT_EQ(text, directory + "/X.HDP already exists.\nDo you want to replace it?");
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(ReadAll(directory + "/X.HDP"), saved);
+            EXPECT_FALSE(std::filesystem::exists(directory + "/X.hdp"));
+            EXPECT_EQ(project->modified, 1);
+        }
+    }
+    EXPECT_EQ(project->modified, 0);
+    EXPECT_FALSE(std::filesystem::exists(directory + "/X.HDP"));
+    EXPECT_TRUE(std::filesystem::exists(directory + "/X.hdp"));
+    EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
 }
 
 } // namespace
