@@ -52,29 +52,28 @@ long TellFile(void* file)
 
 constexpr ov_callbacks kCallbacks{&ReadFile, &SeekFile, &CloseFile, &TellFile};
 
-// True when the file ends with a whole page that closes its stream; a file
-// cut off anywhere lacks it.
+// True when the last page in the file is whole and closes its stream; a file
+// cut off anywhere lacks that page. (Anything behind it is no concern.)
 bool EndsWithLastPage(std::FILE* file, std::int64_t fileSize)
 {
-    constexpr std::int64_t kMaxPage = kPageHeaderSize + 255 + 255 * 255;
+    constexpr std::int64_t kMaxPage = static_cast<std::int64_t>(kPageHeaderSize) + 255 + std::int64_t{255} * 255;
     const std::int64_t start = std::max<std::int64_t>(0, fileSize - kMaxPage);
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(fileSize - start));
-    if (::fseeko(file, static_cast<off_t>(start), SEEK_SET) != 0 ||
-        std::fread(tail.data(), 1, tail.size(), file) != tail.size())
-        return false;
+    const bool read = ::fseeko(file, static_cast<off_t>(start), SEEK_SET) == 0 &&
+                      std::fread(tail.data(), 1, tail.size(), file) == tail.size();
     std::rewind(file);
-    // The last page boundary that leads exactly to the end of the file.
+    if (!read)
+        return false;
     for (std::size_t at = tail.size() >= kPageHeaderSize ? tail.size() - kPageHeaderSize + 1 : 0; at-- > 0;) {
-        if (std::memcmp(tail.data() + at, "OggS", 4) != 0)
+        if (std::memcmp(tail.data() + at, "OggS", 4) != 0 || tail[at + 4] != 0)
             continue;
         const std::size_t segments = tail[at + 26];
         if (at + kPageHeaderSize + segments > tail.size())
-            continue;
+            return false;
         std::size_t length = kPageHeaderSize + segments;
         for (std::size_t i = 0; i < segments; ++i)
             length += tail[at + kPageHeaderSize + i];
-        if (at + length == tail.size())
-            return (tail[at + 5] & 0x04) != 0;
+        return at + length <= tail.size() && (tail[at + 5] & 0x04) != 0;
     }
     return false;
 }

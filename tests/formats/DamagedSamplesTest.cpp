@@ -177,6 +177,18 @@ TEST_F(DamagedSamplesTest, ACutOggVorbisFileIsReportedAndKeepsWhatItHolds)
                                         std::to_string(cut->length) + " samples could be read.\n"));
 }
 
+TEST_F(DamagedSamplesTest, BytesBehindTheLastPageOfAnOggVorbisFileAreNoDamage)
+{
+    MakeOggFiles();
+    std::vector<std::uint8_t> bytes = ReadFile(PathOf("good.ogg"));
+    bytes.insert(bytes.end(), 300, 0x55);
+    ProjectPtr p(ImportSample(WriteFile("tail.ogg", bytes).c_str()));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->length, kFrames);
+    EXPECT_EQ(p->loadErrors, 0);
+    EXPECT_THAT(Messages(), IsEmpty());
+}
+
 TEST_F(DamagedSamplesTest, CutFilesOfTheBuiltInFormatsAreReported)
 {
     const std::vector<std::uint8_t> data = fmttest::Words({1, 2, 3, 4, 5, 6, 7, 8});
