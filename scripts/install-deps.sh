@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core xvfb xauth imagemagick
   portaudio19-dev librtmidi-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
-  librubberband-dev libsoxr-dev libsamplerate0-dev libsndfile1-dev libflac-dev sox libsox-fmt-mp3
+  librubberband-dev libsoxr-dev libsamplerate0-dev libsndfile1-dev libflac-dev libvorbis-dev sox libsox-fmt-mp3
   libebur128-dev rubberband-cli
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
   clang libclang-rt-14-dev clang-tidy clang-format ccache python3

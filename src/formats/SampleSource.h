@@ -3,6 +3,8 @@
 #include "formats/FileAccess.h"
 #include "formats/TrackFill.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,6 +25,16 @@ inline std::int16_t RoundTo16(std::int32_t value)
 {
     const std::int64_t rounded = (static_cast<std::int64_t>(value) + 0x8000) >> 16;
     return static_cast<std::int16_t>(rounded > 32767 ? 32767 : rounded);
+}
+
+// A float sample (full scale at 1.0) to 16 bits, rounded to nearest; NaN
+// becomes silence.
+inline std::int16_t FloatTo16(float value)
+{
+    if (!(value == value))
+        return 0;
+    const double scaled = std::nearbyint(static_cast<double>(value) * 32768.0);
+    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
 }
 
 // The shape of the samples a source delivers.

@@ -7,6 +7,7 @@
 #include "core/ShowMessage.h"
 #include "formats/FileAccess.h"
 #include "formats/FlacSource.h"
+#include "formats/OggSource.h"
 #include "formats/ProjectTail.h"
 #include "project/Project.h"
 
@@ -53,14 +54,6 @@ bool IsEightBit(int format)
 {
     const int sub = format & SF_FORMAT_SUBMASK;
     return sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8;
-}
-
-std::int16_t FloatTo16(float value)
-{
-    if (!(value == value)) // NaN
-        return 0;
-    const double scaled = std::nearbyint(static_cast<double>(value) * 32768.0);
-    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
 }
 
 // Appends samples behind what a track already holds, walking its blocks.
@@ -181,6 +174,18 @@ std::unique_ptr<SampleSource> OpenSndfileSource(const char* path, SndfileResult&
         if (std::unique_ptr<SampleSource> flac = OpenFlacSource(path, refused)) {
             result = SndfileResult::Imported;
             return flac;
+        }
+        if (refused) {
+            result = SndfileResult::Failed;
+            return nullptr;
+        }
+    }
+    // Nor does it read past a hole in an Ogg Vorbis stream; libvorbisfile does.
+    if (IsOggVorbisFile(path)) {
+        bool refused = false;
+        if (std::unique_ptr<SampleSource> ogg = OpenOggSource(path, refused)) {
+            result = SndfileResult::Imported;
+            return ogg;
         }
         if (refused) {
             result = SndfileResult::Failed;

@@ -5,8 +5,12 @@
 
 #include "formats/ProjectFile.h"
 #include "formats/SampleImport.h"
+#include "formats/SampleSource.h"
+
+#include <sndfile.h>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace twr;
 
@@ -40,6 +44,40 @@ protected:
         bytes = ReadFile(PathOf("good.flac"));
         bytes.resize(bytes.size() * 2 / 3);
         WriteFile("cut.flac", bytes);
+    }
+
+    // A 10-second mono Ogg Vorbis file made by sox, a copy with 1000 zeroed
+    // bytes in its middle and one cut after two thirds.
+    void MakeOggFiles()
+    {
+        ASSERT_EQ(std::system(("sox -D -n -r 44100 -c 1 '" + PathOf("good.ogg") +
+                               "' synth 10 sine 300-3000 gain -3 2> /dev/null")
+                                  .c_str()),
+                  0)
+            << "sox is not installed (scripts/install-deps.sh installs it)";
+        std::vector<std::uint8_t> bytes = ReadFile(PathOf("good.ogg"));
+        const std::size_t middle = bytes.size() / 2;
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(middle), 1000, 0);
+        WriteFile("damaged.ogg", bytes);
+        bytes = ReadFile(PathOf("good.ogg"));
+        bytes.resize(bytes.size() * 2 / 3);
+        WriteFile("cut.ogg", bytes);
+    }
+
+    // What libsndfile alone reads of a file, as 16-bit values.
+    Samples ReadWithSndfile(const char* name)
+    {
+        SF_INFO info{};
+        std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(PathOf(name).c_str(), SFM_READ, &info), &sf_close);
+        Samples values;
+        if (!file)
+            return values;
+        std::vector<float> buffer(4096);
+        sf_count_t got = 0;
+        while ((got = sf_readf_float(file.get(), buffer.data(), static_cast<sf_count_t>(buffer.size()))) > 0)
+            for (sf_count_t i = 0; i < got; ++i)
+                values.push_back(FloatTo16(buffer[static_cast<std::size_t>(i)]));
+        return values;
     }
 };
 
@@ -87,6 +125,68 @@ TEST_F(DamagedSamplesTest, ACutFlacFileIsReportedAndKeepsWhatItHolds)
     EXPECT_LT(cut->length, kFrames);
     EXPECT_THAT(Messages(), ElementsAre("Sample file cut off\n " + PathOf("cut.flac") + "\nOnly " +
                                         std::to_string(cut->length) + " of 441000 samples could be read.\n"));
+}
+
+TEST_F(DamagedSamplesTest, OggVorbisIsReadPastItsDamageWhichKeepsItsPlace)
+{
+    MakeOggFiles();
+    ProjectPtr good(ImportSample(PathOf("good.ogg").c_str()));
+    ASSERT_TRUE(good);
+    EXPECT_THAT(Messages(), IsEmpty());
+    EXPECT_EQ(good->loadErrors, 0);
+    const Samples want = ReadTrack(GetTrack(good.get(), 0));
+    EXPECT_EQ(want, ReadWithSndfile("good.ogg")) << "an intact file reads as libsndfile reads it";
+    ASSERT_EQ(good->length, kFrames);
+
+    const std::size_t sndfileRead = ReadWithSndfile("damaged.ogg").size();
+    ProjectPtr damaged(ImportSample(PathOf("damaged.ogg").c_str()));
+    ASSERT_TRUE(damaged);
+    EXPECT_LT(sndfileRead, static_cast<std::size_t>(kFrames) * 4 / 5) << "libsndfile loses the rest's place";
+    ASSERT_EQ(damaged->length, kFrames) << "lost samples are silent, so that the rest keeps its place";
+    EXPECT_EQ(damaged->loadErrors, 1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_THAT(Messages()[0], HasSubstr("Decoding error in File " + PathOf("damaged.ogg") + "\nat sample "));
+    EXPECT_THAT(Messages()[0], HasSubstr("(hole in the stream): "));
+    EXPECT_THAT(Messages()[0], HasSubstr(" samples are silent\n"));
+    const Samples got = ReadTrack(GetTrack(damaged.get(), 0));
+    // The beginning and the last quarter are intact (the sweep's low notes
+    // take few bytes, so the middle byte lies early in time).
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (got[i] != want[i]) {
+            ++differing;
+            EXPECT_GT(i, want.size() / 5);
+            EXPECT_LT(i, want.size() * 3 / 4);
+            if (HasFailure())
+                break;
+        }
+    }
+    EXPECT_GT(differing, 0u);
+}
+
+TEST_F(DamagedSamplesTest, ACutOggVorbisFileIsReportedAndKeepsWhatItHolds)
+{
+    // Its length went with its last page: the message says what was read.
+    MakeOggFiles();
+    ProjectPtr cut(ImportSample(PathOf("cut.ogg").c_str()));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->loadErrors, 1);
+    EXPECT_GT(cut->length, kFrames / 4);
+    EXPECT_EQ(static_cast<std::size_t>(cut->length), ReadWithSndfile("cut.ogg").size());
+    EXPECT_THAT(Messages(), ElementsAre("Sample file cut off\n " + PathOf("cut.ogg") + "\nOnly " +
+                                        std::to_string(cut->length) + " samples could be read.\n"));
+}
+
+TEST_F(DamagedSamplesTest, BytesBehindTheLastPageOfAnOggVorbisFileAreNoDamage)
+{
+    MakeOggFiles();
+    std::vector<std::uint8_t> bytes = ReadFile(PathOf("good.ogg"));
+    bytes.insert(bytes.end(), 300, 0x55);
+    ProjectPtr p(ImportSample(WriteFile("tail.ogg", bytes).c_str()));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->length, kFrames);
+    EXPECT_EQ(p->loadErrors, 0);
+    EXPECT_THAT(Messages(), IsEmpty());
 }
 
 TEST_F(DamagedSamplesTest, CutFilesOfTheBuiltInFormatsAreReported)
