@@ -95,13 +95,7 @@ void RemoveStaleTemps(const std::string& directory, const std::string& prefix)
         const std::string name = it->path().filename().string();
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
             continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(it->path().c_str());
-        ::close(fd);
+        RemoveIfUnlocked(it->path().c_str());
     }
 }
 
@@ -276,6 +270,17 @@ bool ShowWriteFailure(const char* path, const std::string& reason)
 {
     ShowMessageF("Project not saved\n %s\n %s\n", path, reason.c_str());
     return false;
+}
+
+void RemoveIfUnlocked(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path);
+    ::close(fd);
 }
 
 } // namespace twr

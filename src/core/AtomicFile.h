@@ -69,4 +69,9 @@ private:
 // Shows "Project not saved" with the path and the reason; returns false.
 bool ShowWriteFailure(const char* path, const std::string& reason);
 
+// Removes path when it is a regular file that no live writer holds: writers
+// lock their temporaries while they fill them, so one that can be locked
+// was left by a run that was killed. Links and other kinds stay.
+void RemoveIfUnlocked(const char* path);
+
 } // namespace twr

@@ -1,6 +1,7 @@
 #include "core/BlockFile.h"
 
 #include "core/Alloc.h"
+#include "core/PositionedWrite.h"
 #include "core/SafeRename.h"
 #include "core/ShowMessage.h"
 #include "core/WorkArea.h"
@@ -321,19 +322,10 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
         ReportWriteFailure(file);
         return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            ReportWriteFailure(file);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (const PositionedWriteResult result = WriteAllAt(fd, offset, bytes); result.error != 0) {
+        errno = result.error;
+        ReportWriteFailure(file);
+        return false;
     }
     file->failed = 0;
     file->position = offset + static_cast<std::int64_t>(bytes.size());

@@ -1,5 +1,7 @@
 #include "devices/RecordWriter.h"
 
+#include "core/PositionedWrite.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -155,19 +157,10 @@ void RecordWriter::Store(std::span<const std::uint8_t> frames)
 // failed (then the error is kept for the user-interface thread).
 std::int64_t RecordWriter::WriteFile(int fd, std::int64_t offset, std::span<const std::uint8_t> bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_error.store(n == 0 ? ENOSPC : errno, std::memory_order_release);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+    const PositionedWriteResult result = WriteAllAt(fd, offset, bytes);
+    if (result.error != 0)
+        m_error.store(result.error, std::memory_order_release);
+    return static_cast<std::int64_t>(result.written);
 }
 
 void RecordWriter::RequestFinish()

@@ -298,11 +298,10 @@ void RecordingEngine::MarkCursor()
     ++m_markNumber;
 }
 
-bool RecordingEngine::WriteTrack(SampleInfo* track, SampleIndex at, const std::uint8_t* bytes, std::uint32_t count)
+// Copies samples the writer spooled into a RAM track (hard-disk takes are
+// written by the writer itself).
+bool RecordingEngine::WriteRamTrack(SampleInfo* track, SampleIndex at, const std::uint8_t* bytes, std::uint32_t count)
 {
-    if (track->storage == kStorageHd)
-        return WriteBlockFile(track->blockFile, std::int64_t{at} * track->bytesPerSample,
-                              std::span<const std::uint8_t>(bytes, count));
     VPointer* pointer = CreateVPointer(track, at, kAccessWrite, track->bytesPerSample);
     if (!pointer)
         return false;
@@ -354,7 +353,7 @@ bool RecordingEngine::Adopt(bool wait)
             const auto frames =
                 static_cast<std::uint32_t>(std::min<SampleIndex>(stored - at, static_cast<SampleIndex>(pieceFrames)));
             const std::span<std::uint8_t> samples(m_split[c].data(), std::size_t{frames} * width);
-            if (!m_writer->TakeSpooled(c, samples) || !WriteTrack(track, at, samples.data(), frames * width)) {
+            if (!m_writer->TakeSpooled(c, samples) || !WriteRamTrack(track, at, samples.data(), frames * width)) {
                 m_adoptFailed = true;
                 return false;
             }

@@ -121,7 +121,7 @@ private:
     [[nodiscard]] bool StartWriter();
     [[nodiscard]] bool Adopt(bool wait);
     void ReportWriteError();
-    [[nodiscard]] bool WriteTrack(SampleInfo* track, SampleIndex at, const std::uint8_t* bytes, std::uint32_t count);
+    [[nodiscard]] bool WriteRamTrack(SampleInfo* track, SampleIndex at, const std::uint8_t* bytes, std::uint32_t count);
     void MonitorBlock(const WaveHeader* header);
     void CloseInput();
     void FinishRecording();

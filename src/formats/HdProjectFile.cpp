@@ -142,15 +142,8 @@ void RecoverInterruptedSave(const std::string& path)
         const std::string name = it->path().filename().string();
         const bool temporary = std::any_of(temporaryPrefixes.begin(), temporaryPrefixes.end(),
                                            [&name](const std::string& prefix) { return name.starts_with(prefix); });
-        if (!temporary)
-            continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(it->path().c_str());
-        ::close(fd);
+        if (temporary)
+            RemoveIfUnlocked(it->path().c_str());
     }
     SyncDirectory(directory);
 }
