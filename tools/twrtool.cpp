@@ -1,5 +1,6 @@
 // twrtool: the headless command line on the Tonewright engine.
 #include "Command.h"
+#include "core/FileHandles.h"
 #include "core/WorkArea.h"
 
 #include <CLI/CLI.hpp>
@@ -164,6 +165,7 @@ int main(int argc, char* argv[])
 {
     // Working files of killed runs are found again through the list.
     twr::EnableWorkAreaList();
+    twr::FailWritesPastFileSizeLimit();
     try {
         return Run(argc, argv);
     }

@@ -1,4 +1,5 @@
 #include "app/CTwr4App.h"
+#include "core/FileHandles.h"
 #include "core/WorkArea.h"
 
 int main(int argc, char* argv[])
@@ -7,6 +8,7 @@ int main(int argc, char* argv[])
     // Work areas go on the list that the next start looks through after a
     // crash.
     twr::EnableWorkAreaList();
+    twr::FailWritesPastFileSizeLimit();
     if (!app.InitInstance())
         return 1;
     (void)app.OpenCommandLineFiles(app.arguments());

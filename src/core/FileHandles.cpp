@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace twr {
 
@@ -27,6 +28,11 @@ void ReportFileHandles(int available, int wanted)
 {
     if (available != wanted)
         ShowMessageF("Only %d file handles available!", available);
+}
+
+void FailWritesPastFileSizeLimit()
+{
+    (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace twr

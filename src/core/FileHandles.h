@@ -15,4 +15,9 @@ int RequestFileHandles(int wanted = kWantedFileHandles);
 // Shows "Only %d file handles available!" when available differs from wanted.
 void ReportFileHandles(int available, int wanted = kWantedFileHandles);
 
+// A write past the process's file-size limit (ulimit -f) fails with EFBIG
+// from then on, reported and undone like a full disk, instead of ending the
+// process with SIGXFSZ in the middle of a save.
+void FailWritesPastFileSizeLimit();
+
 } // namespace twr

@@ -83,6 +83,23 @@ TEST_F(ApplySafetyTest, WithoutOutNothingIsWrittenAndOutOtherLeavesIn)
         EXPECT_EQ(tooltest::ReadWholeFile(Dir("hd") + "/" + user), before.at(user)) << user;
 }
 
+// Past the file-size limit (ulimit -f) a save in place fails with its message
+// and exit 1; the project stays as it was saved, the user's files beside it
+// too.
+TEST_F(ApplySafetyTest, SaveInPlacePastTheFileSizeLimitFailsAndChangesNothing)
+{
+    const std::string in = MakeProjects();
+    const FileMap before = Files(Dir("hd"));
+    const tooltest::ToolResult r =
+        tooltest::RunProgram("/bin/sh",
+                             {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", tooltest::ToolPath(), "apply", in,
+                              "range=0:800", "resample", "--set", "ResaFaktor=8", "--out", in},
+                             {{"HOME", Dir("home")}, {"XDG_CONFIG_HOME", Dir("config")}});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(Files(Dir("hd")), before);
+}
+
 // Like convert, apply --out refuses what loaded with errors unless forced;
 // a name that differs from another project's only in case is refused even
 // then, and the refusal names the other file.
