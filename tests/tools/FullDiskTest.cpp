@@ -1,6 +1,5 @@
 #include "FileCommandFixture.h"
 
-#include <iostream>
 #include <sstream>
 
 namespace {
@@ -127,7 +126,6 @@ TEST_F(FullDiskTest, EveryCommandThatRunsOutOfSpaceChangesNothing)
         EXPECT_EQ(rc, 0) << c.what << " never succeeded (99: the result does not open)";
         EXPECT_GT(failures, 0) << c.what << " never ran out of space";
         EXPECT_GT(runs, 1) << c.what;
-        std::cout << c.what << ": " << runs << " runs\n";
     }
 }
 
