@@ -1,9 +1,9 @@
 #!/bin/sh
 # Peak resident memory of twrtool on a long stereo HD project: each
-# operation of apply (resample x8, time-stretch, echo, reverb, filter, fade,
-# normalize over everything), render and convert, against the graphic data
-# of the result (one value per 128 samples), which the program keeps in
-# memory. An HD project's work streams through its block files, so the peak
+# operation of apply (resample x8 where the result fits a track,
+# time-stretch, echo, reverb, filter, fade, normalize over everything),
+# render and convert, against the graphic data of the result (one value
+# per 128 samples), which the program keeps in memory. An HD project's work streams through its block files, so the peak
 # should stay near the graphic data whatever the length.
 # With BASELINE=/path/to/an/older/twrtool the same runs of that build are
 # measured too.
@@ -19,18 +19,27 @@ mkdir -p "$HD"
 run() { env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" "$@" > /dev/null; }
 run "$TWRTOOL" convert "$WORK/in.wav" "$HD/P.hdp"
 
-# Peak resident set in MB and seconds of one run; its output goes.
+# Peak resident set in MB and seconds of one run, or why it failed; its
+# output goes.
 measure() {
     start=$(now)
-    env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" /usr/bin/time -f %M -o "$WORK/rss" "$@" > /dev/null
-    end=$(now)
-    awk -v kb="$(cat "$WORK/rss")" -v a="$end" -v b="$start" 'BEGIN { printf "%10.1f %9.1f", kb / 1024, a - b }'
+    if env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" /usr/bin/time -f %M -o "$WORK/rss" "$@" \
+        > /dev/null 2> "$WORK/err"; then
+        end=$(now)
+        awk -v kb="$(tail -n 1 "$WORK/rss")" -v a="$end" -v b="$start" 'BEGIN { printf "%10.1f %9.1f", kb / 1024, a - b }'
+    else
+        printf '%20s' "failed: $(head -n 1 "$WORK/err")"
+    fi
 }
 
 ALL="range=0:$LENGTH"
+# A track holds at most 2 GiB of samples: the resampling factor is halved
+# from 8 until the result fits.
+FACTOR=8
+while [ $((LENGTH * FACTOR * 2)) -gt 2147483647 ]; do FACTOR=$((FACTOR / 2)); done
 # name | result length / input length | command after the tool
 set -- \
-    "resample x8" 8 "apply $HD/P.hdp resample --set ResaFaktor=8 --set ResaAlgorithmus=1" \
+    "resample x$FACTOR" $FACTOR "apply $HD/P.hdp resample --set ResaFaktor=$FACTOR --set ResaAlgorithmus=1" \
     "time-stretch x1.5" 1.5 "apply $HD/P.hdp resample --set ResaFaktor=1.5 --set ResaAlgorithmus=3" \
     "segment stretch x2" 2 "apply $HD/P.hdp resample --set ResaFaktor=2 --set ResaAlgorithmus=3 --set ResaDelta=4410" \
     "echo" 1 "apply $HD/P.hdp echo" \
