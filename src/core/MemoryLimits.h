@@ -20,7 +20,7 @@ std::int64_t AvailableMemoryUnder(const std::string& root, std::int64_t addressS
 
 // What an operation keeps free beside its result: the pieces it works in,
 // the libraries' buffers, the windows.
-inline constexpr std::int64_t kMemoryReserve = std::int64_t{64} * 1024 * 1024;
+inline constexpr std::int64_t kMemoryReserve = std::int64_t{32} * 1024 * 1024;
 
 // True when bytes of new sample memory fit into AvailableMemory with the
 // reserve to spare; otherwise shows "No global memory" and returns false,

@@ -100,26 +100,51 @@ TEST_F(MemoryLimitTest, HdResamplingStreamsThroughLittleMemory)
 
 #ifndef TWR_TEST_ADDRESS_SANITIZER
 // A RAM result is held in memory: when it cannot fit into what the address
-// space limit leaves, the resampling is refused with the allocation's
-// message before it starts, and the project stays as it was.
-TEST_F(MemoryLimitTest, RamResultBeyondTheAddressSpaceLimitIsRefusedFirst)
+// space limit leaves, resampling and pasting are refused with the
+// allocation's message before they start, and the project stays as it was.
+// The same steps with a result that fits go through under the same limit.
+TEST_F(MemoryLimitTest, RamResultsBeyondTheAddressSpaceLimitAreRefusedFirst)
 {
     const std::string wav = MakeWave("r.wav", 60);
     const std::string project = Dir("ram") + "/R.rap";
     ASSERT_EQ(Run({"convert", wav, project}).exitCode, 0);
+    // An HD clip of eight minutes, made by resampling an HD copy.
+    ASSERT_EQ(Run({"convert", wav, Dir("hd") + "/C.hdp"}).exitCode, 0);
+    ASSERT_EQ(Run({"apply", Dir("hd") + "/C.hdp", "resample", "--set", "ResaFaktor=8", "--set", "ResaAlgorithmus=1",
+                   "--out", Dir("hd") + "/C.hdp"})
+                  .exitCode,
+              0);
     const std::string before = tooltest::ReadWholeFile(project);
-    const tooltest::ToolResult refused = RunLimited(160 * 1024, {"apply", project, "resample", "--set", "ResaFaktor=8",
-                                                                 "--set", "ResaAlgorithmus=1", "--out", project});
-    EXPECT_EQ(refused.exitCode, 1) << refused.err;
-    EXPECT_EQ(refused.err, "No global memory\n");
-    EXPECT_LT(refused.peakResidentKiB, 64 * 1024) << "refused before any of the result was made";
-    EXPECT_EQ(tooltest::ReadWholeFile(project), before);
 
-    // The same with a result that fits goes through under the same limit.
-    const tooltest::ToolResult fits =
-        RunLimited(160 * 1024, {"apply", project, "resample", "--set", "ResaFaktor=0.5", "--set", "ResaAlgorithmus=1"});
-    EXPECT_EQ(fits.exitCode, 0) << fits.err;
-    EXPECT_THAT(fits.out, HasSubstr("\"length\": 1323000"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;
+        const char* fitting; // the length after the step that fits
+    };
+    const std::vector<Case> cases = {
+        {"resample by 8", {"resample", "--set", "ResaFaktor=8", "--set", "ResaAlgorithmus=1"}, nullptr},
+        {"resample by 0.5", {"resample", "--set", "ResaFaktor=0.5", "--set", "ResaAlgorithmus=1"}, "1323000"},
+        {"paste eight minutes", {"range=100:100", "insert", "--clip", Dir("hd") + "/C.hdp"}, nullptr},
+        {"paste one minute", {"range=100:100", "insert", "--clip", project}, "5292000"},
+    };
+    constexpr long kLimitKiB = 128 * 1024;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"apply", project};
+        args.insert(args.end(), c.steps.begin(), c.steps.end());
+        if (!c.fitting) {
+            args.insert(args.end(), {"--out", project});
+            const tooltest::ToolResult refused = RunLimited(kLimitKiB, args);
+            EXPECT_EQ(refused.exitCode, 1) << c.what << ": " << refused.err;
+            EXPECT_EQ(refused.err, "No global memory\n") << c.what;
+            EXPECT_LT(refused.peakResidentKiB, 64 * 1024) << c.what << ": refused before any of it was made";
+            EXPECT_EQ(tooltest::ReadWholeFile(project), before) << c.what;
+        }
+        else {
+            const tooltest::ToolResult fits = RunLimited(kLimitKiB, args);
+            EXPECT_EQ(fits.exitCode, 0) << c.what << ": " << fits.err;
+            EXPECT_THAT(fits.out, HasSubstr(std::string("\"length\": ") + c.fitting)) << c.what;
+        }
+    }
 }
 #endif
 
