@@ -69,23 +69,43 @@ private:
 
 // The tracks of a project, read a piece at a time (tracks shorter than the
 // project, or missing from its list, read as silence behind their end).
+// Each track keeps the last piece read, so that the small pieces Rubber
+// Band takes cost one pointer per piece, not one per call.
 class TrackSource final : public SampleSource {
 public:
     explicit TrackSource(Project* project)
         : SampleSource(static_cast<std::size_t>(project->trackCount), static_cast<std::size_t>(project->length)),
-          m_project(project)
+          m_project(project),
+          m_pieces(Channels())
     {}
     void Read(std::size_t c, std::size_t start, std::span<std::int16_t> out) override
     {
-        SampleInfo* track = GetTrack(m_project, static_cast<std::int32_t>(c));
-        const std::size_t inside = start < Length() ? std::min(out.size(), Length() - start) : 0;
-        if (!ReadTrackPiece(track, static_cast<std::int64_t>(start), out.first(inside)))
-            throw std::runtime_error("track unreadable");
-        std::fill(out.begin() + static_cast<std::ptrdiff_t>(inside), out.end(), std::int16_t{0});
+        Piece& piece = m_pieces[c];
+        if (!piece.filled || start < piece.start || start + out.size() > piece.start + piece.samples.size()) {
+            piece.samples.resize(std::max(out.size(), kPieceSamples));
+            piece.start = start;
+            piece.filled = true;
+            SampleInfo* track = GetTrack(m_project, static_cast<std::int32_t>(c));
+            const std::size_t inside = start < Length() ? std::min(piece.samples.size(), Length() - start) : 0;
+            const std::span<std::int16_t> all(piece.samples);
+            if (!ReadTrackPiece(track, static_cast<std::int64_t>(start), all.first(inside))) {
+                piece.filled = false;
+                throw std::runtime_error("track unreadable");
+            }
+            std::fill(all.begin() + static_cast<std::ptrdiff_t>(inside), all.end(), std::int16_t{0});
+        }
+        std::copy_n(piece.samples.begin() + static_cast<std::ptrdiff_t>(start - piece.start), out.size(), out.begin());
     }
 
 private:
+    static constexpr std::size_t kPieceSamples = 65536;
+    struct Piece {
+        std::vector<std::int16_t> samples;
+        std::size_t start = 0;
+        bool filled = false;
+    };
     Project* m_project;
+    std::vector<Piece> m_pieces;
 };
 
 // One channel of a source with a window of samples kept, for the segment
