@@ -48,37 +48,23 @@ std::int16_t FromFloat(float value, std::int32_t fullScale)
     return static_cast<std::int16_t>((y + kRounder) - kRounder);
 }
 
-// Where the algorithms take the old samples from: every channel has the
-// same length; a piece behind the end reads as silence.
-class SampleSource {
-public:
-    SampleSource(std::size_t channels, std::size_t length) : m_channels(channels), m_length(length) {}
-    virtual ~SampleSource() = default;
-    SampleSource(const SampleSource&) = delete;
-    SampleSource& operator=(const SampleSource&) = delete;
-    std::size_t Channels() const { return m_channels; }
-    std::size_t Length() const { return m_length; }
-    // Fills out with the samples of channel c from start. Throws when the
-    // samples cannot be read.
-    virtual void Read(std::size_t c, std::size_t start, std::span<std::int16_t> out) = 0;
-
-private:
-    std::size_t m_channels;
-    std::size_t m_length;
-};
-
-// The tracks of a project, read a piece at a time (tracks shorter than the
-// project, or missing from its list, read as silence behind their end).
+// Where the algorithms take the old samples from: the tracks of a project,
+// all of the project's length, read a piece at a time (tracks shorter than
+// the project, or missing from its list, read as silence behind their end).
 // Each track keeps the last piece read, so that the small pieces Rubber
 // Band takes cost one pointer per piece, not one per call.
-class TrackSource final : public SampleSource {
+class TrackSource {
 public:
     explicit TrackSource(Project* project)
-        : SampleSource(static_cast<std::size_t>(project->trackCount), static_cast<std::size_t>(project->length)),
-          m_project(project),
-          m_pieces(Channels())
+        : m_project(project),
+          m_length(static_cast<std::size_t>(project->length)),
+          m_pieces(static_cast<std::size_t>(project->trackCount))
     {}
-    void Read(std::size_t c, std::size_t start, std::span<std::int16_t> out) override
+    std::size_t Channels() const { return m_pieces.size(); }
+    std::size_t Length() const { return m_length; }
+    // Fills out with the samples of channel c from start. Throws when the
+    // track cannot be read (its pointer showed why).
+    void Read(std::size_t c, std::size_t start, std::span<std::int16_t> out)
     {
         Piece& piece = m_pieces[c];
         if (!piece.filled || start < piece.start || start + out.size() > piece.start + piece.samples.size()) {
@@ -105,6 +91,7 @@ private:
         bool filled = false;
     };
     Project* m_project;
+    std::size_t m_length;
     std::vector<Piece> m_pieces;
 };
 
@@ -112,7 +99,7 @@ private:
 // stretch that reads back and forth within a few segments.
 class SourceWindow {
 public:
-    SourceWindow(SampleSource& source, std::size_t channel) : m_source(source), m_channel(channel) {}
+    SourceWindow(TrackSource& source, std::size_t channel) : m_source(source), m_channel(channel) {}
     std::int16_t At(std::size_t index)
     {
         if (!m_filled || index < m_start || index >= m_start + m_samples.size()) {
@@ -125,7 +112,7 @@ public:
 
 private:
     static constexpr std::size_t kWindowSamples = 65536;
-    SampleSource& m_source;
+    TrackSource& m_source;
     std::size_t m_channel;
     std::vector<std::int16_t> m_samples = std::vector<std::int16_t>(kWindowSamples);
     std::size_t m_start = 0;
@@ -223,7 +210,7 @@ struct SoxrDeleter {
     void operator()(soxr_t s) const { soxr_delete(s); }
 };
 
-void ResampleWithSoxr(SampleSource& in, std::span<const std::int32_t> scale, double factor, FrameSink& sink)
+void ResampleWithSoxr(TrackSource& in, std::span<const std::int32_t> scale, double factor, FrameSink& sink)
 {
     const auto channels = static_cast<unsigned>(in.Channels());
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -276,8 +263,8 @@ void ResampleWithSoxr(SampleSource& in, std::span<const std::int32_t> scale, dou
 // Rubber Band's offline mode: one study pass over everything, then the
 // processing pass, both in chunks, retrieving the output after each chunk.
 // The finer engine's short window costs a third of its standard one.
-void StretchWithRubberBand(SampleSource& in, std::span<const std::int32_t> scale, double factor,
-                           std::int32_t sampleRate, FrameSink& sink)
+void StretchWithRubberBand(TrackSource& in, std::span<const std::int32_t> scale, double factor, std::int32_t sampleRate,
+                           FrameSink& sink)
 {
     using RubberBand::RubberBandStretcher;
     const std::size_t channels = in.Channels();
@@ -339,7 +326,7 @@ void StretchWithRubberBand(SampleSource& in, std::span<const std::int32_t> scale
 // segment floor(k / f), so a pattern repeating every `segment` samples keeps
 // its period exactly. Where the source jumps, the first samples of the new
 // segment fade over from the continuation of the previous one.
-void StretchBySegments(SampleSource& in, double factor, SampleCount segment, std::size_t newLength, FrameSink& sink)
+void StretchBySegments(TrackSource& in, double factor, SampleCount segment, std::size_t newLength, FrameSink& sink)
 {
     const auto length = static_cast<std::int64_t>(in.Length());
     const std::int64_t period = std::clamp<std::int64_t>(segment, 1, std::max<std::int64_t>(length, 1));
@@ -445,7 +432,7 @@ std::vector<std::int32_t> FullScales(Project* project)
 
 // Runs the chosen algorithm from in to out. Throws when memory runs out or
 // a track cannot be read.
-void RunResampling(SampleSource& in, std::span<const std::int32_t> fullScale, SampleCount newLength, double factor,
+void RunResampling(TrackSource& in, std::span<const std::int32_t> fullScale, SampleCount newLength, double factor,
                    ResampleAlgorithm algorithm, SampleCount segment, std::int32_t sampleRate, const PieceOut& out)
 {
     const auto total = static_cast<std::size_t>(std::max(newLength, 0));
