@@ -1,14 +1,16 @@
 #include "dsp/Resample.h"
 
 #include "core/AppSettings.h"
+#include "core/BlockFile.h"
+#include "core/MemoryLimits.h"
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
-#include "core/VPointer.h"
+#include "core/TrackExchange.h"
 #include "dsp/OperationFrame.h"
+#include "dsp/TrackPieces.h"
 #include "edit/AdjustPositions.h"
 #include "edit/SamplePrimitives.h"
-#include "edit/SampleRuns.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
@@ -18,12 +20,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <thread>
-
-#include <unistd.h>
+#include <utility>
 
 namespace twr {
 
@@ -45,42 +48,161 @@ std::int16_t FromFloat(float value, std::int32_t fullScale)
     return static_cast<std::int16_t>((y + kRounder) - kRounder);
 }
 
-// Collects the frames a library produces into the output tracks, up to
-// their length; what is missing at the end stays silent.
+// Where the algorithms take the old samples from: the tracks of a project,
+// all of the project's length, read a piece at a time (tracks shorter than
+// the project, or missing from its list, read as silence behind their end).
+// Each track keeps the last piece read, so that the small pieces Rubber
+// Band takes cost one pointer per piece, not one per call.
+class TrackSource {
+public:
+    explicit TrackSource(Project* project)
+        : m_project(project),
+          m_length(static_cast<std::size_t>(project->length)),
+          m_pieces(static_cast<std::size_t>(project->trackCount))
+    {}
+    std::size_t Channels() const { return m_pieces.size(); }
+    std::size_t Length() const { return m_length; }
+    // Fills out with the samples of channel c from start. Throws when the
+    // track cannot be read (its pointer showed why).
+    void Read(std::size_t c, std::size_t start, std::span<std::int16_t> out)
+    {
+        Piece& piece = m_pieces[c];
+        if (!piece.filled || start < piece.start || start + out.size() > piece.start + piece.samples.size()) {
+            piece.samples.resize(std::max(out.size(), kPieceSamples));
+            piece.start = start;
+            piece.filled = true;
+            SampleInfo* track = GetTrack(m_project, static_cast<std::int32_t>(c));
+            const std::size_t inside = start < Length() ? std::min(piece.samples.size(), Length() - start) : 0;
+            const std::span<std::int16_t> all(piece.samples);
+            if (!ReadTrackPiece(track, static_cast<std::int64_t>(start), all.first(inside))) {
+                piece.filled = false;
+                throw std::runtime_error("track unreadable");
+            }
+            std::fill(all.begin() + static_cast<std::ptrdiff_t>(inside), all.end(), std::int16_t{0});
+        }
+        std::copy_n(piece.samples.begin() + static_cast<std::ptrdiff_t>(start - piece.start), out.size(), out.begin());
+    }
+
+private:
+    static constexpr std::size_t kPieceSamples = 65536;
+    struct Piece {
+        std::vector<std::int16_t> samples;
+        std::size_t start = 0;
+        bool filled = false;
+    };
+    Project* m_project;
+    std::size_t m_length;
+    std::vector<Piece> m_pieces;
+};
+
+// One channel of a source with a window of samples kept, for the segment
+// stretch that reads back and forth within a few segments.
+class SourceWindow {
+public:
+    SourceWindow(TrackSource& source, std::size_t channel) : m_source(source), m_channel(channel) {}
+    std::int16_t At(std::size_t index)
+    {
+        if (!m_filled || index < m_start || index >= m_start + m_samples.size()) {
+            m_start = index;
+            m_source.Read(m_channel, m_start, m_samples);
+            m_filled = true;
+        }
+        return m_samples[index - m_start];
+    }
+
+private:
+    static constexpr std::size_t kWindowSamples = 65536;
+    TrackSource& m_source;
+    std::size_t m_channel;
+    std::vector<std::int16_t> m_samples = std::vector<std::int16_t>(kWindowSamples);
+    std::size_t m_start = 0;
+    bool m_filled = false;
+};
+
+// Where the new samples go: the next samples of channel c, in order.
+using PieceOut = std::function<void(std::size_t c, std::span<const std::int16_t> samples)>;
+
+// Collects the frames a library produces, up to the new length, and hands
+// them on in pieces of the same length for every channel; what is missing
+// at the end stays silent.
 class FrameSink {
 public:
-    FrameSink(std::vector<TrackSamples>& out, std::span<const std::int32_t> fullScale) : m_out(out), m_scale(fullScale)
+    FrameSink(std::size_t channels, std::size_t length, std::span<const std::int32_t> fullScale, PieceOut out)
+        : m_piece(channels, std::vector<std::int16_t>(kPieceSamples)),
+          m_length(length),
+          m_scale(fullScale),
+          m_out(std::move(out))
     {}
     void Interleaved(const float* frames, std::size_t count)
     {
-        const std::size_t channels = m_out.size();
-        for (std::size_t i = 0; i < count && m_done < Length(); ++i, ++m_done) {
+        const std::size_t channels = m_piece.size();
+        for (std::size_t i = 0; i < count && m_done < m_length; ++i) {
             for (std::size_t c = 0; c < channels; ++c)
-                m_out[c][m_done] = FromFloat(frames[i * channels + c], m_scale[c]);
+                m_piece[c][m_fill] = FromFloat(frames[i * channels + c], m_scale[c]);
+            Advance(1);
         }
     }
     void Planar(const std::vector<std::vector<float>>& frames, std::size_t count)
     {
-        const std::size_t n = std::min(count, Length() - m_done);
-        for (std::size_t c = 0; c < m_out.size(); ++c) {
-            for (std::size_t i = 0; i < n; ++i)
-                m_out[c][m_done + i] = FromFloat(frames[c][i], m_scale[c]);
+        std::size_t at = 0;
+        while (at < count && m_done < m_length) {
+            const std::size_t n = std::min({count - at, m_length - m_done, kPieceSamples - m_fill});
+            for (std::size_t c = 0; c < m_piece.size(); ++c) {
+                for (std::size_t i = 0; i < n; ++i)
+                    m_piece[c][m_fill + i] = FromFloat(frames[c][at + i], m_scale[c]);
+            }
+            at += n;
+            Advance(n);
         }
-        m_done += n;
+    }
+    // Samples already in the track's range, one run per channel.
+    void Samples(const std::vector<std::vector<std::int16_t>>& samples, std::size_t count)
+    {
+        std::size_t at = 0;
+        while (at < count && m_done < m_length) {
+            const std::size_t n = std::min({count - at, m_length - m_done, kPieceSamples - m_fill});
+            for (std::size_t c = 0; c < m_piece.size(); ++c)
+                std::copy_n(samples[c].begin() + static_cast<std::ptrdiff_t>(at), n,
+                            m_piece[c].begin() + static_cast<std::ptrdiff_t>(m_fill));
+            at += n;
+            Advance(n);
+        }
     }
 
     // What the library did not deliver at the end stays silent.
     void Finish()
     {
-        for (TrackSamples& track : m_out)
-            std::fill(track.begin() + static_cast<std::ptrdiff_t>(std::min(m_done, track.size())), track.end(), 0);
-        m_done = Length();
+        while (m_done < m_length) {
+            const std::size_t n = std::min(m_length - m_done, kPieceSamples - m_fill);
+            for (auto& piece : m_piece)
+                std::fill_n(piece.begin() + static_cast<std::ptrdiff_t>(m_fill), n, std::int16_t{0});
+            Advance(n);
+        }
+        Flush();
     }
 
 private:
-    std::size_t Length() const { return m_out.empty() ? 0 : m_out[0].size(); }
-    std::vector<TrackSamples>& m_out;
+    static constexpr std::size_t kPieceSamples = 262144;
+
+    void Advance(std::size_t n)
+    {
+        m_fill += n;
+        m_done += n;
+        if (m_fill == kPieceSamples)
+            Flush();
+    }
+    void Flush()
+    {
+        for (std::size_t c = 0; c < m_piece.size() && m_fill > 0; ++c)
+            m_out(c, std::span<const std::int16_t>(m_piece[c].data(), m_fill));
+        m_fill = 0;
+    }
+
+    std::vector<std::vector<std::int16_t>> m_piece;
+    std::size_t m_fill = 0; // samples waiting in every piece
+    std::size_t m_length;
     std::span<const std::int32_t> m_scale;
+    PieceOut m_out;
     std::size_t m_done = 0;
 };
 
@@ -88,10 +210,9 @@ struct SoxrDeleter {
     void operator()(soxr_t s) const { soxr_delete(s); }
 };
 
-void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int32_t> scale, double factor,
-                      FrameSink& sink)
+void ResampleWithSoxr(TrackSource& in, std::span<const std::int32_t> scale, double factor, FrameSink& sink)
 {
-    const auto channels = static_cast<unsigned>(in.size());
+    const auto channels = static_cast<unsigned>(in.Channels());
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
     // The channels are independent, so soxr filters them on threads of
@@ -102,16 +223,18 @@ void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int
     std::unique_ptr<soxr, SoxrDeleter> resampler(soxr_create(1.0, factor, channels, &error, &io, &quality, &runtime));
     if (!resampler || error)
         throw std::bad_alloc();
-    const std::size_t length = in[0].size();
+    const std::size_t length = in.Length();
     const auto outCapacity = static_cast<std::size_t>(std::ceil(kSoxrChunkFrames * factor)) + 64;
     std::vector<float> inFrames(kSoxrChunkFrames * channels);
     std::vector<float> outFrames(outCapacity * channels);
+    std::vector<std::int16_t> piece(kSoxrChunkFrames);
     for (std::size_t start = 0; start < length; start += kSoxrChunkFrames) {
         const std::size_t n = std::min(kSoxrChunkFrames, length - start);
         for (std::size_t c = 0; c < channels; ++c) {
             // The full scale is a power of two, so its inverse is exact.
             const float inverse = 1.0f / static_cast<float>(scale[c]);
-            const std::int16_t* source = in[c].data() + start;
+            in.Read(c, start, std::span(piece).first(n));
+            const std::int16_t* source = piece.data();
             for (std::size_t i = 0; i < n; ++i)
                 inFrames[i * channels + c] = static_cast<float>(source[i]) * inverse;
         }
@@ -140,12 +263,12 @@ void ResampleWithSoxr(std::span<const TrackSamples> in, std::span<const std::int
 // Rubber Band's offline mode: one study pass over everything, then the
 // processing pass, both in chunks, retrieving the output after each chunk.
 // The finer engine's short window costs a third of its standard one.
-void StretchWithRubberBand(std::span<const TrackSamples> in, std::span<const std::int32_t> scale, double factor,
-                           std::int32_t sampleRate, FrameSink& sink)
+void StretchWithRubberBand(TrackSource& in, std::span<const std::int32_t> scale, double factor, std::int32_t sampleRate,
+                           FrameSink& sink)
 {
     using RubberBand::RubberBandStretcher;
-    const std::size_t channels = in.size();
-    const std::size_t length = in[0].size();
+    const std::size_t channels = in.Channels();
+    const std::size_t length = in.Length();
     RubberBandStretcher stretcher(static_cast<std::size_t>(std::max(sampleRate, 8000)), channels,
                                   RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner |
                                       RubberBandStretcher::OptionWindowShort |
@@ -162,11 +285,13 @@ void StretchWithRubberBand(std::span<const TrackSamples> in, std::span<const std
     for (std::size_t c = 0; c < channels; ++c)
         outPointers[c] = out[c].data();
 
+    std::vector<std::int16_t> piece(kChunkFrames);
     const auto fill = [&](std::size_t start, std::size_t n) {
         for (std::size_t c = 0; c < channels; ++c) {
             const float inverse = 1.0f / static_cast<float>(scale[c]);
+            in.Read(c, start, std::span(piece).first(n));
             for (std::size_t i = 0; i < n; ++i)
-                chunk[c][i] = static_cast<float>(in[c][start + i]) * inverse;
+                chunk[c][i] = static_cast<float>(piece[i]) * inverse;
         }
     };
     const auto drain = [&]() {
@@ -201,38 +326,58 @@ void StretchWithRubberBand(std::span<const TrackSamples> in, std::span<const std
 // segment floor(k / f), so a pattern repeating every `segment` samples keeps
 // its period exactly. Where the source jumps, the first samples of the new
 // segment fade over from the continuation of the previous one.
-void StretchBySegments(std::span<const TrackSamples> in, double factor, SampleCount segment,
-                       std::vector<TrackSamples>& out)
+void StretchBySegments(TrackSource& in, double factor, SampleCount segment, std::size_t newLength, FrameSink& sink)
 {
-    const auto length = static_cast<std::int64_t>(in[0].size());
+    const auto length = static_cast<std::int64_t>(in.Length());
     const std::int64_t period = std::clamp<std::int64_t>(segment, 1, std::max<std::int64_t>(length, 1));
     const std::int64_t segments = (length + period - 1) / period;
     const std::int64_t fade = std::min<std::int64_t>(kCrossfadeLimit, period / 4);
-    const auto sourceAt = [&](std::size_t c, std::int64_t m, std::int64_t r) -> std::int32_t {
+    const auto sourceSegment = [&](std::int64_t k) {
+        return std::min(static_cast<std::int64_t>(std::floor(static_cast<double>(k) / factor + 1e-9)), segments - 1);
+    };
+    const std::size_t channels = in.Channels();
+    // Per channel one window on the segment played and one on the
+    // continuation it fades over from.
+    std::vector<SourceWindow> played;
+    std::vector<SourceWindow> continued;
+    for (std::size_t c = 0; c < channels; ++c) {
+        played.emplace_back(in, c);
+        continued.emplace_back(in, c);
+    }
+    const auto sourceAt = [&](SourceWindow& window, std::int64_t m, std::int64_t r) -> std::int32_t {
         std::int64_t i = m * period + r;
         while (i >= length && i >= period)
             i -= period; // a short last segment borrows from the one before
-        return i < length ? in[c][static_cast<std::size_t>(i)] : 0;
+        return i < length ? window.At(static_cast<std::size_t>(i)) : 0;
     };
-    const auto newLength = static_cast<std::int64_t>(out[0].size());
-    std::int64_t previous = -1;
-    for (std::int64_t k = 0; k * period < newLength; ++k) {
-        const std::int64_t m =
-            std::min(static_cast<std::int64_t>(std::floor(static_cast<double>(k) / factor + 1e-9)), segments - 1);
-        const bool jump = previous >= 0 && m != previous + 1;
-        const std::int64_t end = std::min(newLength, (k + 1) * period);
-        for (std::size_t c = 0; c < out.size(); ++c) {
-            for (std::int64_t j = k * period; j < end; ++j) {
-                const std::int64_t r = j - k * period;
-                std::int32_t v = sourceAt(c, m, r);
-                if (jump && r < fade) {
-                    const std::int32_t before = sourceAt(c, previous + 1, r);
-                    v = static_cast<std::int32_t>((std::int64_t{before} * (fade - r) + std::int64_t{v} * r) / fade);
+    constexpr std::size_t kPiece = 65536;
+    std::vector<std::vector<std::int16_t>> out(channels, std::vector<std::int16_t>(kPiece));
+    const auto total = static_cast<std::int64_t>(newLength);
+    for (std::int64_t first = 0; first < total; first += static_cast<std::int64_t>(kPiece)) {
+        const std::int64_t end = std::min(total, first + static_cast<std::int64_t>(kPiece));
+        std::int64_t j = first;
+        while (j < end) {
+            const std::int64_t k = j / period;
+            const std::int64_t m = sourceSegment(k);
+            const std::int64_t previous = k > 0 ? sourceSegment(k - 1) : -1;
+            const bool jump = previous >= 0 && m != previous + 1;
+            const std::int64_t stop = std::min(end, (k + 1) * period);
+            for (std::size_t c = 0; c < channels; ++c) {
+                for (std::int64_t at = j; at < stop; ++at) {
+                    const std::int64_t r = at - k * period;
+                    std::int32_t v = sourceAt(played[c], m, r);
+                    if (jump && r < fade) {
+                        const std::int32_t before = sourceAt(continued[c], previous + 1, r);
+                        v = static_cast<std::int32_t>((std::int64_t{before} * (fade - r) + std::int64_t{v} * r) / fade);
+                    }
+                    out[c][static_cast<std::size_t>(at - first)] = static_cast<std::int16_t>(v);
                 }
-                out[c][static_cast<std::size_t>(j)] = static_cast<std::int16_t>(v);
             }
+            j = stop;
         }
-        previous = m;
+        sink.Samples(out, static_cast<std::size_t>(end - first));
+        SetGlobalProgress(static_cast<std::int32_t>(
+            std::min<std::int64_t>(length, static_cast<std::int64_t>(static_cast<double>(end) / factor))));
     }
 }
 
@@ -241,103 +386,70 @@ bool IsStretch(ResampleAlgorithm algorithm)
     return algorithm == ResampleAlgorithm::TimeStretching1 || algorithm == ResampleAlgorithm::TimeStretching2;
 }
 
-// Reads every track of the project into memory (8-bit values as they are).
-std::vector<TrackSamples> ReadTracks(Project* project)
+// The new tracks of a resampling, one per track of the project, of the new
+// length; HD tracks get new working files of their own.
+std::vector<TrackPtr> CreateResultTracks(Project* project, SampleCount newLength)
 {
-    std::vector<TrackSamples> tracks(static_cast<std::size_t>(project->trackCount));
-    ForEachTrack(project, [&](SampleInfo* track, std::int32_t t) {
-        if (static_cast<std::size_t>(t) >= tracks.size())
-            return;
-        TrackSamples& samples = tracks[static_cast<std::size_t>(t)];
-        samples.resize(static_cast<std::size_t>(project->length));
-        if (!track || track->length <= 0) {
-            std::fill(samples.begin(), samples.end(), 0);
-            return;
+    std::vector<TrackPtr> tracks;
+    for (std::int32_t t = 0; t < project->trackCount; ++t) {
+        const SampleInfo* track = GetTrack(project, t);
+        if (!track) {
+            tracks.emplace_back();
+            continue;
         }
-        VPointer* pointer = CreateVPointer(track, 0, kAccessRead, track->bytesPerSample);
-        if (!pointer)
-            throw std::bad_alloc();
-        std::size_t at = 0;
-        const auto copy = [&](auto run) {
-            for (auto v : run)
-                samples[at++] = static_cast<std::int16_t>(v);
-        };
-        const std::int32_t count = std::min(track->length, project->length);
-        if (track->bytesPerSample == 1)
-            WalkRuns<std::int8_t>(pointer, count, copy);
-        else
-            WalkRuns<std::int16_t>(pointer, count, copy);
-        FreeVPointer(pointer);
-        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end(), 0);
-    });
-    for (TrackSamples& samples : tracks)
-        samples.resize(static_cast<std::size_t>(project->length)); // tracks the list lacks: silence
+        SampleParams params;
+        params.length = newLength;
+        params.bits = track->bits;
+        params.storage = track->storage == kStorageHd ? kStorageHdNoGraphic : kStorageRam;
+        TrackPtr result(CreateSample(params, SampleFileName(project->directory, project->name, t).c_str()));
+        if (!result)
+            return {};
+        tracks.push_back(std::move(result));
+    }
     return tracks;
 }
 
-void WriteTrackSamples(SampleInfo* track, const TrackSamples& samples)
+// The bytes of sample memory the new tracks of a RAM project take.
+std::int64_t ResultMemory(Project* project, SampleCount newLength)
 {
-    const auto count =
-        static_cast<std::int32_t>(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(track->length)));
-    if (count <= 0)
-        return;
-    VPointer* pointer = CreateVPointer(track, 0, kAccessWrite, track->bytesPerSample);
-    if (!pointer) {
-        ShowMessage("No Dest Pointer in Copy");
-        return;
-    }
-    StartProgress(pointer, 0, count);
-    std::size_t at = 0;
-    if (track->bytesPerSample == 1) {
-        WalkRuns<std::int8_t>(pointer, count, [&](std::span<std::int8_t> run) {
-            for (auto& v : run)
-                v = static_cast<std::int8_t>(samples[at++]);
-        });
-    }
-    else {
-        WalkRuns<std::int16_t>(pointer, count, [&](std::span<std::int16_t> run) {
-            std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), run.size(), run.begin());
-            at += run.size();
-        });
-    }
-    FreeVPointer(pointer);
-}
-
-// Resizes every track to newLength; when one cannot be resized, every track
-// gets its old length and samples back.
-bool ResizeTracks(Project* project, SampleCount newLength, const std::vector<TrackSamples>& old)
-{
+    std::int64_t bytes = 0;
     for (std::int32_t t = 0; t < project->trackCount; ++t) {
-        SampleInfo* track = GetTrack(project, t);
-        if (track && SetSampleSize(track, newLength))
-            continue;
-        for (std::int32_t u = 0; u <= t; ++u) {
-            SampleInfo* back = GetTrack(project, u);
-            if (back && back->length != project->length && SetSampleSize(back, project->length) &&
-                newLength < project->length) {
-                WriteTrackSamples(back, old[static_cast<std::size_t>(u)]);
-            }
-        }
-        BuildProjectGraphic(project, 0, project->length);
-        return false;
+        if (const SampleInfo* track = GetTrack(project, t); track && track->storage != kStorageHd)
+            bytes += std::int64_t{newLength} * track->bytesPerSample;
     }
-    return true;
+    return bytes;
 }
 
-// The copies the resampling holds (old and new samples of every track as
-// 16-bit values) plus the new RAM blocks must fit into the machine's memory;
-// otherwise the system would start killing processes instead of refusing.
-bool FitsInMemory(const Project* project, SampleCount newLength)
+std::vector<std::int32_t> FullScales(Project* project)
 {
-    const std::int64_t tracks = project->trackCount;
-    std::int64_t bytes = (std::int64_t{project->length} + newLength) * tracks * 2;
-    if (project->storage == kStorageRam && newLength > project->length)
-        bytes += (std::int64_t{newLength} - project->length) * tracks * 2;
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return true;
-    return bytes < std::int64_t{pages} * pageSize / 10 * 8;
+    std::vector<std::int32_t> fullScale;
+    for (std::int32_t t = 0; t < project->trackCount; ++t) {
+        const SampleInfo* track = GetTrack(project, t);
+        fullScale.push_back(track ? track->maxValue + 1 : 32768);
+    }
+    return fullScale;
+}
+
+// Runs the chosen algorithm from in to out. Throws when memory runs out or
+// a track cannot be read.
+void RunResampling(TrackSource& in, std::span<const std::int32_t> fullScale, SampleCount newLength, double factor,
+                   ResampleAlgorithm algorithm, SampleCount segment, std::int32_t sampleRate, const PieceOut& out)
+{
+    const auto total = static_cast<std::size_t>(std::max(newLength, 0));
+    FrameSink sink(in.Channels(), total, fullScale, out);
+    if (in.Channels() == 0 || in.Length() == 0 || total == 0) {
+        sink.Finish();
+        return;
+    }
+    StartGlobalProgress(0, static_cast<std::int32_t>(in.Length()));
+    if (!IsStretch(algorithm))
+        ResampleWithSoxr(in, fullScale, factor, sink);
+    else if (segment > 0)
+        StretchBySegments(in, factor, segment, total, sink);
+    else
+        StretchWithRubberBand(in, fullScale, factor, sampleRate, sink);
+    sink.Finish();
+    EndProgress();
 }
 
 SampleIndex Scale(SampleIndex position, double factor)
@@ -352,32 +464,6 @@ ResampleShape ResampleFigures(SampleCount length, std::int32_t sampleRate, doubl
     const bool newRate = algorithm == ResampleAlgorithm::Resampling1 || algorithm == ResampleAlgorithm::TimeStretching1;
     return {static_cast<std::int64_t>(std::trunc(static_cast<double>(length) * factor)),
             newRate ? static_cast<std::int64_t>(std::trunc(static_cast<double>(sampleRate) * factor)) : sampleRate};
-}
-
-std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
-                                           std::span<const std::int32_t> fullScale, SampleCount newLength,
-                                           double factor, ResampleAlgorithm algorithm, SampleCount segment,
-                                           std::int32_t sampleRate)
-{
-    std::vector<TrackSamples> out(tracks.size());
-    for (TrackSamples& track : out)
-        track.resize(static_cast<std::size_t>(std::max(newLength, 0)));
-    FrameSink sink(out, fullScale);
-    if (tracks.empty() || tracks[0].empty() || newLength <= 0) {
-        sink.Finish();
-        return out;
-    }
-    StartGlobalProgress(0, static_cast<std::int32_t>(tracks[0].size()));
-    if (!IsStretch(algorithm))
-        ResampleWithSoxr(tracks, fullScale, factor, sink);
-    else if (segment > 0)
-        StretchBySegments(tracks, factor, segment, out);
-    else
-        StretchWithRubberBand(tracks, fullScale, factor, sampleRate, sink);
-    if (!IsStretch(algorithm) || segment <= 0)
-        sink.Finish();
-    EndProgress();
-    return out;
 }
 
 ResampleParams ResampleParamsFromSettings()
@@ -409,34 +495,49 @@ bool Resample(Project* project, const ResampleParams& params)
         return false;
     }
     const auto newLength = static_cast<SampleCount>(shape.length);
-    if (!FitsInMemory(project, newLength)) {
-        ShowMessage("No memory for Resample");
+    // The new samples of a RAM project are held beside the old ones until
+    // they take their place; an HD project's go to new working files.
+    if (!RequireSampleMemory(ResultMemory(project, newLength)))
         return false;
-    }
-    std::vector<TrackSamples> old;
-    std::vector<TrackSamples> result;
+    std::vector<TrackPtr> result = CreateResultTracks(project, newLength);
+    if (static_cast<std::int32_t>(result.size()) != project->trackCount)
+        return false;
+    const std::uint64_t failuresBefore = BlockFileFailures();
     try {
-        old = ReadTracks(project);
-        std::vector<std::int32_t> fullScale;
-        for (std::int32_t t = 0; t < project->trackCount; ++t) {
-            const SampleInfo* track = GetTrack(project, t);
-            fullScale.push_back(track ? track->maxValue + 1 : 32768);
+        std::vector<std::unique_ptr<TrackPieceWriter>> writers;
+        for (const TrackPtr& track : result) {
+            writers.push_back(std::make_unique<TrackPieceWriter>(track.get()));
+            if (!writers.back()->Ok())
+                return false;
         }
-        result = ComputeResampled(old, fullScale, newLength, factor, algorithm, params.segment, project->sampleRate);
+        TrackSource source(project);
+        const std::vector<std::int32_t> fullScale = FullScales(project);
+        RunResampling(source, fullScale, newLength, factor, algorithm, params.segment, project->sampleRate,
+                      [&](std::size_t c, std::span<const std::int16_t> samples) { writers[c]->Write(samples); });
     }
-    catch (const std::exception&) {
+    catch (const std::bad_alloc&) {
         EndProgress();
         ShowMessage("No memory for Resample");
         return false;
     }
+    catch (const std::exception&) {
+        EndProgress();
+        return false; // the pointer showed why
+    }
+    if (BlockFileFailures() != failuresBefore)
+        return false; // the block file showed why
     if (!SaveUndo(project))
         return false;
-    if (!ResizeTracks(project, newLength, old))
-        return false;
-    ForEachTrack(project, [&](SampleInfo* track, std::int32_t t) {
-        if (static_cast<std::size_t>(t) < result.size())
-            WriteTrackSamples(track, result[static_cast<std::size_t>(t)]);
-    });
+    for (std::int32_t t = 0; t < project->trackCount; ++t) {
+        SampleInfo* track = GetTrack(project, t);
+        SampleInfo* fresh = result[static_cast<std::size_t>(t)].get();
+        if (!track || !fresh)
+            continue;
+        ExchangeTrackSamples(track, fresh);
+        if (track->graphic)
+            (void)SetSampleSize(track->graphic, newLength / kGraphicReduction);
+    }
+    result.clear(); // the old samples, and the working files that held them, go
     const SampleCount oldLength = project->length;
     project->length = newLength;
     project->sampleRate = static_cast<std::int32_t>(shape.sampleRate);

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "core/SampleBufferAllocator.h"
 #include "core/Types.h"
 
 #include <cstdint>
-#include <span>
-#include <vector>
 
 namespace twr {
 
@@ -22,27 +19,12 @@ enum class ResampleAlgorithm : std::int32_t {
 inline constexpr double kMinResampleFactor = 0.125;
 inline constexpr double kMaxResampleFactor = 8.0;
 
-// One track's samples as 16-bit values (8-bit tracks keep their values).
-using TrackSamples = std::vector<std::int16_t, SampleBufferAllocator<std::int16_t>>;
-
 // New length and rate of a project of length L at rate R for factor f.
 struct ResampleShape {
     std::int64_t length;
     std::int64_t sampleRate;
 };
 ResampleShape ResampleFigures(SampleCount length, std::int32_t sampleRate, double factor, ResampleAlgorithm algorithm);
-
-// The new samples of every track (tracks[k] holds the old samples of track
-// k, all of equal length, scaled to the track's range by fullScale = 2^(bits-1))
-// for newLength samples. Resampling runs libsoxr at its very high quality;
-// time-stretching runs Rubber Band's finer engine, or, with a segment length
-// above 0, repeats or drops whole segments of that many samples joined by
-// short crossfades. All tracks are processed together with the same
-// settings. Throws std::bad_alloc when memory runs out.
-std::vector<TrackSamples> ComputeResampled(std::span<const TrackSamples> tracks,
-                                           std::span<const std::int32_t> fullScale, SampleCount newLength,
-                                           double factor, ResampleAlgorithm algorithm, SampleCount segment,
-                                           std::int32_t sampleRate);
 
 // The settings of "Resample...": ResaFaktor, ResaAlgorithmus (0 ... 3, taken
 // into that range) and ResaDelta (the segment length of the segment stretch).
@@ -58,9 +40,18 @@ ResampleParams ResampleParamsFromSettings();
 // factor with their algorithm (and segment length), sets the new
 // length and rate, scales every stored position and the current range by
 // the factor, rebuilds the graphic data and counts the change, after taking
-// the undo copy. A factor of 1.0 changes nothing. A factor outside 0.125 ...
-// 8.0, a result too long for a project, or memory running out show a message
-// and leave the project exactly as it was. True when the project changed.
+// the undo copy. Resampling runs libsoxr at its very high quality;
+// time-stretching runs Rubber Band's finer engine, or, with a segment length
+// above 0, repeats or drops whole segments of that many samples joined by
+// short crossfades. All tracks are processed together with the same
+// settings. The old samples are read and the new ones written a piece at a
+// time into new tracks (working files for HD projects) that take the old
+// ones' place at the end, so the memory an HD project needs does not grow
+// with its length. A factor of 1.0 changes nothing. A factor outside 0.125 ...
+// 8.0, a result too long for a project, a RAM result that does not fit into
+// the memory the process may still take ("No global memory"), or a failure
+// on the way show a message and leave the project exactly as it was. True
+// when the project changed.
 // User-interface thread only.
 bool Resample(Project* project, const ResampleParams& params);
 

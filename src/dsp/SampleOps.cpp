@@ -1,5 +1,6 @@
 #include "dsp/SampleOps.h"
 
+#include "core/MemoryLimits.h"
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "dsp/OperationFrame.h"
@@ -280,9 +281,16 @@ bool DoubleSampleData(Project* project)
     if (oldLength > INT32_MAX / 2)
         return false;
     const SampleCount newLength = oldLength * 2;
+    const std::vector<SampleInfo*> tracks = Tracks(project);
+    std::int64_t grownMemory = 0; // RAM tracks hold their new samples in memory
+    for (const SampleInfo* track : tracks) {
+        if (track->storage != kStorageHd)
+            grownMemory += std::int64_t{oldLength} * track->bytesPerSample;
+    }
+    if (!RequireSampleMemory(grownMemory))
+        return false;
     if (!SaveUndo(project))
         return false;
-    const std::vector<SampleInfo*> tracks = Tracks(project);
     for (SampleInfo* track : tracks) {
         if (!SetSampleSize(track, newLength)) {
             for (SampleInfo* grown : tracks)

@@ -1,6 +1,7 @@
 #include "edit/ClipEdit.h"
 
 #include "core/AppSettings.h"
+#include "core/MemoryLimits.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
@@ -288,6 +289,8 @@ bool ClipInsert(Project* project)
     const SampleIndex s = CurrentSpan(project).s;
     const SampleCount count = clip->length;
     const SampleCount oldLength = project->length;
+    if (!project->IsVirtual() && !RequireSampleMemory(InsertedSampleMemory(project, clip, count)))
+        return false;
     if (!SaveUndo(project))
         return false;
     if (!project->IsVirtual()) {
@@ -321,10 +324,12 @@ bool ClipInsertWorkspace(Project* project)
     Span span;
     if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
         return false;
-    if (!SaveUndo(project))
-        return false;
     const SampleCount oldLength = project->length;
     const SampleCount n = span.e - span.s;
+    if (!project->IsVirtual() && !RequireSampleMemory(InsertedSampleMemory(project, nullptr, n)))
+        return false;
+    if (!SaveUndo(project))
+        return false;
     if (!project->IsVirtual()) {
         if (!InsertProjectSamples(project, span.s, nullptr, n))
             return false;

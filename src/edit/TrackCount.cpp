@@ -1,6 +1,7 @@
 #include "edit/TrackCount.h"
 
 #include "core/BlockFile.h"
+#include "core/MemoryLimits.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
@@ -278,6 +279,10 @@ bool MakeStereo(Project* project)
         return false;
     SampleInfo* first = FirstTrackOf(project);
     if (project->trackCount != 1 || !first)
+        return false;
+    // The second track of a RAM project is a copy in memory.
+    if (!project->IsVirtual() && first->storage != kStorageHd &&
+        !RequireSampleMemory(std::int64_t{first->length} * first->bytesPerSample))
         return false;
     TrackPtr second = CreateSecondTrack(project, first);
     if (!second)

@@ -274,6 +274,18 @@ bool InsertProjectSamples(Project* project, SampleIndex s, Project* clip, Sample
     return InsertByCopying(project, s, clip, count);
 }
 
+std::int64_t InsertedSampleMemory(Project* project, Project* clip, SampleCount count)
+{
+    if (count <= 0 || (clip && ProjectCanSplice(project) && ClipCanBeShared(project, clip)))
+        return 0;
+    std::int64_t bytes = 0;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        if (track->storage != kStorageHd)
+            bytes += std::int64_t{count} * track->bytesPerSample;
+    }
+    return bytes;
+}
+
 bool FillFromProject(Project* destination, Project* source, SampleIndex s, SampleCount count)
 {
     std::int32_t k = 0;

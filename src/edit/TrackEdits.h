@@ -22,6 +22,10 @@ bool KeepProjectSamples(Project* project, SampleIndex s, SampleIndex e);
 // counts (converted when the bits differ), silence on the other tracks and
 // everywhere for a null clip.
 bool InsertProjectSamples(Project* project, SampleIndex s, Project* clip, SampleCount count);
+// The bytes of new sample memory InsertProjectSamples takes for a RAM
+// project: none where the clip's blocks are shared, else the inserted
+// samples of every track. 0 for an HD project.
+std::int64_t InsertedSampleMemory(Project* project, Project* clip, SampleCount count);
 // Fills the empty tracks of a new project (the clip, the undo copy) with
 // source [s, s + count): RAM tracks share the source's memory, HD tracks copy
 // their block files with the kernel's file copy. False after a message.

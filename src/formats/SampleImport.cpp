@@ -1,6 +1,7 @@
 #include "formats/SampleImport.h"
 
 #include "core/MarkedRange.h"
+#include "core/MemoryLimits.h"
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
@@ -375,7 +376,8 @@ Project* ImportSample(const char* path)
     kind = CompleteHeader(kind, *file, path, headers, cut);
     const SampleHeader& header = headers.sample;
     const std::optional<ProjectParams> params = ParamsForImport(header, path);
-    if (!params)
+    if (!params ||
+        !RequireSampleMemory(std::int64_t{params->length} * params->trackCount * BytesPerSample(params->bits)))
         return nullptr;
     ProjectPtr project(CreateProject(*params));
     if (!project)

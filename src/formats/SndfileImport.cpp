@@ -1,6 +1,7 @@
 #include "formats/SndfileImport.h"
 
 #include "core/BlockEntry.h"
+#include "core/MemoryLimits.h"
 #include "core/MinList.h"
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
@@ -231,6 +232,11 @@ SndfileResult ImportWithSndfile(const char* path, const ProjectParams& base, Pro
     params.trackCount = format.channels;
     params.sampleRate = format.sampleRate;
     params.kind = ProjectKind::Physical;
+    // A RAM project holds every sample: refused before anything is read
+    // when the announced samples cannot fit.
+    if (params.storage == kStorageRam &&
+        !RequireSampleMemory(format.frames * format.channels * BytesPerSample(format.bits)))
+        return SndfileResult::Failed;
     ProjectPtr project(CreateProject(params));
     if (!project)
         return SndfileResult::Failed;

@@ -4,6 +4,9 @@
 #include "dsp/Resample.h"
 #include "project/RangeList.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace twr;
 
 namespace twrtest {
@@ -150,6 +153,89 @@ TEST_F(ResampleTest, SegmentJoinsAreCrossfaded)
     // Output segment 2 is segment 1, the continuation: no fade.
     EXPECT_EQ(out[800], 10000);
 }
+
+// The segment stretch by its definition: output sample j of segment
+// k = j / period is sample j - k * period of input segment
+// m = floor(k / factor), faded over from the continuation of the previous
+// segment where the source jumps.
+Samples SegmentStretched(const Samples& in, double factor, std::int64_t period, std::size_t newLength)
+{
+    const auto length = static_cast<std::int64_t>(in.size());
+    const std::int64_t segments = (length + period - 1) / period;
+    const std::int64_t fade = std::min<std::int64_t>(256, period / 4);
+    const auto source = [&](std::int64_t k) {
+        return std::min(static_cast<std::int64_t>(std::floor(static_cast<double>(k) / factor + 1e-9)), segments - 1);
+    };
+    const auto at = [&](std::int64_t m, std::int64_t r) {
+        std::int64_t i = m * period + r;
+        while (i >= length && i >= period)
+            i -= period;
+        return i < length ? in[static_cast<std::size_t>(i)] : 0;
+    };
+    Samples out(newLength);
+    for (std::size_t j = 0; j < newLength; ++j) {
+        const auto k = static_cast<std::int64_t>(j) / period;
+        const std::int64_t r = static_cast<std::int64_t>(j) - k * period;
+        const std::int64_t m = source(k);
+        std::int64_t v = at(m, r);
+        if (k > 0 && m != source(k - 1) + 1 && r < fade)
+            v = (at(source(k - 1) + 1, r) * (fade - r) + v * r) / fade;
+        out[j] = static_cast<std::int32_t>(v);
+    }
+    return out;
+}
+
+class ResampleStorageTest : public ResampleTest, public testing::WithParamInterface<std::int32_t> {
+protected:
+    // A project of two tracks of different long patterns on the storage
+    // under test.
+    ProjectPtr LongProject(const Samples& first, const Samples& second)
+    {
+        auto project = MakeFilledProject({.storage = GetParam(), .tracks = 2}, first);
+        if (project)
+            WriteTrack(GetTrack(project.get(), 1), second);
+        return project;
+    }
+};
+
+// Long tracks are read and written a piece at a time: the result follows
+// the segments exactly across every border of those pieces, on each track.
+TEST_P(ResampleStorageTest, SegmentStretchOfLongTracksIsExactAcrossPieces)
+{
+    const Samples first = Pattern(400000, 16, 1);
+    const Samples second = Pattern(400000, 16, 2);
+    for (const double factor : {1.7, 0.45}) {
+        Settings(ResampleAlgorithm::TimeStretching2, factor, 65000);
+        auto project = LongProject(first, second);
+        ASSERT_TRUE(project);
+        ASSERT_TRUE(Resample(project.get()));
+        const auto newLength = static_cast<std::size_t>(400000 * factor);
+        ASSERT_EQ(project->length, static_cast<SampleCount>(newLength));
+        EXPECT_EQ(Track(project.get(), 0), SegmentStretched(first, factor, 65000, newLength)) << factor;
+        EXPECT_EQ(Track(project.get(), 1), SegmentStretched(second, factor, 65000, newLength)) << factor;
+        EXPECT_THAT(Messages(), testing::IsEmpty());
+    }
+}
+
+// Resampling long tracks in block files gives the samples it gives in memory.
+TEST_F(ResampleTest, LongHdTracksMatchTheRamResult)
+{
+    const Samples first = Pattern(300000, 16, 3);
+    const Samples second = Tone(300000, 440, 44100, 9000);
+    Settings(ResampleAlgorithm::Resampling2, 2.5);
+    std::vector<ProjectPtr> projects;
+    for (const std::int32_t storage : {kStorageRam, kStorageHd}) {
+        projects.push_back(MakeFilledProject(
+            {.storage = storage, .tracks = 2, .name = storage == kStorageRam ? "RAM.RAP" : "HD.HDP"}, first));
+        WriteTrack(GetTrack(projects.back().get(), 1), second);
+        ASSERT_TRUE(Resample(projects.back().get()));
+        ASSERT_EQ(projects.back()->length, 750000);
+    }
+    for (std::int32_t t = 0; t < 2; ++t)
+        EXPECT_EQ(Track(projects[1].get(), t), Track(projects[0].get(), t)) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, ResampleStorageTest, testing::Values(kStorageRam, kStorageHd));
 
 TEST_F(ResampleTest, FactorsOutsideTheRangeAndOverlongResultsAreRefused)
 {
