@@ -1,7 +1,7 @@
 #include "dialogs/CursorManagerDialog.h"
 
+#include "commands/RangeDialogCommands.h"
 #include "core/ShowMessage.h"
-#include "dialogs/RangeDialogCommands.h"
 #include "project/CursorList.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"

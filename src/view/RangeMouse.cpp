@@ -1,10 +1,10 @@
 #include "view/RangeMouse.h"
 
+#include "commands/RangeDialogCommands.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/Section.h"
 #include "core/SystemLists.h"
-#include "dialogs/RangeDialogCommands.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
 #include "view/DeviceContext.h"

@@ -1,7 +1,7 @@
-#include "view/RangeViewCommands.h"
+#include "commands/RangeViewCommands.h"
 
+#include "commands/RangeDialogCommands.h"
 #include "core/ShowMessage.h"
-#include "dialogs/RangeDialogCommands.h"
 #include "edit/VirtualUndo.h"
 #include "project/CursorList.h"
 #include "project/Project.h"

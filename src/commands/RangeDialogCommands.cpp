@@ -1,4 +1,4 @@
-#include "dialogs/RangeDialogCommands.h"
+#include "commands/RangeDialogCommands.h"
 
 #include "core/ShowMessage.h"
 #include "devices/MediaLink.h"

@@ -1,5 +1,6 @@
-#include "view/BounceCommand.h"
+#include "commands/BounceCommand.h"
 
+#include "commands/BusyInputWatch.h"
 #include "core/AppSettings.h"
 #include "core/ShowMessage.h"
 #include "devices/Bounce.h"
@@ -9,7 +10,6 @@
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
-#include "view/BusyInputWatch.h"
 #include "view/GuiProjectHost.h"
 
 #include <QFileDialog>

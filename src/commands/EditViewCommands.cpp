@@ -1,5 +1,9 @@
-#include "view/EditViewCommands.h"
+#include "commands/EditViewCommands.h"
 
+#include "commands/BounceCommand.h"
+#include "commands/ObjectDialogCommands.h"
+#include "commands/PluginCommand.h"
+#include "commands/ViewCommandWiring.h"
 #include "core/AppSettings.h"
 #include "core/CommandIds.h"
 #include "core/SampleInfo.h"
@@ -8,7 +12,6 @@
 #include "dialogs/FilterDialog.h"
 #include "dialogs/MidiSampleDumpDialog.h"
 #include "dialogs/NormalizeDialog.h"
-#include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/ResampleDialog.h"
 #include "dialogs/ResolutionDialog.h"
 #include "dialogs/ReverbDialog.h"
@@ -20,11 +23,8 @@
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
-#include "view/BounceCommand.h"
 #include "view/CTwr4View.h"
 #include "view/GuiProjectHost.h"
-#include "view/PluginCommand.h"
-#include "view/ViewCommandWiring.h"
 
 #include <utility>
 

@@ -1,5 +1,6 @@
-#include "view/PluginCommand.h"
+#include "commands/PluginCommand.h"
 
+#include "commands/BusyInputWatch.h"
 #include "core/SampleInfo.h"
 #include "core/VPointer.h"
 #include "dialogs/PluginDialog.h"
@@ -9,7 +10,6 @@
 #include "dsp/PluginSettings.h"
 #include "edit/SampleRuns.h"
 #include "project/Project.h"
-#include "view/BusyInputWatch.h"
 #include "view/SoundControl.h"
 
 #include <algorithm>
