@@ -1,10 +1,5 @@
 #include "view/CTwr4View.h"
 
-#include "commands/EditViewCommands.h"
-#include "commands/PlayCommands.h"
-#include "commands/ViewCommandChecks.h"
-#include "commands/ViewCommandWiring.h"
-#include "commands/ViewOptionCommands.h"
 #include "core/CommandIds.h"
 #include "project/Project.h"
 #include "project/SectionMath.h"
@@ -16,6 +11,7 @@
 #include "view/ProjectWindows.h"
 #include "view/SectionZoom.h"
 #include "view/SoundControl.h"
+#include "view/ViewCommandHooks.h"
 #include "view/ViewMouse.h"
 #include "view/ViewWheel.h"
 
@@ -43,11 +39,8 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent) : QWidget(parent), CommandT
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_dc.SetReleaseHandler([this] { update(); });
     InstallHandlers();
-    InstallRangeAndObjectCommands(this);
-    InstallEditCommands(this);
-    InstallViewOptionCommands(this);
-    InstallPlayCommands(this);
-    InstallCommandChecks(this);
+    if (const auto& install = CurrentViewCommandHooks().install)
+        install(this);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button update the status bar.
     setMouseTracking(true);
@@ -313,7 +306,8 @@ void CTwr4View::focusInEvent(QFocusEvent* event)
         return;
     Project* project = GetProject();
     TakeFocusForPlayback(project);
-    CompleteLinkOnFocus(project);
+    if (const auto& focused = CurrentViewCommandHooks().focused)
+        focused(project);
     // Linking may have closed windows; the focused one becomes the active
     // project window.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());

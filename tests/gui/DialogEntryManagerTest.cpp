@@ -3,6 +3,7 @@
 #include "commands/RangeDialogCommands.h"
 #include "core/PlayListEntry.h"
 #include "dialogs/CursorManagerDialog.h"
+#include "dialogs/NameDialog.h"
 #include "dialogs/RangeManagerDialog.h"
 #include "project/CursorList.h"
 #include "project/RangeList.h"
