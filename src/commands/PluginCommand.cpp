@@ -5,11 +5,11 @@
 #include "core/VPointer.h"
 #include "dialogs/PluginDialog.h"
 #include "dsp/Lv2Host.h"
-#include "dsp/OperationFrame.h"
 #include "dsp/PluginEffect.h"
 #include "dsp/PluginSettings.h"
 #include "edit/SampleRuns.h"
 #include "project/Project.h"
+#include "project/SampleRegion.h"
 #include "view/SoundControl.h"
 
 #include <algorithm>
