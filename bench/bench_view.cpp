@@ -15,8 +15,8 @@
 #include "view/DeviceContext.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
+#include "view/SectionZoom.h"
 #include "view/ViewGeometry.h"
-#include "view/ZoomCommands.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 # installer/); -DSTAMP=<file> is touched when the tree passes.
 #
 #   core <- project <- edit <- formats | dsp | devices   (the engine)
-#   engine <- dialogs <- view <- app                     (the GUI)
+#   engine <- dialogs <- view <- commands <- app         (the GUI)
 #   engine <- tools                                      (twrtool and build tools)
 #   installer: its own folders only (twrsetup shares no code with twr4)
 
@@ -19,11 +19,12 @@ set(allowed_dsp core project edit dsp)
 set(allowed_devices core project edit devices)
 set(allowed_dialogs ${engine} dialogs)
 set(allowed_view ${engine} dialogs view)
-set(allowed_app ${engine} dialogs view app)
+set(allowed_commands ${engine} dialogs view commands)
+set(allowed_app ${engine} dialogs view commands app)
 set(allowed_tools ${engine})
 set(allowed_installer "")
 
-set(all_src core project edit formats dsp devices dialogs view app)
+set(all_src core project edit formats dsp devices dialogs view commands app)
 set(bad "")
 
 function(twr_check_file file folder)

@@ -5,6 +5,7 @@
 #include "app/ProjectDocument.h"
 #include "app/ProjectFiles.h"
 #include "app/RecentFiles.h"
+#include "commands/ProjectWindowCommands.h"
 #include "core/CommandIds.h"
 #include "core/FileHandles.h"
 #include "core/Settings.h"
@@ -55,6 +56,7 @@ CTwr4App::CTwr4App(int& argc, char** argv) : QApplication(argc, argv), CommandTa
     setOrganizationName("VORN");
     InitResources();
     setWindowIcon(QIcon(":/icons/tonewright.svg"));
+    RegisterProjectWindowCommands();
 }
 
 CTwr4App::~CTwr4App()

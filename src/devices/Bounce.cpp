@@ -1,9 +1,9 @@
 #include "devices/Bounce.h"
 
 #include "core/Progress.h"
-#include "core/ShowMessage.h"
 #include "devices/PlaybackEngine.h"
 #include "project/Project.h"
+#include "project/SampleRegion.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,11 +74,8 @@ PlayWindow BounceWindowOf(const Project* project, BounceWindow window)
 {
     if (window == BounceWindow::CompleteProject)
         return {0, project->length};
-    if (project->currentRange.start < 0)
-        return {};
-    const SampleIndex a = std::clamp(project->currentRange.start, 0, project->length);
-    const SampleIndex b = std::clamp(project->currentRange.end, 0, project->length);
-    return {std::min(a, b), std::max(a, b)};
+    const SampleRegion region = CurrentRegion(project);
+    return {region.start, region.end};
 }
 
 BounceResult RenderBounce(Project* project, const BounceRequest& request,
@@ -86,11 +83,9 @@ BounceResult RenderBounce(Project* project, const BounceRequest& request,
 {
     if (!RequireVirtual(project))
         return BounceResult::Failed;
-    const PlayWindow window = BounceWindowOf(project, request.window);
-    if (request.window == BounceWindow::MarkedRange && window.start == window.end) {
-        ShowMessage("No range marked !");
+    if (SampleRegion marked; request.window == BounceWindow::MarkedRange && !RequireRange(project, marked))
         return BounceResult::Failed;
-    }
+    const PlayWindow window = BounceWindowOf(project, request.window);
     if (window.start == window.end)
         return BounceResult::Done; // an empty project bounces to an empty one
     const bool fullScale = request.level == BounceLevel::FullScale;

@@ -1,9 +1,9 @@
 #include "dialogs/CrossfadeParameterDialog.h"
 
 #include "core/AppSettings.h"
-#include "core/ShowMessage.h"
 #include "dialogs/RangeDialogHelpers.h"
 #include "project/Project.h"
+#include "project/SampleRegion.h"
 #include "project/TimeUnits.h"
 
 #include <QDialogButtonBox>
@@ -76,12 +76,10 @@ void CrossfadeParameterDialog::LeaveField(Unit unit)
 
 void CrossfadeParameterDialog::GetRange()
 {
-    const MarkedRange& range = m_project->currentRange;
-    if (!range.Exists() || range.IsCursor()) {
-        ShowMessage("No range marked !");
+    SampleRegion region;
+    if (!RequireRange(m_project, region))
         return;
-    }
-    Store(std::max(range.start, range.end) - std::min(range.start, range.end));
+    Store(region.Count());
 }
 
 void CrossfadeParameterDialog::Store(SampleCount duration)

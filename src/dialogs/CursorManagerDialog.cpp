@@ -1,7 +1,8 @@
 #include "dialogs/CursorManagerDialog.h"
 
 #include "core/ShowMessage.h"
-#include "dialogs/RangeDialogCommands.h"
+#include "devices/MediaLink.h"
+#include "dialogs/NameDialog.h"
 #include "project/CursorList.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
@@ -32,7 +33,7 @@ void CursorManagerDialog::Activate(PlayListEntry* entry)
     const MarkedRange before = project->currentRange;
     ActivateStoredCursor(project, entry);
     MarkRangeChanged(project, before);
-    PositionMediaAtCursor(project);
+    FollowMediaPosition(project);
 }
 
 void CursorManagerDialog::RemoveEntry(PlayListEntry* entry)

@@ -73,3 +73,25 @@ QString NameDialog::Name() const
 {
     return m_edit->text();
 }
+
+namespace {
+
+std::optional<std::string> AskName(QWidget* parent, NameDialog::Kind kind)
+{
+    NameDialog dialog(kind, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ToEntryName(dialog.Name());
+}
+
+} // namespace
+
+std::optional<std::string> AskRangeName(QWidget* parent)
+{
+    return AskName(parent, NameDialog::Kind::Range);
+}
+
+std::optional<std::string> AskCursorName(QWidget* parent)
+{
+    return AskName(parent, NameDialog::Kind::Cursor);
+}

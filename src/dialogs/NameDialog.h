@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <optional>
+#include <string>
+
 class QLineEdit;
 
 // Asks for the name of a new stored range ("Range Name"), a stored cursor
@@ -21,3 +24,9 @@ public:
 private:
     QLineEdit* m_edit;
 };
+
+// The name dialogs of "Store Range Other" (32830) and "Store Cursor Other"
+// (32842): the typed name cut to what an entry holds, or nothing when the
+// user cancels.
+std::optional<std::string> AskRangeName(QWidget* parent);
+std::optional<std::string> AskCursorName(QWidget* parent);

@@ -1,7 +1,7 @@
 #include "dialogs/RangeManagerDialog.h"
 
 #include "core/ShowMessage.h"
-#include "dialogs/RangeDialogCommands.h"
+#include "dialogs/NameDialog.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"

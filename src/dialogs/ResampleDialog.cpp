@@ -6,6 +6,7 @@
 #include "dialogs/RangeDialogHelpers.h"
 #include "dsp/Resample.h"
 #include "project/Project.h"
+#include "project/SampleRegion.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -186,12 +187,10 @@ void ResampleDialog::RangeLengthLeft()
 
 void ResampleDialog::GetLength()
 {
-    const MarkedRange* range = m_project ? &m_project->currentRange : nullptr;
-    if (!range || !range->Exists() || range->start == range->end) {
-        ShowMessage("No range marked !");
+    SampleRegion region;
+    if (!RequireRange(m_project, region))
         return;
-    }
-    m_rangeLength = std::max(range->start, range->end) - std::min(range->start, range->end);
+    m_rangeLength = region.Count();
     ShowRangeLength();
 }
 

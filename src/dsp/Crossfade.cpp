@@ -11,6 +11,7 @@
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
+#include "project/SampleRegion.h"
 
 #include <algorithm>
 

@@ -11,6 +11,7 @@
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
+#include "project/SampleRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,13 +169,11 @@ bool Filter(Project* project, const FilterParams& params)
 {
     if (!RequirePhysical(project))
         return false;
-    const MarkedRange& range = project->currentRange;
-    const SampleIndex s = std::clamp(std::min(range.start, range.end), 0, project->length);
-    const SampleIndex e = std::clamp(std::max(range.start, range.end), 0, project->length);
-    if (!range.Exists() || s == e) {
-        ShowMessage("No range marked !");
+    SampleRegion region;
+    if (!RequireRange(project, region))
         return false;
-    }
+    const SampleIndex s = region.start;
+    const SampleIndex e = region.end;
     if (!SaveUndo(project))
         return false;
     const std::int32_t select = params.selection;

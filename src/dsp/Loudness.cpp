@@ -10,6 +10,7 @@
 #include "edit/SampleRuns.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
+#include "project/SampleRegion.h"
 
 #include <ebur128.h>
 

@@ -1,41 +1,14 @@
 #include "dsp/OperationFrame.h"
 
 #include "core/SampleInfo.h"
-#include "core/ShowMessage.h"
 #include "core/TrackWorkers.h"
 #include "edit/SamplePrimitives.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace twr {
-
-SampleRegion CurrentRegion(const Project* project)
-{
-    if (!project)
-        return {};
-    const MarkedRange& range = project->currentRange;
-    const SampleIndex low = std::clamp(std::min(range.start, range.end), 0, std::max(project->length, 0));
-    const SampleIndex high = std::clamp(std::max(range.start, range.end), 0, std::max(project->length, 0));
-    return {low, high};
-}
-
-bool RequireRange(const Project* project, SampleRegion& region)
-{
-    region = CurrentRegion(project);
-    if (region.Count() <= 0) {
-        ShowMessage("No range marked !");
-        return false;
-    }
-    return true;
-}
-
-bool IsPhysicalWithTracks(const Project* project)
-{
-    return project && !project->IsVirtual() && project->trackCount > 0 && !project->tracks.IsEmpty();
-}
 
 void ForEachTrack(Project* project, const std::function<void(SampleInfo* track, std::int32_t index)>& work)
 {

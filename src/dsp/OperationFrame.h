@@ -10,22 +10,9 @@ struct Project;
 struct SampleInfo;
 
 // The common frame of the operations that change a physical project's
-// samples: which region they work on, the "No range marked !" refusal, and
-// counting the change. User-interface thread only.
-
-// The current range as [start, end) with start <= end, held within the project.
-struct SampleRegion {
-    SampleIndex start = 0;
-    SampleIndex end = 0;
-    SampleCount Count() const { return end - start; }
-};
-SampleRegion CurrentRegion(const Project* project);
-
-// The current range, or nothing after "No range marked !" when it is empty.
-bool RequireRange(const Project* project, SampleRegion& region);
-
-// A physical project with at least one track.
-bool IsPhysicalWithTracks(const Project* project);
+// samples: running over its tracks and counting the change (the region they
+// work on and the range checks are in project/SampleRegion.h).
+// User-interface thread only.
 
 // Runs work(track, index) for every track of the project: the tracks at the
 // same time when all of them are in RAM (core/TrackWorkers.h: track 0 on

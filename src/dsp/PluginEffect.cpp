@@ -6,6 +6,7 @@
 #include "core/VPointer.h"
 #include "dsp/Lv2Host.h"
 #include "dsp/Lv2Plugin.h"
+#include "dsp/OperationFrame.h"
 #include "dsp/SampleSpill.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/SampleRuns.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/OperationFrame.h"
+#include "project/SampleRegion.h"
 
 #include <cstdint>
 #include <functional>

@@ -11,6 +11,7 @@
 #include "edit/Undo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
+#include "project/SampleRegion.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -156,13 +157,11 @@ bool Reverb(Project* project, const ReverbParams& params)
 {
     if (!RequirePhysical(project))
         return false;
-    const MarkedRange& range = project->currentRange;
-    const SampleIndex s = std::clamp(std::min(range.start, range.end), 0, project->length);
-    const SampleIndex e = std::clamp(std::max(range.start, range.end), 0, project->length);
-    if (!range.Exists() || s == e) {
-        ShowMessage("No range marked !");
+    SampleRegion region;
+    if (!RequireRange(project, region))
         return false;
-    }
+    const SampleIndex s = region.start;
+    const SampleIndex e = region.end;
     const ReverbTaps taps = ComputeReverbTaps(project->sampleRate, params.room, params.decay, params.amount);
     const SampleInfo* first = GetTrack(project, 0);
     if (first && first->bytesPerSample == 2 && !TapsFit(taps, s, first->length)) {

@@ -9,6 +9,7 @@
 #include "edit/SampleRuns.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
+#include "project/SampleRegion.h"
 
 #include <algorithm>
 #include <utility>

@@ -19,6 +19,7 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
+#include "project/SampleRegion.h"
 #include "project/SectionMath.h"
 
 #include <algorithm>
@@ -35,30 +36,6 @@ void MarkChanged(Project* project)
     CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range |
                                     ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
     CheckObjectLists(project);
-}
-
-struct Span {
-    SampleIndex s = 0;
-    SampleIndex e = 0;
-};
-
-// The current range, held within the project.
-Span CurrentSpan(const Project* project)
-{
-    const MarkedRange& range = project->currentRange;
-    const SampleIndex a = std::clamp(std::min(range.start, range.end), 0, project->length);
-    const SampleIndex b = std::clamp(std::max(range.start, range.end), 0, project->length);
-    return {a, b};
-}
-
-bool RangeMarked(const Project* project, Span& span)
-{
-    span = CurrentSpan(project);
-    if (!project->currentRange.Exists() || span.s == span.e) {
-        ShowMessage("No range marked !");
-        return false;
-    }
-    return true;
 }
 
 bool RefuseWhenUsed(Project* project)
@@ -85,10 +62,10 @@ Project* UsableClip(const Project* project)
     return clip;
 }
 
-void CopyStoredPositions(Project* project, Project* clip, Span span)
+void CopyStoredPositions(Project* project, Project* clip, SampleRegion span)
 {
-    CopyRangesInto(project, clip, span.s, span.e);
-    CopyCursorsInto(project, clip, span.s, span.e);
+    CopyRangesInto(project, clip, span.start, span.end);
+    CopyCursorsInto(project, clip, span.start, span.end);
     InitViewWindows(clip);
     ++clip->changeCounter;
     // Its window opened empty; it shows the filled clip (a mark, not a
@@ -100,14 +77,14 @@ enum class Transfer { Copy, Move };
 
 // Makes the clip of [s, e): physical samples are shared or copied, virtual
 // objects copied or moved. Null when no clip could be made.
-Project* MakeClipOf(Project* project, Span span, Transfer transfer)
+Project* MakeClipOf(Project* project, SampleRegion span, Transfer transfer)
 {
-    const SampleCount n = span.e - span.s;
+    const SampleCount n = span.end - span.start;
     Project* clip = CreateEmptyClip(project, n);
     if (!clip)
         return nullptr;
     if (!project->IsVirtual()) {
-        if (!FillFromProject(clip, project, span.s, n)) {
+        if (!FillFromProject(clip, project, span.start, n)) {
             CloseClipProject(clip);
             return nullptr;
         }
@@ -117,9 +94,9 @@ Project* MakeClipOf(Project* project, Span span, Transfer transfer)
             SampleInfo* track = GetTrack(project, k);
             SampleInfo* clipTrack = GetTrack(clip, k);
             if (transfer == Transfer::Copy)
-                (void)CopyWindow(track, clipTrack, span.s, span.e);
+                (void)CopyWindow(track, clipTrack, span.start, span.end);
             else
-                (void)TakeWindow(track, clipTrack, span.s, span.e);
+                (void)TakeWindow(track, clipTrack, span.start, span.end);
         }
         clip->length = n;
     }
@@ -128,20 +105,20 @@ Project* MakeClipOf(Project* project, Span span, Transfer transfer)
 }
 
 // Delete after its checks and the undo copy.
-bool DeleteSpan(Project* project, Span span)
+bool DeleteSpan(Project* project, SampleRegion span)
 {
     const SampleCount oldLength = project->length;
     if (!project->IsVirtual()) {
-        if (!DeleteProjectSamples(project, span.s, span.e))
+        if (!DeleteProjectSamples(project, span.start, span.end))
             return false;
     }
     else {
         for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-            (void)CloseGap(track, span.s, span.e);
-        project->length = oldLength - (span.e - span.s);
+            (void)CloseGap(track, span.start, span.end);
+        project->length = oldLength - (span.end - span.start);
     }
-    AdjustPositions(project, oldLength, span.s, span.e, AdjustType::Deleted);
-    project->currentRange.start = project->currentRange.end = span.s;
+    AdjustPositions(project, oldLength, span.start, span.end, AdjustType::Deleted);
+    project->currentRange.start = project->currentRange.end = span.start;
     if (project->IsVirtual()) {
         RenumberNewObjects(project);
         SaveVirtualUndo(project);
@@ -205,8 +182,8 @@ bool ClipCopy(Project* project)
         ShowMessage("Cannot copy Clip into Clip");
         return false;
     }
-    Span span;
-    if (!RangeMarked(project, span))
+    SampleRegion span;
+    if (!RequireRange(project, span))
         return false;
     if (!MakeClipOf(project, span, Transfer::Copy)) {
         ShowMessage("No Clip !");
@@ -223,8 +200,8 @@ bool ClipCut(Project* project)
         ShowMessage("Cannot cut Clip into Clip");
         return false;
     }
-    Span span;
-    if (RefuseWhenUsed(project) || !RangeMarked(project, span))
+    SampleRegion span;
+    if (RefuseWhenUsed(project) || !RequireRange(project, span))
         return false;
     if (!SaveUndo(project))
         return false;
@@ -236,8 +213,8 @@ bool ClipCut(Project* project)
 
 bool ClipDelete(Project* project)
 {
-    Span span;
-    if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
+    SampleRegion span;
+    if (!project || RefuseWhenUsed(project) || !RequireRange(project, span))
         return false;
     if (!SaveUndo(project))
         return false;
@@ -246,23 +223,23 @@ bool ClipDelete(Project* project)
 
 bool ClipExtract(Project* project)
 {
-    Span span;
-    if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
+    SampleRegion span;
+    if (!project || RefuseWhenUsed(project) || !RequireRange(project, span))
         return false;
     if (!SaveUndo(project))
         return false;
     const SampleCount oldLength = project->length;
-    const SampleCount n = span.e - span.s;
+    const SampleCount n = span.end - span.start;
     if (!project->IsVirtual()) {
-        if (!KeepProjectSamples(project, span.s, span.e))
+        if (!KeepProjectSamples(project, span.start, span.end))
             return false;
     }
     else {
         for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-            (void)KeepWindow(track, span.s, span.e);
+            (void)KeepWindow(track, span.start, span.end);
         project->length = n;
     }
-    AdjustPositions(project, oldLength, span.s, span.e, AdjustType::Kept);
+    AdjustPositions(project, oldLength, span.start, span.end, AdjustType::Kept);
     project->currentRange.start = 0;
     project->currentRange.end = n;
     MarkChanged(project);
@@ -286,7 +263,7 @@ bool ClipInsert(Project* project)
     Project* clip = UsableClip(project);
     if (!clip)
         return false;
-    const SampleIndex s = CurrentSpan(project).s;
+    const SampleIndex s = CurrentRegion(project).start;
     const SampleCount count = clip->length;
     const SampleCount oldLength = project->length;
     if (!project->IsVirtual() && !RequireSampleMemory(InsertedSampleMemory(project, clip, count)))
@@ -321,26 +298,26 @@ bool ClipInsert(Project* project)
 
 bool ClipInsertWorkspace(Project* project)
 {
-    Span span;
-    if (!project || RefuseWhenUsed(project) || !RangeMarked(project, span))
+    SampleRegion span;
+    if (!project || RefuseWhenUsed(project) || !RequireRange(project, span))
         return false;
     const SampleCount oldLength = project->length;
-    const SampleCount n = span.e - span.s;
+    const SampleCount n = span.end - span.start;
     if (!project->IsVirtual() && !RequireSampleMemory(InsertedSampleMemory(project, nullptr, n)))
         return false;
     if (!SaveUndo(project))
         return false;
     if (!project->IsVirtual()) {
-        if (!InsertProjectSamples(project, span.s, nullptr, n))
+        if (!InsertProjectSamples(project, span.start, nullptr, n))
             return false;
     }
     else {
         for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
-            (void)OpenGap(track, span.s, span.e);
+            (void)OpenGap(track, span.start, span.end);
         RenumberNewObjects(project);
         project->length = oldLength + n;
     }
-    AdjustPositions(project, oldLength, span.s, span.e, AdjustType::Inserted);
+    AdjustPositions(project, oldLength, span.start, span.end, AdjustType::Inserted);
     MarkChanged(project);
     if (project->IsVirtual())
         SaveVirtualUndo(project);
@@ -358,7 +335,7 @@ bool ClipOverwrite(Project* project)
     Project* clip = UsableClip(project);
     if (!clip)
         return false;
-    const SampleIndex s = CurrentSpan(project).s;
+    const SampleIndex s = CurrentRegion(project).start;
     const SampleCount n = std::min(clip->length, project->length - s);
     if (!project->IsVirtual() && n > 0) {
         if (!SaveUndo(project))

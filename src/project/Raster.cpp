@@ -2,8 +2,8 @@
 
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
-#include "core/ShowMessage.h"
 #include "project/Project.h"
+#include "project/SampleRegion.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,11 +25,9 @@ void Consider(SampleIndex candidate, SampleIndex position, SampleIndex& best)
 
 bool TakeRangeStep(Project* project, std::int32_t divisor)
 {
-    const MarkedRange& range = project->currentRange;
-    if (range.IsCursor() || !range.Exists()) {
-        ShowMessage("No range marked !");
+    if (SampleRegion region; !RequireRange(project, region))
         return false;
-    }
+    const MarkedRange& range = project->currentRange;
     std::int32_t step = (range.end - range.start) / (divisor > 0 ? divisor : 1);
     if (step <= 0)
         step = 1;

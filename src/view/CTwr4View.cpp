@@ -5,19 +5,15 @@
 #include "project/SectionMath.h"
 #include "project/TimeUnits.h"
 #include "view/CTwr4Doc.h"
-#include "view/EditViewCommands.h"
-#include "view/PlayCommands.h"
 #include "view/PlaybackFocus.h"
 #include "view/PositionBars.h"
 #include "view/ProjectDrawing.h"
 #include "view/ProjectWindows.h"
+#include "view/SectionZoom.h"
 #include "view/SoundControl.h"
-#include "view/ViewCommandChecks.h"
-#include "view/ViewCommandWiring.h"
+#include "view/ViewCommandHooks.h"
 #include "view/ViewMouse.h"
-#include "view/ViewOptionCommands.h"
 #include "view/ViewWheel.h"
-#include "view/ZoomCommands.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -43,11 +39,8 @@ CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent) : QWidget(parent), CommandT
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_dc.SetReleaseHandler([this] { update(); });
     InstallHandlers();
-    InstallRangeAndObjectCommands(this);
-    InstallEditCommands(this);
-    InstallViewOptionCommands(this);
-    InstallPlayCommands(this);
-    InstallCommandChecks(this);
+    if (const auto& install = CurrentViewCommandHooks().install)
+        install(this);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button update the status bar.
     setMouseTracking(true);
@@ -313,7 +306,8 @@ void CTwr4View::focusInEvent(QFocusEvent* event)
         return;
     Project* project = GetProject();
     TakeFocusForPlayback(project);
-    CompleteLinkOnFocus(project);
+    if (const auto& focused = CurrentViewCommandHooks().focused)
+        focused(project);
     // Linking may have closed windows; the focused one becomes the active
     // project window.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());

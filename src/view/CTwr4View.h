@@ -24,8 +24,9 @@ struct Project;
 // Everything is drawn into an off-screen image through a DeviceContext;
 // paintEvent only copies that image to the screen. The view handles the
 // view-class commands of the section count and Split Range and installs the
-// zoom and scroll commands on its document. GUI thread only; the document
-// outlives the view.
+// zoom and scroll commands on its document; the handlers of all its other
+// commands are installed by the hooks the application registered
+// (view/ViewCommandHooks.h). GUI thread only; the document outlives the view.
 class CTwr4View : public QWidget, public CommandTarget {
     Q_OBJECT
 

@@ -5,8 +5,8 @@
 #include "core/Section.h"
 #include "project/Project.h"
 #include "view/ProjectDrawing.h"
+#include "view/SectionZoom.h"
 #include "view/ViewGeometry.h"
-#include "view/ZoomCommands.h"
 
 #include <algorithm>
 #include <cmath>

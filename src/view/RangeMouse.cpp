@@ -4,7 +4,7 @@
 #include "core/SampleInfo.h"
 #include "core/Section.h"
 #include "core/SystemLists.h"
-#include "dialogs/RangeDialogCommands.h"
+#include "devices/MediaLink.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
 #include "view/DeviceContext.h"
@@ -58,7 +58,7 @@ bool GrabCursorFlag(Project* project, std::int32_t x, std::int32_t y, ShiftKey s
             const MarkedRange before = project->currentRange;
             ActivateStoredCursor(project, cursor);
             DrawRangeChange(project, {before, project->currentRange});
-            PositionMediaAtCursor(project);
+            FollowMediaPosition(project);
             InvertCursorFlag(project, cursor->sourceStart);
         }
         return true;
@@ -126,7 +126,7 @@ void PressRangeMouse(Project* project, std::int32_t x, std::int32_t y, ShiftKey 
     const RangeChange change = PressMarking(drag.marking, project, PointerAt(*section, x, y));
     if (!drag.marking.moving) {
         DrawRangeChange(project, change);
-        PositionMediaAtCursor(project);
+        FollowMediaPosition(project);
     }
 }
 

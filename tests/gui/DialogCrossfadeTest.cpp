@@ -1,9 +1,9 @@
 #include "DialogTestSupport.h"
 
+#include "commands/ObjectDialogCommands.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "dialogs/CrossfadeParameterDialog.h"
-#include "dialogs/ObjectDialogCommands.h"
 #include "edit/PlayListEntryOps.h"
 
 #include <QPushButton>

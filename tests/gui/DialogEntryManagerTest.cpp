@@ -1,8 +1,9 @@
 #include "DialogTestSupport.h"
 
+#include "commands/RangeDialogCommands.h"
 #include "core/PlayListEntry.h"
 #include "dialogs/CursorManagerDialog.h"
-#include "dialogs/RangeDialogCommands.h"
+#include "dialogs/NameDialog.h"
 #include "dialogs/RangeManagerDialog.h"
 #include "project/CursorList.h"
 #include "project/RangeList.h"

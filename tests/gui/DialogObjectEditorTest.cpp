@@ -1,8 +1,8 @@
 #include "DialogTestSupport.h"
 
+#include "commands/ObjectDialogCommands.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
-#include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/ObjectDrawmodeDialog.h"
 #include "dialogs/ObjectEditorDialog.h"
 #include "edit/PlayListEntryOps.h"

@@ -1,12 +1,12 @@
 #include "FrameTestSupport.h"
 
+#include "commands/PluginCommand.h"
 #include "core/CommandIds.h"
 #include "core/SettingKeys.h"
 #include "dsp/Operations.h"
 #include "view/CChildFrame.h"
 #include "view/CTwr4View.h"
 #include "view/CommandTable.h"
-#include "view/PluginCommand.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "commands/ViewOptionCommands.h"
 #include "core/CommandIds.h"
 #include "core/ConfigPaths.h"
 #include "core/FontSettings.h"
@@ -13,7 +14,6 @@
 #include "view/PlaybackFocus.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
-#include "view/ViewOptionCommands.h"
 #include "view/ViewSettings.h"
 
 #include <QColorDialog>

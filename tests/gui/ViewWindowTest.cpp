@@ -5,7 +5,7 @@
 #include "view/CTwr4View.h"
 #include "view/PositionBars.h"
 #include "view/ProjectWindows.h"
-#include "view/ZoomCommands.h"
+#include "view/SectionZoom.h"
 
 #include <QTest>
 

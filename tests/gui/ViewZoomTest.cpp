@@ -2,8 +2,8 @@
 
 #include "core/CommandIds.h"
 #include "view/PositionBars.h"
+#include "view/SectionZoom.h"
 #include "view/ViewGeometry.h"
-#include "view/ZoomCommands.h"
 
 using namespace twr;
 

@@ -1,4 +1,4 @@
-#include "view/FailedWrites.h"
+#include "commands/FailedWrites.h"
 
 #include "core/BlockFile.h"
 #include "core/SystemLists.h"

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 class QWidget;
 namespace twr {
 struct Project;
@@ -23,14 +20,3 @@ void RunRangeEditor(QWidget* parent, twr::Project* project);
 void RunRasterDefinition(QWidget* parent, twr::Project* project);
 // Bar Definitions (32961).
 void RunBarDefinitions(QWidget* parent, twr::Project* project);
-
-// The name dialogs of "Store Range Other" (32830) and "Store Cursor Other"
-// (32842): the typed name cut to what an entry holds, or nothing when the
-// user cancels.
-std::optional<std::string> AskRangeName(QWidget* parent);
-std::optional<std::string> AskCursorName(QWidget* parent);
-
-// Moves the project's linked medium to the time of the current cursor, for
-// the cursor managers and the cursor commands of the view (only a medium
-// that plays always and is open moves).
-void PositionMediaAtCursor(twr::Project* project);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "commands/FailedWrites.h"
 #include "formats/EditRecovery.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/CommandTable.h"
-#include "view/FailedWrites.h"
 
 #include <functional>
 #include <utility>

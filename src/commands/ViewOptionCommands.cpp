@@ -1,5 +1,6 @@
-#include "view/ViewOptionCommands.h"
+#include "commands/ViewOptionCommands.h"
 
+#include "commands/ViewCommandWiring.h"
 #include "core/AppSettings.h"
 #include "core/CommandIds.h"
 #include "core/FontSettings.h"
@@ -9,7 +10,6 @@
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4View.h"
-#include "view/ViewCommandWiring.h"
 #include "view/ViewSettings.h"
 
 #include <QColorDialog>

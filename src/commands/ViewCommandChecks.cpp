@@ -1,4 +1,4 @@
-#include "view/ViewCommandChecks.h"
+#include "commands/ViewCommandChecks.h"
 
 #include "core/AppSettings.h"
 #include "core/CommandIds.h"

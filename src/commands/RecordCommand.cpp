@@ -1,6 +1,5 @@
-#include "app/RecordCommand.h"
+#include "commands/RecordCommand.h"
 
-#include "app/CMainFrame.h"
 #include "core/SampleInfo.h"
 #include "dialogs/RecordParameterDialog.h"
 #include "formats/HdProjectFiles.h"
@@ -61,21 +60,21 @@ struct TakeQuestion {
 
 } // namespace
 
-void RecordCommand(CMainFrame* frame)
+void RecordCommand(QWidget* mainWindow)
 {
     SoundControl* sound = SoundControl::Current();
-    if (!frame || !sound || sound->Playing())
+    if (!mainWindow || !sound || sound->Playing())
         return;
     {
         TakeQuestion question;
         RecordParameterDialog* shown = nullptr;
         RecordParameterDialog dialog(
-            sound->Recording(), [&question](Project* project) { question.Recorded(project); }, frame,
+            sound->Recording(), [&question](Project* project) { question.Recorded(project); }, mainWindow,
             [&question, &shown](const RecordSettings& settings) { return question.MayRecord(settings, shown); });
         shown = &dialog;
         dialog.exec();
     }
-    for (CChildFrame* child : frame->ChildFrames()) {
+    for (CChildFrame* child : mainWindow->findChildren<CChildFrame*>()) {
         if (CTwr4View* view = child->View())
             view->RedrawWindow();
     }

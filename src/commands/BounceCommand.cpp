@@ -1,7 +1,7 @@
-#include "view/BounceCommand.h"
+#include "commands/BounceCommand.h"
 
+#include "commands/BusyInputWatch.h"
 #include "core/AppSettings.h"
-#include "core/ShowMessage.h"
 #include "devices/Bounce.h"
 #include "devices/TrackRender.h"
 #include "dialogs/ParameterForHdProjectDialog.h"
@@ -9,7 +9,7 @@
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
-#include "view/BusyInputWatch.h"
+#include "project/SampleRegion.h"
 #include "view/GuiProjectHost.h"
 
 #include <QFileDialog>
@@ -56,11 +56,8 @@ void SaveAsHdProject(QWidget* parent, Project* project)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const BounceRequest request{.window = dialog.Window(), .level = dialog.Level()};
-    const PlayWindow window = BounceWindowOf(project, request.window);
-    if (request.window == BounceWindow::MarkedRange && window.start == window.end) {
-        ShowMessage("No range marked !");
+    if (SampleRegion marked; request.window == BounceWindow::MarkedRange && !RequireRange(project, marked))
         return;
-    }
     const QByteArray path = AskBounceFileName(parent, project).toUtf8();
     if (path.isEmpty())
         return;

@@ -1,7 +1,8 @@
-#include "view/RangeViewCommands.h"
+#include "commands/RangeViewCommands.h"
 
 #include "core/ShowMessage.h"
-#include "dialogs/RangeDialogCommands.h"
+#include "devices/MediaLink.h"
+#include "dialogs/NameDialog.h"
 #include "edit/VirtualUndo.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
@@ -97,7 +98,7 @@ void GetCursorCommand(Project* project, int slot)
     if (!RecallCursor(project, StoredCursorName(slot)))
         return;
     MarkRangeChanged(project, before);
-    PositionMediaAtCursor(project);
+    FollowMediaPosition(project);
 }
 
 void UnitCommand(Project* project, UnitChoice choice)

@@ -1,4 +1,4 @@
-#include "view/ZoomCommands.h"
+#include "view/SectionZoom.h"
 
 #include "core/CommandIds.h"
 #include "core/SampleInfo.h"

@@ -1,11 +1,8 @@
-#include "dialogs/RangeDialogCommands.h"
+#include "commands/RangeDialogCommands.h"
 
 #include "core/ShowMessage.h"
-#include "devices/MediaLink.h"
 #include "dialogs/BarDefinitionsDialog.h"
 #include "dialogs/CursorManagerDialog.h"
-#include "dialogs/NameDialog.h"
-#include "dialogs/RangeDialogHelpers.h"
 #include "dialogs/RangeEditorDialog.h"
 #include "dialogs/RangeManagerDialog.h"
 #include "dialogs/RasterDefinitionDialog.h"
@@ -15,14 +12,6 @@
 using namespace twr;
 
 namespace {
-
-std::optional<std::string> AskName(QWidget* parent, NameDialog::Kind kind)
-{
-    NameDialog dialog(kind, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return ToEntryName(dialog.Name());
-}
 
 // What the grid and the bar positions are drawn from.
 struct RasterState {
@@ -92,19 +81,4 @@ void RunBarDefinitions(QWidget* parent, Project* project)
     BarDefinitionsDialog dialog(project, parent);
     if (dialog.exec() == QDialog::Accepted)
         MarkProjectChanged(project, ProjectChangeFlags::Settings);
-}
-
-std::optional<std::string> AskRangeName(QWidget* parent)
-{
-    return AskName(parent, NameDialog::Kind::Range);
-}
-
-std::optional<std::string> AskCursorName(QWidget* parent)
-{
-    return AskName(parent, NameDialog::Kind::Cursor);
-}
-
-void PositionMediaAtCursor(Project* project)
-{
-    FollowMediaPosition(project);
 }

@@ -1,8 +1,8 @@
-#include "view/ObjectViewCommands.h"
+#include "commands/ObjectViewCommands.h"
 
+#include "commands/ObjectDialogCommands.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
-#include "dialogs/ObjectDialogCommands.h"
 #include "edit/ObjectClip.h"
 #include "edit/ObjectCreation.h"
 #include "edit/VirtualUndo.h"

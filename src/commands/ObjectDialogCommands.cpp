@@ -1,4 +1,4 @@
-#include "dialogs/ObjectDialogCommands.h"
+#include "commands/ObjectDialogCommands.h"
 
 #include "core/AppSettings.h"
 #include "core/MinList.h"

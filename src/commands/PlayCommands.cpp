@@ -1,4 +1,4 @@
-#include "view/PlayCommands.h"
+#include "commands/PlayCommands.h"
 
 #include "core/CommandIds.h"
 #include "view/CTwr4View.h"

@@ -1,17 +1,17 @@
-#include "view/ViewCommandWiring.h"
+#include "commands/ViewCommandWiring.h"
 
+#include "commands/ObjectDialogCommands.h"
+#include "commands/ObjectViewCommands.h"
+#include "commands/RangeDialogCommands.h"
+#include "commands/RangeViewCommands.h"
 #include "core/CommandIds.h"
 #include "dialogs/MediaLinkDialog.h"
-#include "dialogs/ObjectDialogCommands.h"
 #include "dialogs/QtMediaBackend.h"
-#include "dialogs/RangeDialogCommands.h"
 #include "edit/ObjectCommands.h"
 #include "project/ProjectChanges.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/CommandTable.h"
-#include "view/ObjectViewCommands.h"
-#include "view/RangeViewCommands.h"
 
 #include <tuple>
 #include <utility>

@@ -1,15 +1,15 @@
-#include "view/PluginCommand.h"
+#include "commands/PluginCommand.h"
 
+#include "commands/BusyInputWatch.h"
 #include "core/SampleInfo.h"
 #include "core/VPointer.h"
 #include "dialogs/PluginDialog.h"
 #include "dsp/Lv2Host.h"
-#include "dsp/OperationFrame.h"
 #include "dsp/PluginEffect.h"
 #include "dsp/PluginSettings.h"
 #include "edit/SampleRuns.h"
 #include "project/Project.h"
-#include "view/BusyInputWatch.h"
+#include "project/SampleRegion.h"
 #include "view/SoundControl.h"
 
 #include <algorithm>
