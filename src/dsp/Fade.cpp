@@ -159,7 +159,7 @@ bool FadeRange(Project* project, const FadeParams& params)
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         FadeTrack(track, region.start, region.end, startPercent, endPercent);
     });
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 
@@ -242,7 +242,7 @@ bool NormalizeRange(Project* project, const NormalizeParams& params)
     const std::int32_t percent = params.percent;
     ForEachTrack(project,
                  [&](SampleInfo* track, std::int32_t) { Norm(track, region.start, region.Count(), peak, percent); });
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 

@@ -200,7 +200,7 @@ Project* SplitProject(Project* project)
     partner->draggedCursor = project->draggedCursor;
 
     // Neither project matches a file on disk any more.
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     partner->changeCounter = project->changeCounter;
     partner->modified = 1;
     MarkProjectChanged(partner, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
@@ -250,7 +250,7 @@ std::int32_t LinkProjects(Project* target, Project* armed)
     armed->trackCount = 0;
     target->changeCounter += armed->changeCounter;
     armed->changeCounter = 0;
-    CountProjectChange(target, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(target, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return 1;
 }
 
@@ -268,7 +268,7 @@ bool MakeMono(Project* project)
     Remove(second);
     FreeTrack(second);
     project->trackCount = 1;
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return true;
 }
 
@@ -291,7 +291,7 @@ bool MakeStereo(Project* project)
     for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s)
         CopySectionWindow(project, s);
     SetActiveFlags(project);
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return true;
 }
 
