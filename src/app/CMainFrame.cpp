@@ -19,6 +19,7 @@
 #include "dialogs/NewProjectDialog.h"
 #include "dsp/Operations.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "view/CChildFrame.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
@@ -445,10 +446,8 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
 
 void CMainFrame::RedrawActiveChild()
 {
-    if (CTwr4View* view = ActiveView()) {
-        view->RedrawWindow();
-        view->repaint();
-    }
+    if (CTwr4View* view = ActiveView())
+        MarkProjectChanged(view->GetProject(), ProjectChangeFlags::Appearance);
 }
 
 void CMainFrame::MinimizeActiveChild()

@@ -91,7 +91,7 @@ public:
     // project could not be built.
     CChildFrame* NewDocument();
 
-    // Repaints the active project window at once.
+    // Draws the active project window anew.
     void RedrawActiveChild();
     void MinimizeActiveChild();
     // Places the minimized project windows side by side at the bottom.

@@ -3,6 +3,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/TimeUnits.h"
 #include "view/CTwr4View.h"
 #include "view/GridDrawing.h"
@@ -116,8 +117,9 @@ bool PrintPages(CTwr4View* view, QPrinter& printer)
     const int pages = PrintPageCount(view);
     if (pages == 0)
         return false;
-    // The page shows what the window would show now.
-    view->RedrawWindow();
+    // The page shows what the window would show now: the whole picture is
+    // drawn anew first.
+    MarkProjectChanged(view->GetProject(), ProjectChangeFlags::Appearance);
     QPainter painter;
     if (!painter.begin(&printer)) {
         ShowMessage("Cannot print: the printer could not be started");

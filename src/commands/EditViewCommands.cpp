@@ -34,23 +34,6 @@ namespace {
 
 using namespace CommandId;
 
-// Everything of the project is drawn anew: its samples (so that virtual
-// projects playing them redraw too), length, range and title.
-void MarkWholeProject(Project* project)
-{
-    if (!project)
-        return;
-    MarkSamplesChanged(project, kAllTracks, 0, project->length);
-    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Range | ProjectChangeFlags::Title |
-                                    ProjectChangeFlags::Objects);
-}
-
-void MarkIf(Project* project, bool changed)
-{
-    if (changed)
-        MarkWholeProject(project);
-}
-
 bool IsPhysical(Project* project)
 {
     return RequirePhysical(project) != 0;
@@ -74,21 +57,20 @@ enum class DialogEnd {
 struct DialogOutcome {
     DialogEnd end = DialogEnd::Cancelled;
     OperationArgs args;
-    bool changed = false; // DialogEnd::Done: the project changed
 };
 
 // A dialog that edits the settings the operation reads.
 template <class Dialog>
 DialogOutcome SettingsDialog(CTwr4View* view, Project* /*project*/)
 {
-    return {Accepted<Dialog>(view) ? DialogEnd::Accepted : DialogEnd::Cancelled, {}, false};
+    return {Accepted<Dialog>(view) ? DialogEnd::Accepted : DialogEnd::Cancelled, {}};
 }
 
 // A settings dialog that shows figures of the project.
 template <class Dialog>
 DialogOutcome ProjectDialog(CTwr4View* view, Project* project)
 {
-    return {Accepted<Dialog>(view, project) ? DialogEnd::Accepted : DialogEnd::Cancelled, {}, false};
+    return {Accepted<Dialog>(view, project) ? DialogEnd::Accepted : DialogEnd::Cancelled, {}};
 }
 
 // Virtual projects ask for the crossfade length and crossfade the
@@ -96,9 +78,9 @@ DialogOutcome ProjectDialog(CTwr4View* view, Project* project)
 DialogOutcome CrossfadeDialog(CTwr4View* view, Project* project)
 {
     if (!project->IsVirtual())
-        return {DialogEnd::Accepted, {}, false};
+        return {DialogEnd::Accepted, {}};
     RunObjectCrossfade(view, project);
-    return {DialogEnd::Done, {}, false};
+    return {DialogEnd::Done, {}};
 }
 
 // Normalize brings the peak to the level of the settings; in its Loudness
@@ -109,13 +91,15 @@ DialogOutcome NormalizeChoiceDialog(CTwr4View* view, Project* project)
     if (!Accepted<NormalizeDialog>(view))
         return {};
     if (gSettings.normalizeMode != kNormalizeLoudness)
-        return {DialogEnd::Accepted, {}, false};
-    return {DialogEnd::Done, {}, NormalizeAsChosen(project)};
+        return {DialogEnd::Accepted, {}};
+    (void)NormalizeAsChosen(project);
+    return {DialogEnd::Done, {}};
 }
 
 DialogOutcome PluginEffectDialog(CTwr4View* view, Project* project)
 {
-    return {DialogEnd::Done, {}, RunPluginEffect(view, project)};
+    (void)RunPluginEffect(view, project);
+    return {DialogEnd::Done, {}};
 }
 
 DialogOutcome BitsDialog(CTwr4View* view, Project* project)
@@ -124,7 +108,7 @@ DialogOutcome BitsDialog(CTwr4View* view, Project* project)
     ResolutionDialog dialog(first ? first->bits : 16, view);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    DialogOutcome outcome{DialogEnd::Accepted, {}, false};
+    DialogOutcome outcome{DialogEnd::Accepted, {}};
     outcome.args.bits = dialog.Bits();
     return outcome;
 }
@@ -154,7 +138,8 @@ const OperationDialog* FindOperationDialog(int command)
     return nullptr;
 }
 
-// Redraws what the operation changed.
+// The operations mark what they changed themselves; the window adds the
+// range a border move leaves and a window for a project the operation made.
 void MarkOperation(const Operation& operation, Project* project, const OperationResult& result)
 {
     switch (operation.marks) {
@@ -162,18 +147,9 @@ void MarkOperation(const Operation& operation, Project* project, const Operation
         MarkRangeChanged(project, result.rangeBefore);
         return;
     case OperationMarks::UndoStep:
-        if (!result.changed)
-            return;
-        MarkWholeProject(project);
-        MarkProjectChanged(project, ProjectChangeFlags::Layout);
-        if (Project* copy = FindUndoCopy(); copy && copy != project)
-            MarkWholeProject(copy);
         return;
     case OperationMarks::Project:
-        if (!result.changed)
-            return;
-        MarkWholeProject(project);
-        if (result.project && result.project != project)
+        if (result.changed && result.project && result.project != project)
             (void)ShowNewProject(result.project);
         return;
     }
@@ -200,10 +176,8 @@ void InstallOperations(CommandInstaller& in)
                 DialogOutcome outcome = dialog->run(view, project);
                 if (outcome.end == DialogEnd::Cancelled)
                     return;
-                if (outcome.end == DialogEnd::Done) {
-                    MarkIf(project, outcome.changed);
+                if (outcome.end == DialogEnd::Done)
                     return;
-                }
                 args = std::move(outcome.args);
             }
             MarkOperation(operation, project, operation.run(project, args));
@@ -241,10 +215,8 @@ void InstallTrackCounts(CommandInstaller& in)
         if (!project)
             return;
         Project* second = SplitProject(project);
-        if (!second)
-            return;
-        MarkWholeProject(project);
-        (void)ShowNewProject(second);
+        if (second)
+            (void)ShowNewProject(second);
     });
     in.Add(kLinkProjects, [](Project* project) {
         if (project)
@@ -271,8 +243,6 @@ void CompleteLinkOnFocus(Project* focused)
         return;
     const ProjectChangeScope scope;
     Project* linked = CompleteLinkMode(focused);
-    if (!linked)
-        return;
-    MarkWholeProject(focused);
-    CloseProjectWindow(linked);
+    if (linked)
+        CloseProjectWindow(linked);
 }

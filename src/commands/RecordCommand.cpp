@@ -47,7 +47,7 @@ struct TakeQuestion {
 
     void Recorded(Project* project)
     {
-        CountProjectChange(project, ProjectChangeFlags::Length);
+        MarkChanged(project, ProjectChangeFlags::Length);
         if (project->storage == kStorageHd) {
             const bool agreed = !agreedPath.empty() && agreedPath == ProjectFilePath(project);
             if (CChildFrame* frame = ProjectFrame(project))
@@ -74,8 +74,10 @@ void RecordCommand(QWidget* mainWindow)
         shown = &dialog;
         dialog.exec();
     }
+    // Every window shows the projects as the recording left them.
+    const ProjectChangeScope scope;
     for (CChildFrame* child : mainWindow->findChildren<CChildFrame*>()) {
         if (CTwr4View* view = child->View())
-            view->RedrawWindow();
+            MarkProjectChanged(view->GetProject(), ProjectChangeFlags::Appearance);
     }
 }

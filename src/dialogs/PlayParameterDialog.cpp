@@ -210,7 +210,7 @@ void PlayParameterDialog::ApplyRate(std::int32_t rate)
     if (!project || project->sampleRate == rate)
         return;
     project->sampleRate = rate;
-    CountProjectChange(project, ProjectChangeFlags::Title | ProjectChangeFlags::Settings);
+    MarkChanged(project, ProjectChangeFlags::Title | ProjectChangeFlags::Settings);
 }
 
 // Qt has already moved the slider by the action; the dialog's rules decide

@@ -132,7 +132,7 @@ bool CrossfadeWithClip(Project* project, Project* clip)
         clipTrack = static_cast<SampleInfo*>(NextNode(clipTrack));
     }
     BuildProjectGraphic(project, a, length);
-    MarkChanged(project);
+    MarkSamplesEdited(project, std::max(a, 0), a + length);
     return true;
 }
 

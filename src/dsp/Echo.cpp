@@ -113,7 +113,7 @@ bool Echo(Project* project, const EchoParams& params)
             EchoTrack(track, delay, decay);
     });
     BuildGraphicOfTracks(project, delay, project->length - delay);
-    CountProjectChange(project, ProjectChangeFlags::Length);
+    MarkSamplesEdited(project, delay, project->length);
     return true;
 }
 

@@ -160,7 +160,7 @@ bool FadeRange(Project* project, const FadeParams& params)
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) {
         FadeTrack(track, region.start, region.end, startPercent, endPercent);
     });
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 
@@ -243,7 +243,7 @@ bool NormalizeRange(Project* project, const NormalizeParams& params)
     const std::int32_t percent = params.percent;
     ForEachTrack(project,
                  [&](SampleInfo* track, std::int32_t) { Norm(track, region.start, region.Count(), peak, percent); });
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 

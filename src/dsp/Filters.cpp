@@ -187,7 +187,7 @@ bool Filter(Project* project, const FilterParams& params)
             HighPass(track, s, e, params.highPassFrequency, rate);
     });
     BuildGraphicOfTracks(project, s, e - s);
-    CountProjectChange(project, ProjectChangeFlags::Length);
+    MarkSamplesEdited(project, s, e);
     return true;
 }
 

@@ -210,7 +210,7 @@ bool ApplyRangeGain(Project* project, double gainDb)
             count /= kGraphicReduction;
         }
     }
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 

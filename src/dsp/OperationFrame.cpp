@@ -35,9 +35,10 @@ void BuildGraphicOfTracks(Project* project, SampleIndex position, SampleCount co
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) { BuildTrackGraphic(track, position, count); });
 }
 
-void MarkChanged(Project* project)
+void MarkSamplesEdited(Project* project, SampleIndex start, SampleIndex end)
 {
-    CountProjectChange(project, ProjectChangeFlags::Length);
+    MarkChanged(project, ProjectChangeFlags::Title);
+    MarkSamplesChanged(project, kAllTracks, start, end);
 }
 
 } // namespace twr

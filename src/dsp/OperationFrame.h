@@ -24,8 +24,9 @@ void ForEachTrack(Project* project, const std::function<void(SampleInfo* track, 
 // tracks as ForEachTrack runs them.
 void BuildGraphicOfTracks(Project* project, SampleIndex position, SampleCount count);
 
-// Counts a change of the project's data: the change counter goes up and the
-// project is marked as not saved.
-void MarkChanged(Project* project);
+// Counts a change of the samples of every track over [start, end) (the
+// project is marked as not saved) and marks them and the title for the
+// windows, which draw only that span anew.
+void MarkSamplesEdited(Project* project, SampleIndex start, SampleIndex end);
 
 } // namespace twr

@@ -26,11 +26,14 @@ enum class OperationMenu { Cut, Edit, Range, Special };
 // ("Only for physical projects" for a virtual one before anything else).
 enum class OperationProjects { Any, Physical };
 
-// What the project window redraws after the operation.
+// What the project window adds to the marks of the operation. Every
+// operation marks what it changed itself (project/ProjectChanges.h): the
+// tracks and the span of samples, the title, and the length, range, stored
+// positions or objects only when those changed.
 enum class OperationMarks {
-    Project,  // the whole project when it changed; a new project gets a window
+    Project,  // nothing; a new project the operation made gets a window
     Range,    // the marked range, always
-    UndoStep, // the project and the undo copy it exchanged its state with
+    UndoStep, // nothing: the exchange marks the project and the undo copy
 };
 
 // The values a step carries beyond the settings: the bits of a resolution

@@ -346,7 +346,7 @@ bool ApplyPlugin(Project* project, const PluginParams& params, const CancelCheck
     if (run != PluginRun::Done)
         return false;
     BuildProjectGraphic(project, region.start, region.Count());
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 

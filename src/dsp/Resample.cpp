@@ -547,7 +547,9 @@ bool Resample(Project* project, const ResampleParams& params)
         project->currentRange.end = Scale(project->currentRange.end, factor);
     }
     BuildGraphicOfTracks(project, 0, newLength);
-    CountProjectChange(project, ProjectChangeFlags::Length);
+    // Every sample, the length and the rate change.
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkSamplesChanged(project, kAllTracks, 0, kToProjectEnd);
     return true;
 }
 

@@ -172,7 +172,11 @@ bool Reverb(Project* project, const ReverbParams& params)
         return false;
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) { (void)ReverbTrack(track, s, e, taps); });
     BuildGraphicOfTracks(project, s, e - s);
-    CountProjectChange(project, ProjectChangeFlags::Length);
+    // The taps write behind the range by up to their longest delay.
+    SampleIndex reach = e;
+    for (const auto& tap : taps)
+        reach = std::max(reach, e + tap.delay);
+    MarkSamplesEdited(project, s, std::min(reach, project->length));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "edit/SampleRuns.h"
 #include "edit/Undo.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/SampleRegion.h"
 
 #include <algorithm>
@@ -193,7 +194,7 @@ bool SetZero(Project* project)
     if (!SaveUndo(project))
         return false;
     ForEachTrack(project, [&](SampleInfo* track, std::int32_t) { Clear(track, region.start, region.Count()); });
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 
@@ -214,7 +215,7 @@ bool ChangeAmplitude(Project* project, AmplitudeChange change)
             });
         });
     });
-    MarkChanged(project);
+    MarkSamplesEdited(project, 0, project->length);
     return true;
 }
 
@@ -231,7 +232,7 @@ bool InvertRange(Project* project)
                            Negate<typename decltype(run)::element_type>(run, low, high);
                        });
     });
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 
@@ -247,7 +248,7 @@ bool BackwardRange(Project* project)
             WithSampleType(level->bytesPerSample, [&](auto tag) { ReverseLevel<decltype(tag)>(level, position, n); });
         });
     });
-    MarkChanged(project);
+    MarkSamplesEdited(project, region.start, region.end);
     return true;
 }
 
@@ -270,7 +271,8 @@ bool HalveSampleData(Project* project)
     project->sampleRate /= 2;
     ScaleCurrentRange(project, 1, 2);
     AdjustPositions(project, oldLength, 0, oldLength, AdjustType::Halved);
-    MarkChanged(project);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkSamplesChanged(project, kAllTracks, 0, kToProjectEnd);
     return true;
 }
 
@@ -308,7 +310,8 @@ bool DoubleSampleData(Project* project)
     project->sampleRate *= 2;
     ScaleCurrentRange(project, 2, 1);
     AdjustPositions(project, oldLength, 0, newLength, AdjustType::Doubled);
-    MarkChanged(project);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkSamplesChanged(project, kAllTracks, 0, kToProjectEnd);
     return true;
 }
 

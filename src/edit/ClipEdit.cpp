@@ -29,12 +29,17 @@ namespace twr {
 
 namespace {
 
-// Counts a change of the project's data or arrangement (the change notice
-// for the views is attached here).
-void MarkChanged(Project* project)
+// Counts an edit that moved everything from `from` on: the length, the
+// range and the stored positions changed, and behind `from` the samples of
+// a physical project or the objects of a virtual one.
+void MarkEdited(Project* project, SampleIndex from)
 {
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range |
-                                    ProjectChangeFlags::Cursors | ProjectChangeFlags::Title);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Range | ProjectChangeFlags::Cursors |
+                             ProjectChangeFlags::Title);
+    if (project->IsVirtual())
+        MarkObjectsChanged(project, kAllTracks);
+    else
+        MarkSamplesChanged(project, kAllTracks, from, kToProjectEnd);
     CheckObjectLists(project);
 }
 
@@ -123,7 +128,7 @@ bool DeleteSpan(Project* project, SampleRegion span)
         RenumberNewObjects(project);
         SaveVirtualUndo(project);
     }
-    MarkChanged(project);
+    MarkEdited(project, span.start);
     return true;
 }
 
@@ -242,7 +247,7 @@ bool ClipExtract(Project* project)
     AdjustPositions(project, oldLength, span.start, span.end, AdjustType::Kept);
     project->currentRange.start = 0;
     project->currentRange.end = n;
-    MarkChanged(project);
+    MarkEdited(project, 0);
     if (project->IsVirtual()) {
         RenumberNewObjects(project);
         SaveVirtualUndo(project);
@@ -290,7 +295,7 @@ bool ClipInsert(Project* project)
     project->currentRange.start = s;
     project->currentRange.end = s + count;
     AdjustPositions(project, oldLength, s, s + count, AdjustType::Inserted);
-    MarkChanged(project);
+    MarkEdited(project, s);
     if (project->IsVirtual())
         SaveVirtualUndo(project);
     return true;
@@ -318,7 +323,7 @@ bool ClipInsertWorkspace(Project* project)
         project->length = oldLength + n;
     }
     AdjustPositions(project, oldLength, span.start, span.end, AdjustType::Inserted);
-    MarkChanged(project);
+    MarkEdited(project, span.start);
     if (project->IsVirtual())
         SaveVirtualUndo(project);
     return true;
@@ -342,7 +347,10 @@ bool ClipOverwrite(Project* project)
             return false;
         OverwriteSamples(project, clip, s, n);
     }
-    MarkChanged(project);
+    MarkChanged(project, ProjectChangeFlags::Title);
+    if (!project->IsVirtual() && n > 0)
+        MarkSamplesChanged(project, TracksBelow(std::min(project->trackCount, clip->trackCount)), s, s + n);
+    CheckObjectLists(project);
     return true;
 }
 

@@ -50,7 +50,8 @@ bool MixWithClip(Project* project, Project* clip)
     const std::int32_t tracks = std::min(project->trackCount, clip->trackCount);
     for (std::int32_t k = 0; k < tracks; ++k)
         MixInto(GetTrack(clip, k), GetTrack(project, k), 0, s, count);
-    CountProjectChange(project, ProjectChangeFlags::Length);
+    MarkChanged(project, ProjectChangeFlags::Title);
+    MarkSamplesChanged(project, TracksBelow(tracks), s, s + count);
     return true;
 }
 

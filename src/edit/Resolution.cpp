@@ -126,7 +126,7 @@ Project* ChangeResolution(Project* project, std::int32_t newBits)
         for (SampleInfo* track : Nodes<SampleInfo>(project->tracks))
             ConvertBitsInPlace(track, newBits);
         ShiftViewAmplitudes(project, shift);
-        CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+        MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
         return project;
     }
     Project* converted = ConvertIntoNewProject(project, newBits);

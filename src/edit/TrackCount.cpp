@@ -201,7 +201,7 @@ Project* SplitProject(Project* project)
     partner->draggedCursor = project->draggedCursor;
 
     // Neither project matches a file on disk any more.
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     partner->changeCounter = project->changeCounter;
     partner->modified = 1;
     MarkProjectChanged(partner, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
@@ -251,7 +251,7 @@ std::int32_t LinkProjects(Project* target, Project* armed)
     armed->trackCount = 0;
     target->changeCounter += armed->changeCounter;
     armed->changeCounter = 0;
-    CountProjectChange(target, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(target, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return 1;
 }
 
@@ -269,7 +269,7 @@ bool MakeMono(Project* project)
     Remove(second);
     FreeTrack(second);
     project->trackCount = 1;
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return true;
 }
 
@@ -296,7 +296,7 @@ bool MakeStereo(Project* project)
     for (std::int32_t s = 0; s < project->sectionCount && s < kMaxSections; ++s)
         CopySectionWindow(project, s);
     SetActiveFlags(project);
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     return true;
 }
 

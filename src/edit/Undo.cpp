@@ -25,14 +25,6 @@ namespace {
 
 constexpr SampleIndex kEverything = std::numeric_limits<SampleIndex>::max();
 
-// Marks the projects of an exchange as changed, so that their windows show
-// the new state (the change notice for the views is attached here).
-void MarkChanged(Project* project)
-{
-    ++project->changeCounter;
-    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
-}
-
 bool OnHd(Project* project)
 {
     SampleInfo* first = GetTrack(project, 0);
@@ -118,8 +110,13 @@ bool ExchangeWithCopy(Project* project)
         return false;
     }
     gSystemLists->undoOwner = copy;
-    MarkChanged(copy);
-    MarkChanged(project);
+    // Both projects hold other samples now; each keeps the saved state it
+    // had, so the change is counted without marking either as not saved.
+    for (Project* exchanged : {copy, project}) {
+        ++exchanged->changeCounter;
+        MarkProjectChanged(exchanged, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+        MarkSamplesChanged(exchanged, kAllTracks, 0, kToProjectEnd);
+    }
     CurrentProjectHost().Exchanged(copy, project);
     return true;
 }

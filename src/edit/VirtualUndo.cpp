@@ -24,13 +24,10 @@ namespace {
 constexpr SampleIndex kEverything = std::numeric_limits<SampleIndex>::max();
 constexpr std::int32_t kSnapshotTrackLength = 10;
 
-// Marks the project as changed by a restore (the change notice for the
-// views is attached here).
-void MarkChanged(Project* project)
-{
-    CountProjectChange(project, ProjectChangeFlags::Length | ProjectChangeFlags::Objects | ProjectChangeFlags::Range |
-                                    ProjectChangeFlags::Cursors | ProjectChangeFlags::SectionWindows);
-}
+// What a restore changes: the arrangement as a whole.
+constexpr ProjectChangeFlags kRestored = ProjectChangeFlags::Length | ProjectChangeFlags::Objects |
+                                         ProjectChangeFlags::Range | ProjectChangeFlags::Cursors |
+                                         ProjectChangeFlags::SectionWindows;
 
 bool VirtualUndoOn()
 {
@@ -153,7 +150,7 @@ void Restore(Project* project, std::int32_t index)
     CopyArrangement(snapshot, project, Windows::Keep);
     KeepWindowsInside(project);
     project->sectionCount = snapshot->sectionCount;
-    MarkChanged(project);
+    MarkChanged(project, kRestored);
     CheckObjectLists(project);
 }
 

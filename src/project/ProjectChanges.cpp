@@ -97,7 +97,8 @@ std::int32_t ProjectChange::LowestTrack() const
 
 bool ProjectChange::SamplesChangedIn(std::int32_t track, SampleIndex from, SampleIndex to) const
 {
-    return Has(ProjectChangeFlags::Samples) && (tracks & TrackBit(track)) && from < end && start < to;
+    return Has(ProjectChangeFlags::Samples) && (tracks == kAllTracks || (tracks & TrackBit(track)) != 0) &&
+           from < end && start < to;
 }
 
 void MarkProjectChanged(Project* project, ProjectChangeFlags what)
@@ -222,7 +223,7 @@ std::uint64_t ProjectChangeDeliveries()
     return State().deliveries;
 }
 
-void CountProjectChange(Project* project, ProjectChangeFlags what)
+void MarkChanged(Project* project, ProjectChangeFlags what)
 {
     if (!project)
         return;

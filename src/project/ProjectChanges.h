@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 
 namespace twr {
@@ -54,6 +55,11 @@ constexpr std::uint32_t TrackBit(std::int32_t t)
     return t >= 0 && t < 32 ? 1u << t : 0u;
 }
 inline constexpr std::uint32_t kAllTracks = 0xFFFFFFFFu;
+// Tracks 0 .. count - 1.
+constexpr std::uint32_t TracksBelow(std::int32_t count)
+{
+    return count >= 32 ? kAllTracks : count <= 0 ? 0u : (1u << count) - 1u;
+}
 
 // The changes of one project gathered for one notice.
 struct ProjectChange {
@@ -74,8 +80,14 @@ struct ProjectChange {
 // Marks a change that carries no details. Null projects are ignored.
 void MarkProjectChanged(Project* project, ProjectChangeFlags what);
 // Counts a change of the project's data (the change counter goes up, the
-// project is marked as not saved) and marks it for the windows.
-void CountProjectChange(Project* project, ProjectChangeFlags what);
+// project is marked as not saved) and marks `what` for the windows. Changed
+// samples are marked with MarkSamplesChanged besides, so that only they are
+// drawn anew; Length only when the length or the track count changed.
+void MarkChanged(Project* project, ProjectChangeFlags what);
+// The end of a span that reaches to the end of the project, whatever its
+// length was or is (an edit that moves every sample behind its start).
+inline constexpr SampleIndex kToProjectEnd = std::numeric_limits<SampleIndex>::max();
+
 // Sample values of the tracks in the mask changed over [start, end).
 void MarkSamplesChanged(Project* project, std::uint32_t tracks, SampleIndex start, SampleIndex end);
 // Objects of the tracks in the mask changed (kAllTracks: any track).

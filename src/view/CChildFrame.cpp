@@ -1,6 +1,7 @@
 #include "view/CChildFrame.h"
 
 #include "core/ShowMessage.h"
+#include "edit/Undo.h"
 #include "project/Project.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
@@ -8,7 +9,11 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <cstring>
 
 using namespace twr;
 
@@ -85,4 +90,19 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         return;
     }
     QMdiSubWindow::closeEvent(event);
+}
+
+void CChildFrame::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized())
+        return;
+    const Project* project = m_doc ? m_doc->GetProject() : nullptr;
+    if (!project || std::strcmp(project->name, kUndoProjectName) != 0)
+        return;
+    // Minimised once the state change that showed it has run its course.
+    QTimer::singleShot(0, this, [frame = QPointer<CChildFrame>(this)] {
+        if (frame && !frame->isMinimized())
+            frame->showMinimized();
+    });
 }

@@ -34,6 +34,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The window of the undo store is kept out of the way: it goes back to
+    // an icon whenever it is shown otherwise.
+    void changeEvent(QEvent* event) override;
 
 private:
     std::unique_ptr<CTwr4Doc> m_doc;

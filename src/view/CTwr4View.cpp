@@ -30,14 +30,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace twr;
 
 CTwr4View::CTwr4View(CTwr4Doc* doc, QWidget* parent) : QWidget(parent), CommandTarget(HandlerClass::View), m_doc(doc)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_dc.SetReleaseHandler([this] { update(); });
+    m_dc.SetReleaseHandler([this](QRect touched) { update(ToWindow(touched)); });
     InstallHandlers();
     if (const auto& install = CurrentViewCommandHooks().install)
         install(this);
@@ -106,6 +105,17 @@ QPoint CTwr4View::ToDevice(QPointF point) const
     return QPoint(static_cast<int>(std::floor(point.x() * ratio)), static_cast<int>(std::floor(point.y() * ratio)));
 }
 
+QRect CTwr4View::ToWindow(QRect device) const
+{
+    // Whole window pixels that hold any of the device pixels.
+    const double ratio = PixelRatio();
+    const int left = static_cast<int>(std::floor(device.left() / ratio));
+    const int top = static_cast<int>(std::floor(device.top() / ratio));
+    const int right = static_cast<int>(std::ceil((device.left() + device.width()) / ratio));
+    const int bottom = static_cast<int>(std::ceil((device.top() + device.height()) / ratio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
 QSize CTwr4View::DeviceSize() const
 {
     const double ratio = PixelRatio();
@@ -122,11 +132,6 @@ void CTwr4View::RedrawWindow()
         m_dc.Clear(kColourWhite);
         update();
         return;
-    }
-    // The undo store has a window of its own, kept out of the way.
-    if (std::strcmp(project->name, "Undo") == 0 && ProjectFrame(project)) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !frame->isMinimized())
-            frame->showMinimized();
     }
     Layout();
     m_dc.Clear(kColourWhite);

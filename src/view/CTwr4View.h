@@ -95,6 +95,8 @@ private:
     // mouse in the main window's status bar, or clears it off the bands.
     void ShowPointerStatus(QPoint point);
     QSize DeviceSize() const;
+    // The window pixels that show a rectangle of the image.
+    QRect ToWindow(QRect device) const;
 
     // Range and cursor marking with the mouse is handled here; the position
     // bars have been consulted before (a press on a bar does not come here).

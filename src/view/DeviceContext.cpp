@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <utility>
 
 using namespace twr;
 
@@ -118,13 +119,39 @@ void DeviceContext::Resize(int width, int height)
         m_image = QImage(width, height, QImage::Format_RGB32);
         m_image.fill(ToQRgb(kColourWhite));
     }
+    m_clipOn = false;
+    m_touched = m_image.rect();
     SelectDefaults();
 }
 
 void DeviceContext::Release() const
 {
-    if (m_onRelease)
-        m_onRelease();
+    const QRect touched = std::exchange(m_touched, QRect());
+    if (m_onRelease && !touched.isEmpty())
+        m_onRelease(touched);
+}
+
+void DeviceContext::SetClip(int left, int top, int right, int bottom)
+{
+    m_clip = QRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+    m_clipOn = true;
+}
+
+QRect DeviceContext::Bounds() const
+{
+    if (!m_clipOn)
+        return m_image.rect();
+    const QRect bounds = m_clip.intersected(m_image.rect());
+    return bounds.isEmpty() ? QRect(0, 0, 0, 0) : bounds;
+}
+
+void DeviceContext::Touch(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    const QRect rect = QRect(left, top, right - left, bottom - top).intersected(Bounds());
+    if (!rect.isEmpty())
+        m_touched = m_touched.united(rect);
 }
 
 void DeviceContext::SelectDefaults()
@@ -187,10 +214,13 @@ private:
 
 DeviceContext::PenPlotter DeviceContext::Plotter()
 {
+    const QRect bounds = Bounds();
     return {reinterpret_cast<QRgb*>(m_image.bits()),
             m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)),
-            m_image.width(),
-            m_image.height(),
+            bounds.left(),
+            bounds.top(),
+            bounds.left() + bounds.width(),
+            bounds.top() + bounds.height(),
             ToQRgb(m_penColour),
             ToQRgb(m_backgroundColour),
             m_drawMode == DrawMode::Not,
@@ -199,7 +229,7 @@ DeviceContext::PenPlotter DeviceContext::Plotter()
 
 void DeviceContext::PenPlotter::Plot(int x, int y, bool on) const
 {
-    if (x < 0 || y < 0 || x >= width || y >= height)
+    if (x < left || y < top || x >= right || y >= bottom)
         return;
     QRgb& pixel = bits[y * stride + x];
     if (invert) {
@@ -228,17 +258,19 @@ void DeviceContext::LineTo(int x, int y)
     if (m_penStyle == PenStyle::Null || m_image.isNull())
         return;
 
+    const QRect bounds = Bounds();
     // Solid vertical lines are the waveform's columns: write them directly.
     if (x0 == x && m_penStyle == PenStyle::Solid && m_drawMode == DrawMode::CopyPen) {
-        if (x0 < 0 || x0 >= m_image.width() || y0 == y)
+        if (x0 < bounds.left() || x0 > bounds.right() || y0 == y)
             return;
         // Rows y0 .. y exclusive of y, in either direction.
         int from = y0 < y ? y0 : y + 1;
         int to = y0 < y ? y - 1 : y0;
-        from = std::max(from, 0);
-        to = std::min(to, m_image.height() - 1);
+        from = std::max(from, bounds.top());
+        to = std::min(to, bounds.bottom());
         if (from > to)
             return;
+        Touch(x0, from, x0 + 1, to + 1);
         const QRgb colour = ToQRgb(m_penColour);
         const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
         QRgb* pixel = reinterpret_cast<QRgb*>(m_image.bits()) + from * stride + x0;
@@ -248,6 +280,7 @@ void DeviceContext::LineTo(int x, int y)
     }
 
     // Bresenham, stopping before the end point.
+    Touch(std::min(x0, x), std::min(y0, y), std::max(x0, x) + 1, std::max(y0, y) + 1);
     const int dx = std::abs(x - x0);
     const int dy = -std::abs(y - y0);
     const int sx = x0 < x ? 1 : -1;
@@ -294,10 +327,11 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
         }
         return;
     }
-    // Clip the columns to the image, then find the rows any span covers and
-    // the rows every column covers (those are filled whole).
-    const int firstIndex = std::max(0, -left);
-    const int endIndex = std::min(static_cast<int>(spans.size()), m_image.width() - left);
+    // Clip the columns, then find the rows any span covers and the rows
+    // every column covers (those are filled whole).
+    const QRect bounds = Bounds();
+    const int firstIndex = std::max(0, bounds.left() - left);
+    const int endIndex = std::min(static_cast<int>(spans.size()), bounds.left() + bounds.width() - left);
     if (firstIndex >= endIndex)
         return;
     const auto columns = static_cast<std::size_t>(endIndex - firstIndex);
@@ -322,8 +356,11 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
         m_spanFirst[k] = span.first;
         m_spanLast[k] = span.last;
     }
-    top = std::max(top, 0);
-    bottom = std::min(bottom, m_image.height() - 1);
+    top = std::max(top, bounds.top());
+    bottom = std::min(bottom, bounds.bottom());
+    if (top > bottom)
+        return;
+    Touch(left + firstIndex, top, left + endIndex, bottom + 1);
     const QRgb colour = ToQRgb(m_penColour);
     // Tiles of kTile columns with the rows some column and the rows every
     // column of the tile covers: a row skips the tiles it misses, fills the
@@ -386,12 +423,14 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
 
 void DeviceContext::HorizontalSpan(int y, int x1, int x2, ColourRef colour)
 {
-    if (y < 0 || y >= m_image.height())
+    const QRect bounds = Bounds();
+    if (y < bounds.top() || y > bounds.bottom())
         return;
-    x1 = std::max(x1, 0);
-    x2 = std::min(x2, m_image.width() - 1);
+    x1 = std::max(x1, bounds.left());
+    x2 = std::min(x2, bounds.right());
     if (x1 > x2)
         return;
+    Touch(x1, y, x2 + 1, y + 1);
     auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
     FillPixels(line + x1, static_cast<std::size_t>(x2 - x1 + 1), ToQRgb(colour));
 }
@@ -400,12 +439,14 @@ void DeviceContext::FillRect(int left, int top, int right, int bottom, ColourRef
 {
     if (m_image.isNull())
         return;
-    left = std::max(left, 0);
-    right = std::min(right, m_image.width());
-    top = std::max(top, 0);
-    bottom = std::min(bottom, m_image.height());
+    const QRect bounds = Bounds();
+    left = std::max(left, bounds.left());
+    right = std::min(right, bounds.left() + bounds.width());
+    top = std::max(top, bounds.top());
+    bottom = std::min(bottom, bounds.top() + bounds.height());
     if (left >= right || top >= bottom)
         return;
+    Touch(left, top, right, bottom);
     // The rows once, not through scanLine each (which checks for sharing).
     const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     QRgb* row = reinterpret_cast<QRgb*>(m_image.bits()) + top * stride + left;
@@ -438,6 +479,7 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom)
     LineTo(left, top);
     if (right - left == 1 || bottom - top == 1) {
         // A one-pixel-wide outline: the closed path above misses some of its pixels.
+        Touch(left, top, right, bottom);
         PatternWalk pattern(m_penStyle);
         const PenPlotter plotter = Plotter();
         for (int y = top; y < bottom; ++y)
@@ -450,12 +492,14 @@ void DeviceContext::InvertRect(int left, int top, int right, int bottom)
 {
     if (m_image.isNull())
         return;
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, m_image.width());
-    bottom = std::min(bottom, m_image.height());
-    if (left >= right)
+    const QRect bounds = Bounds();
+    left = std::max(left, bounds.left());
+    top = std::max(top, bounds.top());
+    right = std::min(right, bounds.left() + bounds.width());
+    bottom = std::min(bottom, bounds.top() + bounds.height());
+    if (left >= right || top >= bottom)
         return;
+    Touch(left, top, right, bottom);
     for (int y = top; y < bottom; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
         InvertPixels(line + left, static_cast<std::size_t>(right - left));
@@ -464,8 +508,10 @@ void DeviceContext::InvertRect(int left, int top, int right, int bottom)
 
 void DeviceContext::Clear(ColourRef colour)
 {
-    if (!m_image.isNull())
-        m_image.fill(ToQRgb(colour));
+    if (m_image.isNull())
+        return;
+    m_image.fill(ToQRgb(colour));
+    m_touched = m_image.rect();
 }
 
 const DeviceContext::TextShape* DeviceContext::ShapeOf(std::string_view text) const
@@ -535,13 +581,15 @@ void DeviceContext::TextOut(int x, int y, std::string_view text)
     // Text pixels are plain text colour, as on the window system the views
     // were made for: no antialiasing.
     const QRgb colour = ToQRgb(m_textColour);
+    const QRect bounds = Bounds();
     for (const TextShape::Run& run : shape->runs) {
         const int row = y + run.dy;
-        if (row < 0 || row >= m_image.height())
+        if (row < bounds.top() || row > bounds.bottom())
             continue;
-        const int from = std::max(x + run.x0, 0);
-        const int to = std::min(x + run.x1, m_image.width());
+        const int from = std::max(x + run.x0, bounds.left());
+        const int to = std::min(x + run.x1, bounds.left() + bounds.width());
         if (from < to) {
+            Touch(from, row, to, row + 1);
             auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
             std::fill(line + from, line + to, colour);
         }

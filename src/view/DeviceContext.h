@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,8 @@ struct TextExtent {
 // Lines never draw their last pixel; rectangles cover left .. right - 1 and
 // top .. bottom - 1; inverting XORs every pixel with white, so inverting the
 // same rectangle twice restores each pixel exactly. Pixels outside the image
-// are clipped. Colours are ColourRef values (0x00BBGGRR).
+// are clipped, and so are pixels outside the clip rectangle while one is
+// set. Colours are ColourRef values (0x00BBGGRR).
 // GUI thread only; text needs a QGuiApplication.
 class DeviceContext {
 public:
@@ -64,9 +66,19 @@ public:
     double DevicePixelRatio() const { return m_ratio; }
 
     // Called after drawing operations end (Release) so the owner can show the
-    // image; the view installs a handler that schedules a repaint.
-    void SetReleaseHandler(std::function<void()> handler) { m_onRelease = std::move(handler); }
+    // image; the view installs a handler that schedules a repaint of the
+    // rectangle (in device pixels) that the drawing since the last Release
+    // touched. Nothing drawn, no call.
+    void SetReleaseHandler(std::function<void(QRect)> handler) { m_onRelease = std::move(handler); }
     void Release() const;
+    // What the drawing since the last Release touched (empty: nothing).
+    QRect Touched() const { return m_touched; }
+
+    // Restricts every drawing operation to left .. right - 1, top .. bottom - 1
+    // until ClearClip (or Resize); the pixels inside are drawn exactly as
+    // without the clip.
+    void SetClip(int left, int top, int right, int bottom);
+    void ClearClip() { m_clipOn = false; }
 
     // Black solid pen, white brush, white background colour, black text,
     // opaque background mode, copy-pen mode, the default font.
@@ -145,8 +157,10 @@ private:
     struct PenPlotter {
         QRgb* bits;
         qsizetype stride;
-        int width;
-        int height;
+        int left; // the clip: left .. right - 1, top .. bottom - 1
+        int top;
+        int right;
+        int bottom;
         QRgb pen;
         QRgb background;
         bool invert; // "not" mode
@@ -156,6 +170,11 @@ private:
         void Plot(int x, int y, bool on) const;
     };
     PenPlotter Plotter();
+    // The image, or the clip within it.
+    QRect Bounds() const;
+    // Adds left .. right - 1, top .. bottom - 1 (within the bounds) to what
+    // the next Release reports.
+    void Touch(int left, int top, int right, int bottom);
     void HorizontalSpan(int y, int x1, int x2, twr::ColourRef colour);
     // The selected font at the device pixel ratio.
     QFont DeviceFont() const;
@@ -188,7 +207,10 @@ private:
     twr::ColourRef m_textColour = kColourBlack;
     QFont m_font;
     double m_ratio = 1.0;
-    std::function<void()> m_onRelease;
+    std::function<void(QRect)> m_onRelease;
+    QRect m_clip;
+    bool m_clipOn = false;
+    mutable QRect m_touched; // drawn since the last Release
     // Texts drawn so far (key: font key, 0x01, text); emptied when full and
     // on Resize. The key of the last font is kept to spare building it.
     static constexpr std::size_t kMaxShapes = 4096;

@@ -5,6 +5,7 @@
 #include "core/Section.h"
 #include "core/Text.h"
 #include "project/Project.h"
+#include "project/ProjectChanges.h"
 #include "project/TimeUnits.h"
 #include "view/CTwr4View.h"
 #include "view/DeviceContext.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 using namespace twr;
 
@@ -86,6 +88,65 @@ void RedrawProject(Project* project)
     }
     UpdateProjectTitle(project);
     dc->Release();
+}
+
+namespace {
+
+// Columns a change of samples [start, end) reaches in a section: a line of
+// the waveform joins each sample to the next, and a column of a reduced
+// picture sums a few samples on either side, so the span is widened by a
+// sample before and after and by a few columns; within the band.
+std::pair<int, int> ChangedColumns(const Section& s, SampleIndex start, SampleIndex end)
+{
+    constexpr int kMargin = 3;
+    const std::int32_t lastBefore = start > s.first ? start - 1 : s.first;
+    const std::int32_t firstAfter = end < s.last ? end : s.last;
+    const int left = std::max(SampleToX(s, lastBefore) - kMargin, s.left);
+    const int right = std::min(SampleToX(s, firstAfter) + kMargin + 1, s.left + s.width + 1);
+    return {left, right};
+}
+
+} // namespace
+
+bool RedrawSampleSpans(Project* project, std::uint32_t tracks, SampleIndex start, SampleIndex end)
+{
+    DeviceContext* dc = ProjectDc(project);
+    if (!dc)
+        return true;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j) {
+            if (track->sections[j].playMark)
+                return false;
+        }
+    }
+    const ViewColours colours = CurrentViewColours();
+    SampleInfo* first = FirstTrack(project);
+    std::int32_t index = 0;
+    for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
+        const bool changed = tracks == kAllTracks || (tracks & TrackBit(index)) != 0;
+        ++index;
+        if (!changed)
+            continue;
+        auto* below = static_cast<SampleInfo*>(NextNode(track));
+        for (int j = 0; j < project->sectionCount && j < kMaxSections; ++j) {
+            Section& s = track->sections[j];
+            if (s.height < 1 || end <= s.first || start > s.last)
+                continue;
+            const auto [left, right] = ChangedColumns(s, start, end);
+            // The band's fill reaches into the band below, which a full
+            // redraw draws afterwards: its rows stay as they are.
+            int bottom = s.top + s.height + 2;
+            if (below)
+                bottom = std::min(bottom, below->sections[j].top);
+            dc->SetClip(left, s.top, right, bottom);
+            DrawTrackSection(project, track, s, track == first ? TrackRole::First : TrackRole::Other,
+                             colours.foreground, colours.background);
+            InvertRange(project, s, project->currentRange);
+            dc->ClearClip();
+        }
+    }
+    dc->Release();
+    return true;
 }
 
 void RedrawChangedSections(Project* project, WithBars withBars)

@@ -29,6 +29,13 @@ DeviceContext* ProjectDc(twr::Project* project);
 // Full redraw: every track in every section with the range, then the status
 // line, cursor strips, position bars and the title.
 void RedrawProject(twr::Project* project);
+// Redraws the columns of the tracks in the mask (kAllTracks: every track)
+// that show samples of [start, end), in every shown section, with the
+// current range; the rest of the picture stays as it is. The columns are
+// what a full redraw would draw there. False, with nothing drawn, when the
+// play position line is shown in a band (it would be lost where the columns
+// are drawn anew): the caller redraws the tracks whole then.
+bool RedrawSampleSpans(twr::Project* project, std::uint32_t tracks, twr::SampleIndex start, twr::SampleIndex end);
 // Redraws the Sections whose windows changed since they were last drawn
 // (and, with bars, the position bars of the changed windows).
 void RedrawChangedSections(twr::Project* project, WithBars withBars);

@@ -1,6 +1,7 @@
 // How a project window answers a delivery of project changes: it draws what
-// the notice of its own project says, and redraws whole when the samples of
-// a physical project that its objects play changed.
+// the notice of its own project says (changed samples only in the columns
+// that show them), and redraws whole when samples of a physical project
+// that its objects play changed.
 
 #include "view/CTwr4View.h"
 
@@ -40,7 +41,7 @@ std::int32_t TrackIndex(Project* project, const SampleInfo* track)
 }
 
 // True when an object of the virtual project plays samples the change
-// altered (or its source changed length).
+// altered (or its source changed length without saying which samples).
 bool PlaysChangedSamples(Project* project, const ProjectChange& change)
 {
     Project* source = change.project;
@@ -51,7 +52,7 @@ bool PlaysChangedSamples(Project* project, const ProjectChange& change)
         for (PlayListEntry* object : Nodes<PlayListEntry>(track->objects)) {
             if (object->sourceProject != source)
                 continue;
-            if (change.Has(ProjectChangeFlags::Length) ||
+            if (!change.Has(ProjectChangeFlags::Samples) ||
                 change.SamplesChangedIn(TrackIndex(source, object->sourceTrack), object->sourceStart,
                                         object->sourceEnd))
                 return true;
@@ -105,8 +106,15 @@ void DrawOwnChange(Project* project, const ProjectChange& change)
     if (change.Has(ProjectChangeFlags::SectionWindows))
         RedrawChangedSections(project, WithBars::Yes);
     // A band's outline reaches into the next band, so the bands below a
-    // changed track are drawn again too.
-    if (change.Has(ProjectChangeFlags::Samples | ProjectChangeFlags::Objects))
+    // changed track are drawn again too; changed samples of a physical
+    // project only where they are shown.
+    const bool samplesOnly =
+        change.Has(ProjectChangeFlags::Samples) && !change.Has(ProjectChangeFlags::Objects) && !project->IsVirtual();
+    if (samplesOnly) {
+        if (!RedrawSampleSpans(project, change.tracks, change.start, change.end))
+            RedrawTracksFrom(project, change.LowestTrack());
+    }
+    else if (change.Has(ProjectChangeFlags::Samples | ProjectChangeFlags::Objects))
         RedrawTracksFrom(project, change.LowestTrack());
     if (change.Has(ProjectChangeFlags::Title))
         UpdateProjectTitle(project);

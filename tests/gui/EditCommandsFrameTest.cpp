@@ -162,6 +162,27 @@ TEST_F(EditCommandsFrameTest, ClipAndUndoCopyAreMinimisedAndASecondCopyReplacesT
     EXPECT_EQ(m_frame->ActiveChild(), ProjectFrame(project));
 }
 
+TEST_F(EditCommandsFrameTest, TheUndoCopyGoesBackToAnIconWhenItIsShown)
+{
+    Project* project = CountingProject("TAKE.RAP", 1000);
+    ASSERT_TRUE(project);
+    Mark(project, 10, 20);
+    ASSERT_TRUE(m_frame->RouteCommand(CommandId::kSetZero));
+    Flush();
+    Project* undoCopy = FindUndoCopy();
+    ASSERT_TRUE(undoCopy);
+    const QPointer<CChildFrame> undoFrame = ProjectFrame(undoCopy);
+    ASSERT_TRUE(undoFrame);
+    undoFrame->showNormal();
+    Flush();
+    ASSERT_TRUE(undoFrame);
+    EXPECT_TRUE(undoFrame->isMinimized());
+    // The project itself stays as the user shows it.
+    ProjectFrame(project)->showNormal();
+    Flush();
+    EXPECT_FALSE(ProjectFrame(project)->isMinimized());
+}
+
 TEST_F(EditCommandsFrameTest, EchoOnAVirtualProjectIsRefusedBeforeItsDialog)
 {
     Project* arrangement = NewProject("ARRANGE.VIP", ProjectKind::Virtual, 2, 10000);

@@ -2,12 +2,16 @@
 #include "MouseTestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/CommandIds.h"
+#include "dsp/Operations.h"
 #include "edit/SamplePrimitives.h"
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 #include "view/CommandTable.h"
 
 #include <QListWidget>
+#include <QPaintEvent>
+#include <QRegion>
 
 using namespace twr;
 
@@ -19,6 +23,11 @@ constexpr int kSwitchSelection = 32941;
 constexpr int kDuplicateObjects = 32939;
 constexpr int kInsertObjects = 32814;
 constexpr int kCutObjects = 32811;
+using CommandId::kFade;
+using CommandId::kInvert;
+using CommandId::kOneSection;
+using CommandId::kSetZero;
+using CommandId::kSplitRange;
 
 class ViewChangeNoticeTest : public MouseTest {
 protected:
@@ -89,11 +98,18 @@ protected:
         gSettings.objectDrawMode1 = 0x01; // the waveform of the objects
         sourceWindow = &OpenSource(2, 100000);
         source = sourceWindow->Get();
+        BuildProjectGraphic(source, 0, source->length);
         arrangement = &OpenVirtual(4, 10000, {0, 0});
         // Plays source track 0 from 1000 to 5000.
         AddObject(arrangement->Get(), 1, 2000, 6000, source, 1000);
         arrangement->view->RedrawWindow();
         sourceWindow->view->RedrawWindow();
+    }
+
+    bool Fade()
+    {
+        const ProjectChangeScope command;
+        return FindOperationByCommand(kFade)->run(source, {}).changed;
     }
 
     Window* sourceWindow = nullptr;
@@ -145,6 +161,143 @@ TEST_F(SourceChangeTest, TheObjectShowsTheNewSamplesAfterOneRedrawPerCommand)
     EXPECT_FALSE(arrangement->view->Image() == before) << "the silenced samples are shown";
     EXPECT_TRUE(MatchesFullRedraw(arrangement->view.get()));
     EXPECT_TRUE(MatchesFullRedraw(sourceWindow->view.get()));
+}
+
+// Collects what a window paints on the screen.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+
+    // Paints what is still pending, then forgets it.
+    void Reset()
+    {
+        Flush();
+        painted = {};
+    }
+    // Paints what is pending and returns everything painted since Reset.
+    QRegion Painted()
+    {
+        Flush();
+        return painted;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void Flush()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QRegion painted;
+};
+
+std::int64_t Area(const QRegion& region)
+{
+    std::int64_t area = 0;
+    for (const QRect& rect : region)
+        area += static_cast<std::int64_t>(rect.width()) * rect.height();
+    return area;
+}
+
+TEST_F(SourceChangeTest, AFadeRepaintsOnlyTheColumnsOfItsRangeAndNoArrangementThatDoesNotPlayThem)
+{
+    gSettings.fadeStartFactor = 0;
+    gSettings.fadeEndFactor = 100;
+    source->currentRange = {40000, 50000, 32767, -32768};
+    sourceWindow->view->RedrawWindow();
+    CTwr4View* view = sourceWindow->view.get();
+    PaintRecorder sourcePaints(view);
+    PaintRecorder arrangementPaints(arrangement->view.get());
+    sourcePaints.Reset();
+    arrangementPaints.Reset();
+    const int arrangementDrawn = arrangement->view->ChangesDrawn();
+    const QImage before = view->Image().copy();
+
+    // The fade as its command runs it once its dialog has closed (a closing
+    // dialog repaints the window it leaves).
+    ASSERT_TRUE(Fade());
+
+    EXPECT_FALSE(view->Image() == before) << "the faded samples are shown";
+    const QRegion painted = sourcePaints.Painted();
+    ASSERT_FALSE(painted.isEmpty());
+    // Only the columns of the range, on the bands of the tracks.
+    const Section& first = GetTrack(source, 0)->sections[0];
+    const Section& last = GetTrack(source, 1)->sections[0];
+    const double ratio = view->PixelRatio();
+    const QRect span(
+        QPoint(static_cast<int>((SampleToX(first, 40000) - 5) / ratio), static_cast<int>(first.top / ratio)),
+        QPoint(static_cast<int>((SampleToX(first, 50000) + 5) / ratio) + 1,
+               static_cast<int>((last.top + last.height + 2) / ratio) + 1));
+    EXPECT_TRUE(span.contains(painted.boundingRect()))
+        << "painted " << painted.boundingRect().x() << ',' << painted.boundingRect().width() << " of span " << span.x()
+        << ',' << span.width();
+    EXPECT_LT(Area(painted), static_cast<std::int64_t>(view->width()) * view->height() / 10);
+    EXPECT_TRUE(MatchesFullRedraw(view)) << "the picture is what a full redraw draws";
+    // The arrangement plays 1000 .. 5000 only.
+    EXPECT_EQ(arrangement->view->ChangesDrawn(), arrangementDrawn);
+    EXPECT_TRUE(arrangementPaints.Painted().isEmpty());
+
+    // A fade over the samples the object plays redraws the arrangement.
+    source->currentRange = {3000, 4000, 32767, -32768};
+    ASSERT_TRUE(Fade());
+    EXPECT_EQ(arrangement->view->ChangesDrawn(), arrangementDrawn + 1);
+    EXPECT_TRUE(MatchesFullRedraw(arrangement->view.get()));
+}
+
+TEST_F(SourceChangeTest, ChangedColumnsMatchAFullRedrawAtEveryZoom)
+{
+    struct Case {
+        const char* name;
+        bool grid;
+        bool split; // three sections: the whole project, then range start and end one sample per column
+        SampleIndex start, end;
+    };
+    const Case cases[] = {
+        {"the whole project in one section", false, false, 20000, 20500},
+        {"with the grid and its labels", true, false, 30000, 60000},
+        {"zoomed in on both ends", false, true, 10000, 10040},
+        {"zoomed in with the grid", true, true, 70000, 72000},
+        {"up to the end", false, false, 99000, 100000},
+        {"from the start", true, true, 0, 300},
+    };
+    gSettings.fadeStartFactor = 0;
+    gSettings.fadeEndFactor = 100;
+    CTwr4View* view = sourceWindow->view.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source->gridShown = c.grid ? 1 : 0;
+        source->currentRange = {c.start, c.end, 32767, -32768};
+        if (c.split) {
+            ASSERT_TRUE(Run(*sourceWindow, kSplitRange));
+        }
+        view->RedrawWindow();
+        for (const int command : {kInvert, kFade, kSetZero}) {
+            SCOPED_TRACE(command);
+            const QImage before = view->Image().copy();
+            const int drawn = view->ChangesDrawn();
+            if (command == kFade)
+                AnswerNextDialog([](QDialog* dialog) { dialog->accept(); });
+            ASSERT_TRUE(Run(*sourceWindow, command));
+            EXPECT_EQ(view->ChangesDrawn(), drawn + 1);
+            // Inverting leaves the peaks of a reduced picture as they are.
+            if (command != kInvert || c.split) {
+                EXPECT_FALSE(view->Image() == before);
+            }
+            EXPECT_TRUE(MatchesFullRedraw(view));
+        }
+        ASSERT_TRUE(Run(*sourceWindow, kOneSection));
+        view->RedrawWindow();
+    }
 }
 
 TEST_F(SourceChangeTest, AClosedViewIsNoLongerDrawn)

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 using namespace twr;
 
 using namespace twrtest;
@@ -106,6 +108,80 @@ TEST_P(DeviceContextTest, RectangleOutlinesInThePenAndFillsWithTheBrush)
     EXPECT_EQ(Count(0x00FF00), 32);
     EXPECT_EQ(m_dc.GetPixel(11, 7), kColourBlack);
     EXPECT_EQ(m_dc.GetPixel(12, 8), kColourWhite);
+}
+
+// Every primitive under a clip draws the pixels inside exactly as without
+// it and leaves the rest alone; Release reports a rectangle holding every
+// changed pixel.
+TEST_P(DeviceContextTest, AClipKeepsEveryPrimitiveInsideAndTheTouchedRectangleHoldsTheChanges)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(DeviceContext& dc);
+    };
+    const Case cases[] = {
+        {"diagonal line", [](DeviceContext& dc) { dc.Line(0, 0, 60, 40); }},
+        {"waveform column", [](DeviceContext& dc) { dc.Line(20, 2, 20, 45); }},
+        {"dotted line",
+         [](DeviceContext& dc) {
+             dc.SelectPen(kColourBlack, PenStyle::Dot);
+             dc.Line(0, 20, 63, 20);
+         }},
+        {"column spans",
+         [](DeviceContext& dc) {
+             std::vector<ColumnSpan> spans;
+             for (int i = 0; i < 50; ++i)
+                 spans.push_back({10 + i % 7, 30 - i % 11});
+             dc.ColumnSpans(5, spans);
+         }},
+        {"filled rectangle",
+         [](DeviceContext& dc) {
+             dc.SelectBrush(0x00FF00);
+             dc.Rectangle(4, 4, 60, 44);
+         }},
+        {"inverted rectangle", [](DeviceContext& dc) { dc.InvertRect(10, 5, 50, 40); }},
+        {"text", [](DeviceContext& dc) { dc.TextOut(8, 14, "EMPTY"); }},
+    };
+    const QRect clip(16, 12, 20, 18);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceContext whole;
+        whole.Resize(64, 48);
+        whole.SetDevicePixelRatio(GetParam());
+        c.draw(whole);
+        m_dc.Clear(kColourWhite);
+        m_dc.SelectDefaults();
+        m_dc.Release();
+        QRect touched;
+        m_dc.SetReleaseHandler([&touched](QRect rect) { touched = rect; });
+        m_dc.SetClip(clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height());
+        c.draw(m_dc);
+        m_dc.ClearClip();
+        m_dc.Release();
+        int inside = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const ColourRef pixel = m_dc.GetPixel(x, y);
+                if (clip.contains(x, y)) {
+                    EXPECT_EQ(pixel, whole.GetPixel(x, y)) << x << ',' << y;
+                    inside += pixel != kColourWhite ? 1 : 0;
+                }
+                else {
+                    EXPECT_EQ(pixel, kColourWhite) << x << ',' << y;
+                }
+                if (pixel != kColourWhite) {
+                    EXPECT_TRUE(touched.contains(x, y)) << x << ',' << y;
+                }
+            }
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_TRUE(clip.contains(touched));
+    }
+    // Nothing drawn since the last Release: no call.
+    bool called = false;
+    m_dc.SetReleaseHandler([&called](QRect) { called = true; });
+    m_dc.Release();
+    EXPECT_FALSE(called);
 }
 
 TEST_P(DeviceContextTest, OpaqueTextFillsItsCellTransparentTextDoesNot)
