@@ -242,7 +242,9 @@ TEST_F(RecordDialogTest, TheMetersRestWhenTheInputStops)
             Click(dialog, std::string(name) == "Monitor again" ? "5" : "3");
             ASSERT_TRUE(Recorder().Recording() || Recorder().Monitoring()) << name;
             ASSERT_TRUE(WaitFor(full)) << name;
-            EXPECT_TRUE(left->LampLit()) << name;
+            // At full level the lamp goes out for one meter update in every
+            // hold period before it lights again: wait for it to be lit.
+            EXPECT_TRUE(WaitFor([&] { return left->LampLit(); })) << name;
             stop();
             EXPECT_FALSE(Recorder().Recording() || Recorder().Monitoring()) << name;
             EXPECT_TRUE(resting()) << name << ": " << left->Position() << " " << right->Position();
