@@ -3,7 +3,10 @@
 // project with UndoSteps 20. The states share every block the fades did not
 // touch, so the history should hold the faded blocks (and their graphic
 // data) and nothing more: history_bytes next to faded_bytes, the bytes of
-// the blocks the twenty fades wrote, and both as per cent of the project.
+// the blocks the twenty fades wrote, both as per cent of the project, and
+// what one step holds (per_step_per_cent). Twenty different ten-second
+// stretches are 5.6 % of an hour, so that is the least any history of
+// twenty distinct states can hold; history_to_faded near 1 is the goal.
 // The time is that of the twenty fades with their undo copies.
 
 #include "BenchProject.h"
@@ -80,6 +83,7 @@ void BM_TwentyFadeSteps(benchmark::State& state)
     state.counters["history_bytes"] = static_cast<double>(history);
     state.counters["faded_bytes"] = static_cast<double>(faded);
     state.counters["history_per_cent"] = percent;
+    state.counters["per_step_per_cent"] = percent / kSteps;
     state.counters["faded_per_cent"] = 100.0 * static_cast<double>(faded) / static_cast<double>(kProjectBytes);
     state.counters["history_to_faded"] = faded > 0 ? static_cast<double>(history) / static_cast<double>(faded) : 0.0;
 }
