@@ -116,6 +116,12 @@ bool ExchangeWithCopy(Project* project)
         ShowMessage("No Undo available");
         return false;
     }
+    // States of a history kept while UndoSteps was higher mean nothing to
+    // the exchange.
+    for (Project* record : {project, copy}) {
+        FreeStates(&record->undoCopies);
+        record->undoCount = 0;
+    }
     const std::string name = project->name;
     if (!RenameProjectFiles(project, "Temp"))
         return false;

@@ -139,6 +139,37 @@ TEST_F(UndoHistoryLimitsTest, HdStatesLeaveNoWorkingFileBehind)
     EXPECT_THAT(Messages(), testing::ElementsAre("No Redo available"));
 }
 
+// Lowering UndoSteps to 1 turns Undo back into the exchange with the copy;
+// raising it again starts a history from there.
+TEST_F(UndoHistoryLimitsTest, ChangingUndoStepsBetweenEditsKeepsUndoConsistent)
+{
+    ProjectPtr owned = MakeFilledProject({.name = "MODE.RAP"}, Pattern(3000));
+    Project* project = owned.release();
+    std::vector<Samples> states{Track(project)};
+    for (int k = 1; k <= 3; ++k) {
+        Overwrite(project, 100 * k, Samples(10, k));
+        states.push_back(Track(project));
+    }
+    ASSERT_TRUE(Undo(project));
+    gSettings.undoSteps = 1;
+    ASSERT_TRUE(Undo(project)); // the exchange: the copy (state 1) takes the name
+    Project* shown = FindProject("MODE.RAP", TempPath().c_str());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(Track(shown), states[1]);
+    ASSERT_TRUE(Undo(shown));
+    EXPECT_EQ(Track(project), states[2]);
+    gSettings.undoSteps = 20;
+    EXPECT_FALSE(Redo(project)) << "the states ahead went with the exchange";
+    Overwrite(project, 0, Samples(10, 9));
+    ASSERT_TRUE(Undo(project));
+    EXPECT_EQ(Track(project), states[2]);
+    ASSERT_TRUE(Undo(project)); // the exchange's copy held state 1
+    EXPECT_EQ(Track(project), states[1]);
+    EXPECT_FALSE(Undo(project));
+    EXPECT_THAT(Messages(), testing::ElementsAre("No Redo available", "No Undo available"));
+    FreeProject(project);
+}
+
 TEST_F(UndoHistoryLimitsTest, RefusalsAndTakingBackAnEdit)
 {
     ProjectPtr a = MakeFilledProject({.name = "A.RAP"}, Pattern(1000, 16, 1));
