@@ -38,9 +38,11 @@ bool TakeBackFailedWrites(const WriteWatch& watch)
     Project* copy = FindUndoCopy();
     const bool madeNow =
         copy && copy != project && copy->serial != watch.undoSerial && gSystemLists->undoOwner == project;
-    if (madeNow && Undo(project))
-        gSystemLists->undoOwner = nullptr; // the failed state is nothing to redo
+    const std::uint64_t copySerial = copy ? copy->serial : 0;
+    if (madeNow)
+        (void)TakeBackEdit(project); // the failed state is nothing to redo
     MarkAll(project);
-    MarkAll(copy);
+    // With a history the copy may have gone with the step back.
+    MarkAll(copySerial ? FindProjectBySerial(copySerial) : nullptr);
     return true;
 }

@@ -70,6 +70,8 @@ struct AppSettings {
         optionFlags;         // Factors/Flags: kOptionAutoscroll | kOptionQuickAutoscroll | kOptionGraphicWhileRecording
     std::int32_t undoFlags;  // Factors/UndoFlags: kUndoVirtual | kUndoRam | kUndoHd
     std::int32_t undoLevels; // Factors/UndoLevels: undo depth of virtual projects
+    std::int32_t undoSteps;  // Factors/UndoSteps: states kept for Undo of RAM and HD projects (1: one exchange)
+    std::int32_t undoMemory; // Factors/UndoMemory: MB of RAM samples the undo history of RAM projects may hold
     std::int32_t midiInDevice;    // Special/MidiInDevice
     std::int32_t midiOutDevice;   // Special/MidiOutDevice
     std::int32_t mediaLinkState;  // media link and MIDI sample dump state
@@ -89,6 +91,9 @@ inline constexpr std::int32_t kNormalizeLoudness = 1;
 inline constexpr std::int32_t kUndoVirtual = 1 << 0;
 inline constexpr std::int32_t kUndoRam = 1 << 1;
 inline constexpr std::int32_t kUndoHd = 1 << 2;
+// Largest UndoSteps and UndoMemory (MB) the settings accept.
+inline constexpr std::int32_t kMaxUndoSteps = 1000;
+inline constexpr std::int32_t kMaxUndoMemory = 1048576;
 
 // The settings of this run, and their state when they were read.
 extern AppSettings gSettings;

@@ -94,6 +94,8 @@ const std::array kAppKeys{
     Number("Factors", "BufferNumber", &A::bufferNumber, "6", 2, 9),
     Number("Factors", "UndoLevels", &A::undoLevels, "10"),
     Number("Factors", "UndoFlags", &A::undoFlags, "0"),
+    Number("Factors", "UndoSteps", &A::undoSteps, "1", 1, kMaxUndoSteps),
+    Number("Factors", "UndoMemory", &A::undoMemory, "1024", 1, kMaxUndoMemory),
     Number("Factors", "Flags", &A::optionFlags, "8"),
     Number("Colors", "ForeGround", &A::foregroundColour, "0"),
     Number("Colors", "BackGround", &A::backgroundColour, " 12632256"),

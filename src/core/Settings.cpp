@@ -192,6 +192,8 @@ bool InitGlobals()
     s.recordDevice = 0;
     s.playDevice = 0;
     s.undoLevels = 10;
+    s.undoSteps = 1;
+    s.undoMemory = 1024;
     s.objectDrawMode1 = 19;
     s.objectDrawMode2 = 2;
     s.fadeStartFactor = 100;

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace twr;
 
 namespace {
@@ -42,8 +44,15 @@ UndoOptionsDialog::UndoOptionsDialog(QWidget* parent) : QDialog(parent)
     m_hd = UndoGroup(tr("HD"), 176, flags & kUndoHd, groups, this);
     m_depth = new QLineEdit(QString::number(gSettings.undoLevels), this);
     m_depth->setObjectName(ControlName(177));
+    // Values the settings could not hold show as the nearest they can.
+    m_steps = new QLineEdit(QString::number(std::clamp(gSettings.undoSteps, 1, kMaxUndoSteps)), this);
+    m_steps->setObjectName(ControlName(179));
+    m_memory = new QLineEdit(QString::number(std::clamp(gSettings.undoMemory, 1, kMaxUndoMemory)), this);
+    m_memory->setObjectName(ControlName(180));
     auto* form = new QFormLayout;
     form->addRow(tr("Undo Depth:"), m_depth);
+    form->addRow(tr("Undo Steps (RAM and HD):"), m_steps);
+    form->addRow(tr("Undo Memory (MB, RAM):"), m_memory);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addLayout(form);
@@ -55,6 +64,12 @@ void UndoOptionsDialog::accept()
     const auto depth = CheckedInteger(m_depth, 1, 100);
     if (!depth)
         return;
+    const auto steps = CheckedInteger(m_steps, 1, kMaxUndoSteps);
+    if (!steps)
+        return;
+    const auto memory = CheckedInteger(m_memory, 1, kMaxUndoMemory);
+    if (!memory)
+        return;
     std::int32_t flags = gSettings.undoFlags & ~(kUndoRam | kUndoVirtual | kUndoHd);
     if (m_ram->isChecked())
         flags |= kUndoRam;
@@ -64,5 +79,7 @@ void UndoOptionsDialog::accept()
         flags |= kUndoHd;
     gSettings.undoFlags = flags;
     gSettings.undoLevels = *depth;
+    gSettings.undoSteps = *steps;
+    gSettings.undoMemory = *memory;
     QDialog::accept();
 }

@@ -6,10 +6,11 @@ class QCheckBox;
 class QLineEdit;
 
 // "Undo Options": undo on or off for RAM, virtual and HD projects
-// (UndoFlags) and the undo depth of virtual projects (UndoLevels, 1 ... 100).
-// OK checks the depth ("Please enter an integer between ..." keeps the
-// dialog open) and writes both settings; Cancel writes nothing. GUI thread
-// only.
+// (UndoFlags), the undo depth of virtual projects (UndoLevels, 1 ... 100),
+// the steps RAM and HD projects keep (UndoSteps) and the memory their
+// history may hold for RAM projects (UndoMemory, MB). OK checks the numbers
+// ("Please enter an integer between ..." keeps the dialog open) and writes
+// the settings; Cancel writes nothing. GUI thread only.
 class UndoOptionsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,4 +22,6 @@ private:
     QCheckBox* m_virtual;
     QCheckBox* m_hd;
     QLineEdit* m_depth;
+    QLineEdit* m_steps;
+    QLineEdit* m_memory;
 };

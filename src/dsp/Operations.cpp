@@ -65,12 +65,13 @@ bool BuildLoopWithClip(Project* project)
     return BuildLoop(project, [](Project* p) { return ClipCopy(p) ? FindClip(0) : nullptr; });
 }
 
-// Physical projects exchange their state with the undo copy, which then
-// carries the project's name and is what the user looks at.
+// Physical projects with one step exchange their state with the undo copy,
+// which then carries the project's name and is what the user looks at; with
+// a history the project itself moves to the other state.
 template <bool (*step)(Project*)>
 OperationResult UndoStep(Project* project, const OperationArgs& /*args*/)
 {
-    Project* copy = project->IsVirtual() ? project : FindUndoCopy();
+    Project* copy = (project->IsVirtual() || UndoHistoryOn()) ? project : FindUndoCopy();
     if (!step(project))
         return {false, project, {}};
     return {true, copy ? copy : project, {}};

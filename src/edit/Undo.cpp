@@ -6,6 +6,7 @@
 #include "core/SystemLists.h"
 #include "edit/ClipProject.h"
 #include "edit/TrackEdits.h"
+#include "edit/UndoHistory.h"
 #include "edit/VirtualUndo.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
@@ -14,10 +15,12 @@
 #include "project/ProjectRename.h"
 #include "project/RangeList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 namespace twr {
 
@@ -78,7 +81,8 @@ void DiscardCopy(Project* copy)
         std::remove(file.c_str());
 }
 
-bool ExchangeWithCopy(Project* project)
+// The refusals of Undo and Redo that come before the look for a state.
+bool MayStep(Project* project)
 {
     if (OnHd(project) && !(gSettings.undoFlags & kUndoHd)) {
         ShowMessage("Undo not permitted for HD-projects");
@@ -92,10 +96,23 @@ bool ExchangeWithCopy(Project* project)
         ShowMessage("No Undo for this project");
         return false;
     }
+    return true;
+}
+
+bool ExchangeWithCopy(Project* project)
+{
+    if (!MayStep(project))
+        return false;
     Project* copy = FindUndoCopy();
     if (!copy) {
         ShowMessage("No Undo available");
         return false;
+    }
+    // States of a history kept while UndoSteps was higher mean nothing to
+    // the exchange.
+    for (Project* record : {project, copy}) {
+        FreeStates(&record->undoCopies);
+        record->undoCount = 0;
     }
     const std::string name = project->name;
     if (!RenameProjectFiles(project, "Temp"))
@@ -121,7 +138,144 @@ bool ExchangeWithCopy(Project* project)
     return true;
 }
 
+// ----- several steps -------------------------------------------------------
+//
+// The project keeps its record and window; states move between it, the undo
+// copy (the state Undo restores, shown in the minimised "Undo" window) and
+// the unlisted state records of the history (UndoHistory.h).
+
+// Projects whose history was cut to UndoMemory and told so.
+std::unordered_set<std::uint64_t>& TrimmedProjects()
+{
+    static std::unordered_set<std::uint64_t> told;
+    return told;
+}
+
+// Takes the undo copy's state and the states behind it out of the copy,
+// newest first, when the copy belongs to the project.
+void TakeStatesBehind(Project* project, MinList* behind)
+{
+    Project* copy = FindUndoCopy();
+    if (!copy || !gSystemLists || gSystemLists->undoOwner != project)
+        return;
+    Project* state = NewStateRecord();
+    if (!state)
+        return;
+    SwapProjectStates(state, copy);
+    AddTail(behind, state);
+    AppendStates(behind, &copy->undoCopies);
+    copy->undoCount = 0;
+}
+
+// A new edit ends every way forward: the states ahead of any project go.
+void DropStatesAhead()
+{
+    if (!gSystemLists)
+        return;
+    for (Project* project : Nodes<Project>(gSystemLists->physicalProjects)) {
+        if (project->undoCount == 0 && project->undoCopies.IsEmpty())
+            continue;
+        FreeStates(&project->undoCopies);
+        project->undoCount = 0;
+    }
+}
+
+// Keeps UndoSteps states (the undo copy's included) and, for RAM, no more
+// memory than UndoMemory; the oldest go first.
+void KeepWithinLimits(Project* project, Project* copy)
+{
+    const std::int32_t behind = std::max(0, gSettings.undoSteps - 1);
+    while (CountNodes(copy->undoCopies) > behind) {
+        MinNode* last = RemTail(&copy->undoCopies);
+        FreeUnlistedProject(static_cast<Project*>(last));
+    }
+    if (OnHd(project))
+        return;
+    const std::int64_t limit = static_cast<std::int64_t>(std::max(1, gSettings.undoMemory)) << 20;
+    if (TrimRamHistory(project, copy, limit) && TrimmedProjects().insert(project->serial).second)
+        ShowMessageF("Undo history limited to %d MB: the oldest steps were dropped.", gSettings.undoMemory);
+    copy->undoCount = CountNodes(copy->undoCopies);
+}
+
+Project* FirstState(MinList& states)
+{
+    return static_cast<Project*>(FirstNode(&states));
+}
+
+bool StepBack(Project* project)
+{
+    if (!MayStep(project))
+        return false;
+    Project* copy = FindUndoCopy();
+    if (!copy) {
+        ShowMessage("No Undo available");
+        return false;
+    }
+    Project* further = FirstState(copy->undoCopies);
+    Project* ahead = further ? further : NewStateRecord();
+    if (!ahead)
+        return false;
+    if (further) {
+        Remove(further);
+        --copy->undoCount;
+    }
+    // The project takes the copy's state; the copy passes the edited state
+    // on to the states ahead and takes the next older one, if any.
+    SwapProjectStates(project, copy);
+    SwapProjectStates(copy, ahead);
+    AddHead(&project->undoCopies, ahead);
+    ++project->undoCount;
+    project->modified = 1;
+    MarkChanged(project);
+    if (further)
+        MarkChanged(copy);
+    else
+        CloseClipProject(copy);
+    return true;
+}
+
+bool StepForward(Project* project)
+{
+    if (!MayStep(project))
+        return false;
+    Project* next = FirstState(project->undoCopies);
+    if (!next) {
+        ShowMessage("No Redo available");
+        return false;
+    }
+    Project* copy = FindUndoCopy();
+    const bool newCopy = !copy;
+    if (newCopy) {
+        // Its empty tracks are replaced by the state it takes below.
+        copy = CreateCopyProject(project, kUndoProjectName, 0, ClipTracks::Empty);
+        if (!copy) {
+            ShowMessage("No Clip !");
+            return false;
+        }
+    }
+    Remove(next);
+    --project->undoCount;
+    SwapProjectStates(project, next);
+    SwapProjectStates(copy, next);
+    if (newCopy) {
+        FreeUnlistedProject(next);
+    }
+    else {
+        AddHead(&copy->undoCopies, next);
+        ++copy->undoCount;
+    }
+    project->modified = 1;
+    MarkChanged(project);
+    MarkChanged(copy);
+    return true;
+}
+
 } // namespace
+
+bool UndoHistoryOn()
+{
+    return gSettings.undoSteps > 1;
+}
 
 Project* FindUndoCopy()
 {
@@ -146,14 +300,23 @@ bool SaveUndo(Project* project)
         ShowMessage("Cannot copy Clip into Clip");
         return true;
     }
+    // With a history, the old copy's state and those behind it stay, as
+    // states behind the new copy.
+    MinList behind;
+    NewList(&behind);
+    if (UndoHistoryOn())
+        TakeStatesBehind(project, &behind);
+    DropStatesAhead();
     if (gSystemLists)
         gSystemLists->undoOwner = nullptr;
     Project* copy = CreateCopyProject(project, kUndoProjectName, project->length, ClipTracks::Empty);
     if (!copy) {
+        FreeStates(&behind);
         ShowMessage("No Clip !");
         return true;
     }
     if (!FillFromProject(copy, project, 0, project->length)) {
+        FreeStates(&behind);
         DiscardCopy(copy);
         return true;
     }
@@ -161,6 +324,25 @@ bool SaveUndo(Project* project)
     // Its window opened empty; it shows the filled copy.
     MarkProjectChanged(copy, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
     gSystemLists->undoOwner = project;
+    if (UndoHistoryOn()) {
+        AppendStates(&copy->undoCopies, &behind);
+        KeepWithinLimits(project, copy);
+    }
+    return true;
+}
+
+bool TakeBackEdit(Project* project)
+{
+    if (!Undo(project))
+        return false;
+    if (!UndoHistoryOn()) {
+        gSystemLists->undoOwner = nullptr;
+        return true;
+    }
+    if (MinNode* taken = RemHead(&project->undoCopies)) {
+        FreeUnlistedProject(static_cast<Project*>(taken));
+        --project->undoCount;
+    }
     return true;
 }
 
@@ -170,7 +352,7 @@ bool Undo(Project* project)
         return false;
     if (project->IsVirtual())
         return UndoVirtual(project);
-    return ExchangeWithCopy(project);
+    return UndoHistoryOn() ? StepBack(project) : ExchangeWithCopy(project);
 }
 
 bool Redo(Project* project)
@@ -179,7 +361,7 @@ bool Redo(Project* project)
         return false;
     if (project->IsVirtual())
         return RedoVirtual(project);
-    return ExchangeWithCopy(project);
+    return UndoHistoryOn() ? StepForward(project) : ExchangeWithCopy(project);
 }
 
 } // namespace twr

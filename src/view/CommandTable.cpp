@@ -198,7 +198,7 @@ constexpr std::array kCommands = std::to_array<CommandInfo>({
     {kRasterDefinition, "Raster Definition...\tShft+r", M3, "Shift+R", V, ""},
     {kBuildLoop, "Build Loop", M3, "", V, "Smooth loop actual range with a crossfade"},
     {kUndo, "Undo\tCtrl+z", M3, "Ctrl+Z", V, "Undo last action"},
-    {kRedo, "Redo\tCtrl+a", M3, "Ctrl+A", V, "Undo last Undo action"},
+    {kRedo, "Redo\tCtrl+a", M3, "Ctrl+A;Ctrl+Shift+Z", V, "Undo last Undo action"},
     {kUndoDefinitions, "Undo-Definitions...", M3, "", V, "Choose Undo parameter for several project types"},
     {kMidiSampleDump, "MIDI Sample Dump...", M3, "", V, "Send/Receive a sample to/from an external device via MIDI"},
     {kMediaLink, "Media Link...", M3, "", V, "Plays a MIDI- or AVI-file together with the project"},

@@ -465,7 +465,7 @@ TEST(SettingKeysTest, EveryKeyIsFoundByNameAndValuesAreCheckedBeforeAssignment)
     EXPECT_EQ(FindSettingKey("ramBUFFER")->key, "RamBuffer");
     EXPECT_EQ(FindSettingKey("FaceName")->kind, SettingKind::FaceName);
     EXPECT_EQ(FindSettingKey("Volume"), nullptr);
-    EXPECT_EQ(AppSettingKeys().size(), 54u);
+    EXPECT_EQ(AppSettingKeys().size(), 56u);
     EXPECT_EQ(FontSettingKeys().size(), 6u);
 
     AppSettings s{};
@@ -475,6 +475,10 @@ TEST(SettingKeysTest, EveryKeyIsFoundByNameAndValuesAreCheckedBeforeAssignment)
     EXPECT_NE(AssignSetting(*FindSettingKey("EchoDelay"), "70000", s, f), std::nullopt);
     EXPECT_NE(AssignSetting(*FindSettingKey("EchoDelay"), "12ms", s, f), std::nullopt);
     EXPECT_NE(AssignSetting(*FindSettingKey("BufferNumber"), "10", s, f), std::nullopt);
+    EXPECT_NE(AssignSetting(*FindSettingKey("UndoSteps"), "0", s, f), std::nullopt);
+    EXPECT_NE(AssignSetting(*FindSettingKey("UndoMemory"), "0", s, f), std::nullopt);
+    EXPECT_EQ(AssignSetting(*FindSettingKey("UndoSteps"), "20", s, f), std::nullopt);
+    EXPECT_EQ(s.undoSteps, 20);
     EXPECT_NE(AssignSetting(*FindSettingKey("ResaFaktor"), "-1", s, f), std::nullopt);
     EXPECT_NE(AssignSetting(*FindSettingKey("HDDirectory"), "/a b", s, f), std::nullopt);
     EXPECT_NE(AssignSetting(*FindSettingKey("HDDirectory"), std::string(130, 'x'), s, f), std::nullopt);

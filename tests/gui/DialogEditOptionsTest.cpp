@@ -125,6 +125,32 @@ TEST_F(DialogEditOptionsTest, UndoOptionsWriteTheThreeBitsAndTheDepth)
     EXPECT_EQ(gSettings.undoFlags, kUndoRam | kUndoVirtual | 8);
 }
 
+TEST_F(DialogEditOptionsTest, UndoOptionsWriteTheStepsAndTheMemoryOfRamAndHdProjects)
+{
+    gSettings.undoSteps = 1;
+    gSettings.undoMemory = 1024;
+    gSettings.undoLevels = 10;
+    UndoOptionsDialog dialog;
+    EXPECT_EQ(Text(&dialog, "179"), "1");
+    EXPECT_EQ(Text(&dialog, "180"), "1024");
+    Control<QLineEdit>(&dialog, "179")->setText("1001");
+    Control<QLineEdit>(&dialog, "180")->setText("0");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    Control<QLineEdit>(&dialog, "179")->setText("20");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(gSettings.undoSteps, 1) << "nothing written while a field is wrong";
+    Control<QLineEdit>(&dialog, "180")->setText("256");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(gSettings.undoSteps, 20);
+    EXPECT_EQ(gSettings.undoMemory, 256);
+    EXPECT_EQ(gSettings.undoLevels, 10);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Please enter an integer between 1 and 1000.",
+                                                    "Please enter an integer between 1 and 1048576."}));
+}
+
 TEST_F(DialogEditOptionsTest, ResolutionOffersSixteenChoicesStartingAtTheCurrentBits)
 {
     struct Choice {

@@ -199,6 +199,42 @@ TEST_F(WindowFollowsChangesTest, ClipAndUndoCopyShowWhatTheyHold)
     EXPECT_THAT(Messages(), testing::IsEmpty());
 }
 
+// With several steps, Ctrl+Z goes back one state at a time in the same
+// window, the minimised "Undo" showing the state the next Ctrl+Z restores;
+// Ctrl+Shift+Z and Ctrl+A go forward again.
+TEST_F(WindowFollowsChangesTest, UndoStepsGoBackAndForwardInTheSameWindow)
+{
+    gSettings.undoSteps = 10;
+    Project* project = LoudProject("STEPS.RAP", 4000);
+    ASSERT_TRUE(project);
+    std::vector<Samples> states{ReadTrack(GetTrack(project, 0))};
+    for (SampleIndex at : {0, 1000, 2000}) {
+        project->currentRange = {at, at + 300, 32767, -32768};
+        ASSERT_TRUE(m_frame->RouteCommand(CommandId::kSetZero));
+        Flush();
+        states.push_back(ReadTrack(GetTrack(project, 0)));
+    }
+    CChildFrame* frame = ProjectFrame(project);
+    const std::pair<const char*, std::size_t> keys[] = {
+        {"Ctrl+Z", 2}, {"Ctrl+Z", 1}, {"Ctrl+Z", 0}, {"Ctrl+Shift+Z", 1}, {"Ctrl+A", 2}, {"Ctrl+Shift+Z", 3},
+    };
+    for (const auto& [key, at] : keys) {
+        m_frame->MdiArea()->setActiveSubWindow(frame);
+        Press(QKeySequence(key));
+        Flush();
+        ASSERT_EQ(m_frame->ActiveDocument()->GetProject(), project) << key << " " << at;
+        EXPECT_EQ(ReadTrack(GetTrack(project, 0)), states[at]) << key << " " << at;
+        EXPECT_TRUE(MatchesFullRedraw(project)) << key << " " << at;
+        Project* copy = FindUndoCopy();
+        EXPECT_EQ(copy != nullptr, at > 0) << key << " " << at;
+        if (copy && at > 0) {
+            EXPECT_EQ(ReadTrack(GetTrack(copy, 0)), states[at - 1]) << key << " " << at;
+            EXPECT_TRUE(ProjectFrame(copy)->isMinimized()) << key << " " << at;
+        }
+    }
+    EXPECT_THAT(Messages(), testing::IsEmpty());
+}
+
 // After an Undo exchange the edited state is the undo copy: neither it nor
 // the clip asks to be saved at exit, and nothing is written for them. Save on
 // one of them asks for a name.

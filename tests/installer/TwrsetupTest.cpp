@@ -187,7 +187,8 @@ TEST_F(Twrsetup, InstallsProgramProjectsSettingsAndLaunchers)
     for (const std::string& line :
          {"HDDirectory=" + (root / "proj/HDP").string(), "RamDirectory=" + rap.string(),
           "PlayListDirectory=" + vip.string(), "VipDirectory=" + vip.string(), std::string("RamBuffer=65536"),
-          std::string("EchoDelay=450"), std::string("ImportDirectory=/mine"), std::string("NormFaktor=100")})
+          std::string("EchoDelay=450"), std::string("ImportDirectory=/mine"), std::string("NormFaktor=100"),
+          std::string("UndoSteps=20")})
         EXPECT_NE(ini.find(line + "\n"), std::string::npos) << line << "\n" << ini;
     EXPECT_EQ(ini.find("/old/HDP"), std::string::npos);
 

@@ -98,6 +98,49 @@ TEST_F(ApplyCommandTest, UndoTwiceRestoresTheEditUnderTheProjectsName)
     EXPECT_EQ(Samples(Path("twice.rap")).front(), 300);
 }
 
+// With UndoSteps above 1, undo and redo move through the states one at a
+// time, on RAM and HD projects; stepping past either end is refused.
+TEST_F(ApplyCommandTest, UndoAndRedoStepThroughTheHistory)
+{
+    const std::string wav = Write("h.wav", WaveBytes(1, 8000, kMono));
+    ASSERT_EQ(Run({"convert", wav, Path("h.hdp")}).exitCode, 0);
+    const std::vector<std::string> edits{"range=0:1", "delete", "range=0:1", "delete", "range=0:2", "invert"};
+    struct Case {
+        std::vector<std::string> steps;
+        int exitCode;
+        std::vector<int> samples;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{}, 0, {-300, 400, 500, -600, 700, -800}, nullptr},
+        {{"undo"}, 0, {300, -400, 500, -600, 700, -800}, nullptr},
+        {{"undo", "undo"}, 0, {-200, 300, -400, 500, -600, 700, -800}, nullptr},
+        {{"undo", "undo", "undo"}, 0, {100, -200, 300, -400, 500, -600, 700, -800}, nullptr},
+        {{"undo", "undo", "undo", "undo"}, 1, {}, "No Undo available"},
+        {{"undo", "undo", "redo"}, 0, {300, -400, 500, -600, 700, -800}, nullptr},
+        {{"undo", "undo", "undo", "redo", "redo", "redo"}, 0, {-300, 400, 500, -600, 700, -800}, nullptr},
+        {{"undo", "redo", "redo"}, 1, {}, "No Redo available"},
+        {{"undo", "range=0:1", "delete", "redo"}, 1, {}, "No Redo available"},
+    };
+    for (const std::string& in : {wav, Path("h.hdp")}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = edits;
+            args.insert(args.end(), c.steps.begin(), c.steps.end());
+            args.insert(args.end(), {"--set", "UndoFlags=6", "UndoSteps=20", "--out", Path("h-out.rap")});
+            std::filesystem::remove(Path("h-out.rap"));
+            const tooltest::ToolResult r = Apply(in, args);
+            const std::string what = in + " " + std::to_string(c.steps.size()) + " steps";
+            EXPECT_EQ(r.exitCode, c.exitCode) << what << ": " << r.out << r.err;
+            if (c.message) {
+                EXPECT_THAT(r.out, HasSubstr(std::string("\"messages\": [\n    \"") + c.message + "\"\n  ]")) << what;
+                continue;
+            }
+            EXPECT_THAT(r.out, HasSubstr("\"messages\": []")) << what;
+            EXPECT_EQ(Samples(Path("h-out.rap")), c.samples) << what;
+        }
+    }
+}
+
 TEST_F(ApplyCommandTest, ARefusedStepStopsTheRunAndFails)
 {
     const std::string wav = Write("r.wav", WaveBytes(1, 8000, kMono));

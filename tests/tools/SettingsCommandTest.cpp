@@ -53,8 +53,10 @@ TEST_F(SettingsCommandTest, PrintsEveryKeyAsTheProgramHoldsItAfterStartUp)
     EXPECT_THAT(out, HasSubstr("\"MidiProjectName\": \"*.mid\","));
     EXPECT_THAT(out, HasSubstr("\"Height\": 0,"));
     EXPECT_THAT(out, HasSubstr("\"FaceName\": \"\","));
+    EXPECT_THAT(out, HasSubstr("\"UndoSteps\": 1,"));
+    EXPECT_THAT(out, HasSubstr("\"UndoMemory\": 1024,"));
     EXPECT_THAT(out, HasSubstr("\"8Bit\": 0\n}"));
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 60 + 2) << "one line per key";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 62 + 2) << "one line per key";
     EXPECT_FALSE(std::filesystem::exists(Ini())) << "showing the settings writes nothing";
 }
 
