@@ -26,6 +26,16 @@ namespace twr {
 
 namespace {
 
+// A record took another state: its samples, length and title may all
+// differ. The change is counted without marking the record as not saved:
+// each keeps the saved state it had.
+void MarkStateExchanged(Project* project)
+{
+    ++project->changeCounter;
+    MarkProjectChanged(project, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
+    MarkSamplesChanged(project, kAllTracks, 0, kToProjectEnd);
+}
+
 constexpr SampleIndex kEverything = std::numeric_limits<SampleIndex>::max();
 
 bool OnHd(Project* project)
@@ -129,11 +139,8 @@ bool ExchangeWithCopy(Project* project)
     gSystemLists->undoOwner = copy;
     // Both projects hold other samples now; each keeps the saved state it
     // had, so the change is counted without marking either as not saved.
-    for (Project* exchanged : {copy, project}) {
-        ++exchanged->changeCounter;
-        MarkProjectChanged(exchanged, ProjectChangeFlags::Length | ProjectChangeFlags::Title);
-        MarkSamplesChanged(exchanged, kAllTracks, 0, kToProjectEnd);
-    }
+    for (Project* exchanged : {copy, project})
+        MarkStateExchanged(exchanged);
     CurrentProjectHost().Exchanged(copy, project);
     return true;
 }
@@ -226,9 +233,9 @@ bool StepBack(Project* project)
     AddHead(&project->undoCopies, ahead);
     ++project->undoCount;
     project->modified = 1;
-    MarkChanged(project);
+    MarkStateExchanged(project);
     if (further)
-        MarkChanged(copy);
+        MarkStateExchanged(copy);
     else
         CloseClipProject(copy);
     return true;
@@ -265,8 +272,8 @@ bool StepForward(Project* project)
         ++copy->undoCount;
     }
     project->modified = 1;
-    MarkChanged(project);
-    MarkChanged(copy);
+    MarkStateExchanged(project);
+    MarkStateExchanged(copy);
     return true;
 }
 
