@@ -44,6 +44,14 @@ public:
     // Bytes written so far.
     std::int64_t Written() const { return m_written; }
 
+    // Writes bytes at offset, beside the buffered stream (whose position does
+    // not move), and starts their write-back. For filling separate regions of
+    // the file from one thread while the thread that owns the writer leaves
+    // it alone until that thread is joined.
+    void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+    // Writes out what the stream buffered and goes on writing at offset.
+    void SeekTo(std::int64_t offset);
+
     // Flushes, syncs and renames over the target. False after a failure
     // (the target is untouched).
     [[nodiscard]] bool Commit();

@@ -15,6 +15,7 @@
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
+#include "formats/RamFileStream.h"
 #include "formats/RamProjectFile.h"
 #include "formats/SampleSource.h"
 #include "formats/SndfileImport.h"
@@ -331,9 +332,17 @@ HdImportResult StreamOtherToHd(const char* path, const char* target, const Detec
     return HdImportResult::Failed;
 }
 
-} // namespace
+// What the import of a sample file is to write as it reads: a RAM project
+// file at target, for files of the built-in readers.
+struct StreamRequest {
+    const char* target = nullptr;
+    std::unique_ptr<RamFileStream> stream; // made with the project
+    bool notSample = false;                // another loader reads the file
+};
 
-Project* ImportSample(const char* path)
+// ImportSample, and with a request the file written while the samples are
+// read (files of other loaders are left to them then).
+Project* ImportFrom(const char* path, StreamRequest* request)
 {
     std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
     if (!file)
@@ -344,6 +353,11 @@ Project* ImportSample(const char* path)
     // handed on.
     if (!headers.refusal.empty()) {
         ShowMessage(headers.refusal);
+        return nullptr;
+    }
+    const bool native = LayoutFor(kind) || (kind == FileKind::Wave && NativeWave(headers));
+    if (request && !native && kind != FileKind::Short) {
+        request->notSample = true;
         return nullptr;
     }
     switch (kind) {
@@ -380,9 +394,16 @@ Project* ImportSample(const char* path)
     ProjectPtr project(CreateProject(*params));
     if (!project)
         return nullptr;
+    if (request) {
+        request->stream = std::make_unique<RamFileStream>(project.get(), request->target);
+        if (!request->stream->Ok())
+            return nullptr;
+    }
     if (const std::optional<Layout> layout = LayoutFor(kind)) {
         // Samples the file lacks are silent: the project is not complete.
-        if (!FillTracks(*file, path, project.get(), layout->coding, layout->channels) || cut)
+        if (!FillTracks(*file, path, project.get(), layout->coding, layout->channels,
+                        request ? request->stream.get() : nullptr) ||
+            cut)
             project->loadErrors = 1;
     }
     else {
@@ -396,6 +417,32 @@ Project* ImportSample(const char* path)
         project->currentRange.end = loop.end;
     }
     return project.release();
+}
+
+} // namespace
+
+Project* ImportSample(const char* path)
+{
+    return ImportFrom(path, nullptr);
+}
+
+HdImportResult ImportSampleToRamFile(const char* path, const char* target, bool writeDamaged, Project** imported)
+{
+    if (imported)
+        *imported = nullptr;
+    StreamRequest request;
+    request.target = target;
+    ProjectPtr project(ImportFrom(path, &request));
+    if (!project)
+        return request.notSample ? HdImportResult::NotSample : HdImportResult::Failed;
+    // The stream leaves nothing behind unless it finishes.
+    if (project->loadErrors && !writeDamaged)
+        return HdImportResult::LoadErrors;
+    if (!request.stream || !request.stream->Finish(project.get()))
+        return HdImportResult::Failed;
+    if (imported)
+        *imported = project.release();
+    return HdImportResult::Written;
 }
 
 HdImportResult ImportSampleToHd(const char* path, const char* target, bool writeDamaged)

@@ -7,11 +7,18 @@
 #include "formats/FileAccess.h"
 #include "project/Project.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <span>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace twr {
@@ -39,6 +46,93 @@ std::int32_t CountBlocks(Project* project)
     return blocks;
 }
 
+// A piece of sample memory that the reader will fill.
+struct MemoryRun {
+    std::uint8_t* start;
+    std::size_t bytes;
+};
+
+// Below this much sample memory the readier is not worth its thread.
+constexpr std::size_t kReadyMinimum = std::size_t{8} << 20;
+// Contiguous blocks are readied together up to this size.
+constexpr std::size_t kReadyRun = std::size_t{2} << 20;
+
+// The memory of the project's blocks in the order the reader fills it:
+// track after track, or, for interleaved files, row of blocks after row of
+// blocks (contiguous blocks of a track are one run).
+std::vector<MemoryRun> BlocksInFillOrder(Project* project, bool sequential)
+{
+    struct Placed {
+        std::size_t row;
+        MemoryRun run;
+    };
+    std::vector<Placed> placed;
+    std::size_t total = 0;
+    std::size_t track = 0;
+    for (SampleInfo* info : Nodes<SampleInfo>(project->tracks)) {
+        std::size_t row = 0;
+        for (BlockEntry* block : Nodes<BlockEntry>(info->blocks)) {
+            if (block->data && block->size > 0) {
+                const auto size = static_cast<std::size_t>(block->size);
+                MemoryRun* last = placed.empty() ? nullptr : &placed.back().run;
+                if (last && last->start + last->bytes == block->data && last->bytes + size <= kReadyRun)
+                    last->bytes += size;
+                else
+                    placed.push_back({sequential ? track : row, {block->data, size}});
+                total += size;
+            }
+            ++row;
+        }
+        ++track;
+    }
+    if (total < kReadyMinimum)
+        return {};
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.row < b.row; });
+    std::vector<MemoryRun> runs;
+    runs.reserve(placed.size());
+    for (const Placed& p : placed)
+        runs.push_back(p.run);
+    return runs;
+}
+
+// Has the kernel provide the pages of fresh sample memory (zeroed, mapped
+// writable) on a thread of its own, ahead of the reader, which then only
+// copies. The contents are never touched, so the reader may overtake it.
+class PageReadier {
+public:
+    explicit PageReadier(std::vector<MemoryRun> runs) : m_runs(std::move(runs))
+    {
+#ifdef MADV_POPULATE_WRITE
+        if (!m_runs.empty())
+            m_thread = std::jthread([this](const std::stop_token& stop) { Run(stop); });
+#endif
+    }
+    PageReadier(const PageReadier&) = delete;
+    PageReadier& operator=(const PageReadier&) = delete;
+    ~PageReadier() = default; // stops and joins the thread
+
+private:
+    void Run([[maybe_unused]] const std::stop_token& stop) const
+    {
+#ifdef MADV_POPULATE_WRITE
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        for (const MemoryRun& run : m_runs) {
+            if (stop.stop_requested())
+                return;
+            const auto address = reinterpret_cast<std::uintptr_t>(run.start);
+            const std::uintptr_t first = address & ~(page - 1);
+            const std::uintptr_t end = (address + run.bytes + page - 1) & ~(page - 1);
+            // A system without the request has nothing to be readied.
+            if (::madvise(run.start - (address - first), end - first, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+                return;
+        }
+#endif
+    }
+
+    std::vector<MemoryRun> m_runs;
+    std::jthread m_thread;
+};
+
 class BlockProgress {
 public:
     explicit BlockProgress(std::int32_t total) { StartGlobalProgress(0, total); }
@@ -51,9 +145,11 @@ private:
     std::int32_t m_done = 0;
 };
 
-bool FillSequential(FileAccess& file, const char* path, Project* project, SampleCoding coding)
+bool FillSequential(FileAccess& file, const char* path, Project* project, SampleCoding coding,
+                    FillListener* listener)
 {
     BlockProgress progress(CountBlocks(project));
+    std::size_t index = 0;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         for (BlockEntry* block : Nodes<BlockEntry>(track->blocks)) {
             if (!block->resident || !block->data)
@@ -62,8 +158,11 @@ bool FillSequential(FileAccess& file, const char* path, Project* project, Sample
             if (file.ReadChecked(std::span<std::uint8_t>(block->data, size), path) != block->size)
                 return false;
             ConvertInPlace(block->data, size, coding);
+            if (listener)
+                listener->Filled(index, block->endByte);
             progress.Step();
         }
+        ++index;
     }
     return true;
 }
@@ -142,7 +241,8 @@ void Deinterleave8(std::span<const std::uint8_t> in, std::span<std::int16_t* con
             reinterpret_cast<std::uint8_t*>(out[c])[f] = static_cast<std::uint8_t>(*p + offset);
 }
 
-bool FillInterleaved(FileAccess& file, const char* path, Project* project, SampleCoding coding)
+bool FillInterleaved(FileAccess& file, const char* path, Project* project, SampleCoding coding,
+                     FillListener* listener)
 {
     const auto channels = static_cast<std::size_t>(project->trackCount);
     std::array<BlockEntry*, kMaxTracks> blocks{};
@@ -181,6 +281,8 @@ bool FillInterleaved(FileAccess& file, const char* path, Project* project, Sampl
         else
             Deinterleave8(in, out, frames, coding == SampleCoding::Unsigned8 ? 0x80 : 0);
         for (std::size_t c = 0; c < channels; ++c) {
+            if (listener)
+                listener->Filled(c, blocks[c]->endByte);
             blocks[c] = static_cast<BlockEntry*>(NextNode(blocks[c]));
             progress.Step();
         }
@@ -190,11 +292,14 @@ bool FillInterleaved(FileAccess& file, const char* path, Project* project, Sampl
 
 } // namespace
 
-bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout)
+bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout,
+                FillListener* listener)
 {
-    if (layout == ChannelLayout::Sequential || project->trackCount == 1)
-        return FillSequential(file, path, project, coding);
-    return FillInterleaved(file, path, project, coding);
+    const bool sequential = layout == ChannelLayout::Sequential || project->trackCount == 1;
+    PageReadier readier(BlocksInFillOrder(project, sequential));
+    if (sequential)
+        return FillSequential(file, path, project, coding, listener);
+    return FillInterleaved(file, path, project, coding, listener);
 }
 
 } // namespace twr
