@@ -221,7 +221,12 @@ void AtomicFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> byte
         return;
     }
     m_written += static_cast<std::int64_t>(bytes.size());
-    (void)::sync_file_range(m_fd, offset, static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    // Regions are filled front to back: the write-back of a stretch starts
+    // once a write reaches its end.
+    const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+    const std::int64_t stretch = offset / kWriteBehind * kWriteBehind;
+    if (end / kWriteBehind != offset / kWriteBehind)
+        (void)::sync_file_range(m_fd, stretch, end - stretch, SYNC_FILE_RANGE_WRITE);
 }
 
 void AtomicFile::SeekTo(std::int64_t offset)

@@ -7,18 +7,12 @@
 #include "formats/FileAccess.h"
 #include "project/Project.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
-#include <stop_token>
-#include <thread>
 #include <vector>
 
 namespace twr {
@@ -45,93 +39,6 @@ std::int32_t CountBlocks(Project* project)
         blocks += track->blockCount;
     return blocks;
 }
-
-// A piece of sample memory that the reader will fill.
-struct MemoryRun {
-    std::uint8_t* start;
-    std::size_t bytes;
-};
-
-// Below this much sample memory the readier is not worth its thread.
-constexpr std::size_t kReadyMinimum = std::size_t{8} << 20;
-// Contiguous blocks are readied together up to this size.
-constexpr std::size_t kReadyRun = std::size_t{2} << 20;
-
-// The memory of the project's blocks in the order the reader fills it:
-// track after track, or, for interleaved files, row of blocks after row of
-// blocks (contiguous blocks of a track are one run).
-std::vector<MemoryRun> BlocksInFillOrder(Project* project, bool sequential)
-{
-    struct Placed {
-        std::size_t row;
-        MemoryRun run;
-    };
-    std::vector<Placed> placed;
-    std::size_t total = 0;
-    std::size_t track = 0;
-    for (SampleInfo* info : Nodes<SampleInfo>(project->tracks)) {
-        std::size_t row = 0;
-        for (BlockEntry* block : Nodes<BlockEntry>(info->blocks)) {
-            if (block->data && block->size > 0) {
-                const auto size = static_cast<std::size_t>(block->size);
-                MemoryRun* last = placed.empty() ? nullptr : &placed.back().run;
-                if (last && last->start + last->bytes == block->data && last->bytes + size <= kReadyRun)
-                    last->bytes += size;
-                else
-                    placed.push_back({sequential ? track : row, {block->data, size}});
-                total += size;
-            }
-            ++row;
-        }
-        ++track;
-    }
-    if (total < kReadyMinimum)
-        return {};
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.row < b.row; });
-    std::vector<MemoryRun> runs;
-    runs.reserve(placed.size());
-    for (const Placed& p : placed)
-        runs.push_back(p.run);
-    return runs;
-}
-
-// Has the kernel provide the pages of fresh sample memory (zeroed, mapped
-// writable) on a thread of its own, ahead of the reader, which then only
-// copies. The contents are never touched, so the reader may overtake it.
-class PageReadier {
-public:
-    explicit PageReadier(std::vector<MemoryRun> runs) : m_runs(std::move(runs))
-    {
-#ifdef MADV_POPULATE_WRITE
-        if (!m_runs.empty())
-            m_thread = std::jthread([this](const std::stop_token& stop) { Run(stop); });
-#endif
-    }
-    PageReadier(const PageReadier&) = delete;
-    PageReadier& operator=(const PageReadier&) = delete;
-    ~PageReadier() = default; // stops and joins the thread
-
-private:
-    void Run([[maybe_unused]] const std::stop_token& stop) const
-    {
-#ifdef MADV_POPULATE_WRITE
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        for (const MemoryRun& run : m_runs) {
-            if (stop.stop_requested())
-                return;
-            const auto address = reinterpret_cast<std::uintptr_t>(run.start);
-            const std::uintptr_t first = address & ~(page - 1);
-            const std::uintptr_t end = (address + run.bytes + page - 1) & ~(page - 1);
-            // A system without the request has nothing to be readied.
-            if (::madvise(run.start - (address - first), end - first, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
-                return;
-        }
-#endif
-    }
-
-    std::vector<MemoryRun> m_runs;
-    std::jthread m_thread;
-};
 
 class BlockProgress {
 public:
@@ -174,7 +81,9 @@ public:
         : m_file(file),
           m_path(path),
           m_left(total),
-          m_buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kReadChunk)))
+          m_size(static_cast<std::size_t>(std::min<std::int64_t>(total, kReadChunk))),
+          // Filled by reads before anything is taken from it.
+          m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(m_size))
     {}
 
     // The next count bytes (count <= the chunk size), or an empty span after
@@ -182,14 +91,14 @@ public:
     std::span<const std::uint8_t> Take(std::size_t count)
     {
         if (m_end - m_pos < count) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+            std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_end - m_pos);
             m_end -= m_pos;
             m_pos = 0;
             const auto want = static_cast<std::size_t>(
-                std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_buffer.size() - m_end)));
+                std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_size - m_end)));
             if (want > 0) {
                 const std::int32_t got =
-                    m_file.ReadChecked(std::span<std::uint8_t>(m_buffer.data() + m_end, want), m_path);
+                    m_file.ReadChecked(std::span<std::uint8_t>(m_buffer.get() + m_end, want), m_path);
                 if (got != static_cast<std::int32_t>(want))
                     return {};
                 m_end += want;
@@ -198,7 +107,7 @@ public:
             if (m_end - m_pos < count)
                 return {};
         }
-        std::span<const std::uint8_t> out(m_buffer.data() + m_pos, count);
+        std::span<const std::uint8_t> out(m_buffer.get() + m_pos, count);
         m_pos += count;
         return out;
     }
@@ -207,7 +116,8 @@ private:
     FileAccess& m_file;
     const char* m_path;
     std::int64_t m_left;
-    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_size;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
 };
@@ -295,9 +205,7 @@ bool FillInterleaved(FileAccess& file, const char* path, Project* project, Sampl
 bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout,
                 FillListener* listener)
 {
-    const bool sequential = layout == ChannelLayout::Sequential || project->trackCount == 1;
-    PageReadier readier(BlocksInFillOrder(project, sequential));
-    if (sequential)
+    if (layout == ChannelLayout::Sequential || project->trackCount == 1)
         return FillSequential(file, path, project, coding, listener);
     return FillInterleaved(file, path, project, coding, listener);
 }

@@ -35,9 +35,6 @@ public:
 // of the project's samples (length x tracks) in the given coding and
 // layout. The global progress bar advances one step per block. Reads stop
 // at the first short read (after the read-error message); false then.
-// While the reader fills the blocks, a second thread asks the system for the
-// memory of the blocks ahead of it, so that the fresh pages are made ready
-// on another processor.
 bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout,
                 FillListener* listener = nullptr);
 
