@@ -94,9 +94,9 @@ int RunConvert(const Paths& paths)
     const bool hd = IsHdProjectPath(paths.out);
     if (hd || IsRamProjectPath(paths.out)) {
         Project* imported = nullptr;
-        const HdImportResult result = hd ? ImportSampleToHd(paths.in.c_str(), paths.out.c_str(), paths.force)
-                                         : ImportSampleToRamFile(paths.in.c_str(), paths.out.c_str(), paths.force,
-                                                                 &imported);
+        const HdImportResult result =
+            hd ? ImportSampleToHd(paths.in.c_str(), paths.out.c_str(), paths.force)
+               : ImportSampleToRamFile(paths.in.c_str(), paths.out.c_str(), paths.force, &imported);
         switch (result) {
         case HdImportResult::Written:
             return kExitSuccess;

@@ -52,8 +52,7 @@ private:
     std::int32_t m_done = 0;
 };
 
-bool FillSequential(FileAccess& file, const char* path, Project* project, SampleCoding coding,
-                    FillListener* listener)
+bool FillSequential(FileAccess& file, const char* path, Project* project, SampleCoding coding, FillListener* listener)
 {
     BlockProgress progress(CountBlocks(project));
     std::size_t index = 0;
@@ -94,8 +93,8 @@ public:
             std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_end - m_pos);
             m_end -= m_pos;
             m_pos = 0;
-            const auto want = static_cast<std::size_t>(
-                std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_size - m_end)));
+            const auto want =
+                static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_size - m_end)));
             if (want > 0) {
                 const std::int32_t got =
                     m_file.ReadChecked(std::span<std::uint8_t>(m_buffer.get() + m_end, want), m_path);
@@ -151,8 +150,7 @@ void Deinterleave8(std::span<const std::uint8_t> in, std::span<std::int16_t* con
             reinterpret_cast<std::uint8_t*>(out[c])[f] = static_cast<std::uint8_t>(*p + offset);
 }
 
-bool FillInterleaved(FileAccess& file, const char* path, Project* project, SampleCoding coding,
-                     FillListener* listener)
+bool FillInterleaved(FileAccess& file, const char* path, Project* project, SampleCoding coding, FillListener* listener)
 {
     const auto channels = static_cast<std::size_t>(project->trackCount);
     std::array<BlockEntry*, kMaxTracks> blocks{};
