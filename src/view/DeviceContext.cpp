@@ -177,6 +177,24 @@ public:
         return on;
     }
 
+    // The next stretch of pixels that are all on or all off, at most max
+    // long (max >= 1), taken as Next would take them one by one.
+    int Take(int max, bool& on)
+    {
+        if (m_runs.empty()) {
+            on = true;
+            return max;
+        }
+        on = m_run % 2 == 0;
+        const int count = std::min(max, m_left);
+        m_left -= count;
+        if (m_left == 0) {
+            m_run = m_run + 1 == m_runs.size() ? 0 : m_run + 1;
+            m_left = m_runs[m_run];
+        }
+        return count;
+    }
+
 private:
     std::span<const int> m_runs;
     std::size_t m_run = 0;
@@ -247,6 +265,11 @@ void DeviceContext::LineTo(int x, int y)
         return;
     }
 
+    if (x0 == x || y0 == y) {
+        StraightLine(x0, y0, x, y);
+        return;
+    }
+
     // Bresenham, stopping before the end point.
     const int dx = std::abs(x - x0);
     const int dy = -std::abs(y - y0);
@@ -268,6 +291,46 @@ void DeviceContext::LineTo(int x, int y)
             error += dx;
             py += sy;
         }
+    }
+}
+
+void DeviceContext::StraightLine(int x0, int y0, int x1, int y1)
+{
+    // The pixels Bresenham's walk gives a horizontal or vertical line, taken
+    // a stretch of the pen's pattern at a time, clipped once per stretch.
+    const PenPlotter plotter = Plotter();
+    const bool horizontal = y0 == y1;
+    if (horizontal ? (y0 < 0 || y0 >= plotter.height) : (x0 < 0 || x0 >= plotter.width))
+        return;
+    const int from = horizontal ? x0 : y0;
+    const int to = horizontal ? x1 : y1;
+    const int step = from < to ? 1 : -1;
+    const int limit = horizontal ? plotter.width : plotter.height;
+    const qsizetype pitch = horizontal ? 1 : plotter.stride;
+    QRgb* const base = horizontal ? plotter.bits + y0 * plotter.stride : plotter.bits + x0;
+    PatternWalk pattern(m_penStyle);
+    int at = from;
+    for (int left = std::abs(to - from); left > 0;) {
+        bool on = true;
+        const int count = pattern.Take(left, on);
+        const int last = at + (count - 1) * step;
+        const int first = std::max(std::min(at, last), 0);
+        const int end = std::min(std::max(at, last), limit - 1);
+        if (plotter.invert) {
+            if (on)
+                for (int c = first; c <= end; ++c)
+                    base[c * pitch] ^= kInvertMask;
+        }
+        else if (on || plotter.opaque) {
+            const QRgb colour = on ? plotter.pen : plotter.background;
+            if (horizontal && first <= end)
+                FillPixels(base + first, static_cast<std::size_t>(end - first + 1), colour);
+            else
+                for (int c = first; c <= end; ++c)
+                    base[c * pitch] = colour;
+        }
+        at += count * step;
+        left -= count;
     }
 }
 

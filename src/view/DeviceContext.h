@@ -157,6 +157,8 @@ private:
     };
     PenPlotter Plotter();
     void HorizontalSpan(int y, int x1, int x2, twr::ColourRef colour);
+    // A horizontal or vertical LineTo from (x0, y0) to (x1, y1) in the pen.
+    void StraightLine(int x0, int y0, int x1, int y1);
     // The selected font at the device pixel ratio.
     QFont DeviceFont() const;
 

@@ -72,6 +72,67 @@ TEST_P(DeviceContextTest, StyledPensLeaveGapsFilledOnlyInOpaqueMode)
     EXPECT_EQ(Count(0x0000FF), 12);
 }
 
+// Horizontal and vertical lines in every pen, mode and direction, partly
+// outside the image: each pixel of the walk from the start point (the end
+// point left out) takes the pattern's next state, clipped pixels included.
+TEST_P(DeviceContextTest, StraightLinesFollowThePatternPixelByPixel)
+{
+    struct Pen {
+        PenStyle style;
+        std::vector<int> runs; // on, off, on, ... pixels
+    };
+    const Pen pens[] = {{PenStyle::Solid, {}},
+                        {PenStyle::Dash, {18, 6}},
+                        {PenStyle::Dot, {3, 3}},
+                        {PenStyle::DashDot, {9, 6, 3, 6}},
+                        {PenStyle::DashDotDot, {9, 3, 3, 3, 3, 3}}};
+    struct Segment {
+        int x0, y0, x1, y1;
+    };
+    const Segment segments[] = {{-7, 5, 70, 5},  {70, 9, -13, 9}, {3, -20, 3, 60},  {40, 55, 40, -4},
+                                {5, 47, 30, 47}, {63, 2, 63, 30}, {10, -1, 50, -1}, {64, 3, 64, 40}};
+    const ColourRef base = 0x203040;
+    const ColourRef pen = 0x00FF00;
+    const ColourRef back = 0x0000FF;
+    for (const Pen& p : pens) {
+        for (int mode = 0; mode < 3; ++mode) {
+            for (const Segment& g : segments) {
+                m_dc.Clear(base);
+                m_dc.SelectPen(pen, p.style);
+                m_dc.SetBackgroundColour(back);
+                m_dc.SetBackgroundMode(mode == 1 ? BackgroundMode::Transparent : BackgroundMode::Opaque);
+                m_dc.SetDrawMode(mode == 2 ? DrawMode::Not : DrawMode::CopyPen);
+                m_dc.MoveTo(g.x0, g.y0);
+                m_dc.LineTo(g.x1, g.y1);
+                QImage want(m_dc.Width(), m_dc.Height(), QImage::Format_RGB32);
+                want.fill(ToQRgb(base));
+                const int dx = g.x1 > g.x0 ? 1 : g.x1 < g.x0 ? -1 : 0;
+                const int dy = g.y1 > g.y0 ? 1 : g.y1 < g.y0 ? -1 : 0;
+                std::size_t run = 0;
+                int left = p.runs.empty() ? 0 : p.runs[0];
+                for (int x = g.x0, y = g.y0; x != g.x1 || y != g.y1; x += dx, y += dy) {
+                    const bool on = p.runs.empty() || run % 2 == 0;
+                    if (!p.runs.empty() && --left == 0) {
+                        run = (run + 1) % p.runs.size();
+                        left = p.runs[run];
+                    }
+                    if (x < 0 || y < 0 || x >= want.width() || y >= want.height())
+                        continue;
+                    if (mode == 2) {
+                        if (on)
+                            want.setPixel(x, y, ToQRgb(base ^ 0xFFFFFF));
+                    }
+                    else if (on || mode == 0) {
+                        want.setPixel(x, y, ToQRgb(on ? pen : back));
+                    }
+                }
+                EXPECT_EQ(m_dc.Image(), want) << "style " << static_cast<int>(p.style) << " mode " << mode << " from "
+                                              << g.x0 << "," << g.y0 << " to " << g.x1 << "," << g.y1;
+            }
+        }
+    }
+}
+
 TEST_P(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
 {
     m_dc.FillRect(0, 0, 32, 48, 0x123456);
