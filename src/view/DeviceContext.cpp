@@ -343,26 +343,20 @@ void DeviceContext::Line(int x1, int y1, int x2, int y2)
         LineTo(x2, y2);
 }
 
-void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
+bool DeviceContext::PlainSpans() const
 {
-    if (m_image.isNull() || m_penStyle == PenStyle::Null)
-        return;
-    if (m_penStyle != PenStyle::Solid || m_drawMode != DrawMode::CopyPen) {
-        for (std::size_t i = 0; i < spans.size(); ++i) {
-            if (spans[i].first <= spans[i].last) {
-                const int x = left + static_cast<int>(i);
-                MoveTo(x, spans[i].first);
-                LineTo(x, spans[i].last + 1);
-            }
-        }
-        return;
-    }
+    return m_penStyle == PenStyle::Solid && m_drawMode == DrawMode::CopyPen;
+}
+
+DeviceContext::SpanPlan DeviceContext::PlanSpans(int left, std::span<const ColumnSpan> spans)
+{
+    SpanPlan plan;
     // Clip the columns to the image, then find the rows any span covers and
     // the rows every column covers (those are filled whole).
     const int firstIndex = std::max(0, -left);
     const int endIndex = std::min(static_cast<int>(spans.size()), m_image.width() - left);
     if (firstIndex >= endIndex)
-        return;
+        return plan;
     const auto columns = static_cast<std::size_t>(endIndex - firstIndex);
     // The rows of each column as two arrays, so that a row is tested four
     // columns at a time; an empty column gets first > last.
@@ -385,9 +379,6 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
         m_spanFirst[k] = span.first;
         m_spanLast[k] = span.last;
     }
-    top = std::max(top, 0);
-    bottom = std::min(bottom, m_image.height() - 1);
-    const QRgb colour = ToQRgb(m_penColour);
     // Tiles of kTile columns with the rows some column and the rows every
     // column of the tile covers: a row skips the tiles it misses, fills the
     // ones it crosses whole and tests columns only in the rest.
@@ -406,44 +397,124 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
             rows.fullBottom = std::min(rows.fullBottom, m_spanLast[k]);
         }
     }
+    plan.x = left + firstIndex;
+    plan.columns = columns;
+    plan.top = std::max(top, 0);
+    plan.bottom = std::min(bottom, m_image.height() - 1);
+    plan.fullTop = fullTop;
+    plan.fullBottom = fullBottom;
+    return plan;
+}
+
+void DeviceContext::SpanRow(const SpanPlan& plan, QRgb* line, int y, QRgb colour) const
+{
+    if (y < plan.top || y > plan.bottom)
+        return;
+    if (y >= plan.fullTop && y <= plan.fullBottom) {
+        FillPixels(line, plan.columns, colour);
+        return;
+    }
     const Lanes colours = {colour, colour, colour, colour};
-    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    QRgb* const origin = reinterpret_cast<QRgb*>(m_image.bits()) + left + firstIndex;
-    for (int y = top; y <= bottom; ++y) {
-        QRgb* line = origin + y * stride;
-        if (y >= fullTop && y <= fullBottom) {
-            FillPixels(line, columns, colour);
+    const SignedLanes row = {y, y, y, y};
+    for (std::size_t t = 0; t < m_tiles.size(); ++t) {
+        const TileRows& rows = m_tiles[t];
+        if (y < rows.anyTop || y > rows.anyBottom)
+            continue;
+        const std::size_t begin = t * kTile;
+        const std::size_t end = std::min(plan.columns, begin + kTile);
+        if (y >= rows.fullTop && y <= rows.fullBottom) {
+            FillPixels(line + begin, end - begin, colour);
             continue;
         }
-        const SignedLanes row = {y, y, y, y};
-        for (std::size_t t = 0; t < tiles; ++t) {
-            const TileRows& rows = m_tiles[t];
-            if (y < rows.anyTop || y > rows.anyBottom)
-                continue;
-            const std::size_t begin = t * kTile;
-            const std::size_t end = std::min(columns, begin + kTile);
-            if (y >= rows.fullTop && y <= rows.fullBottom) {
-                FillPixels(line + begin, end - begin, colour);
-                continue;
-            }
-            std::size_t k = begin;
-            for (; k + kLanes <= end; k += kLanes) {
-                SignedLanes firstRows;
-                SignedLanes lastRows;
-                Lanes pixels;
-                std::memcpy(&firstRows, &m_spanFirst[k], sizeof firstRows);
-                std::memcpy(&lastRows, &m_spanLast[k], sizeof lastRows);
-                std::memcpy(&pixels, line + k, sizeof pixels);
-                // All ones in the lanes whose column covers the row.
-                const auto covered = std::bit_cast<Lanes>((row >= firstRows) & (row <= lastRows));
-                pixels = (pixels & ~covered) | (colours & covered);
-                std::memcpy(line + k, &pixels, sizeof pixels);
-            }
-            for (; k < end; ++k) {
-                if (y >= m_spanFirst[k] && y <= m_spanLast[k])
-                    line[k] = colour;
+        std::size_t k = begin;
+        for (; k + kLanes <= end; k += kLanes) {
+            SignedLanes firstRows;
+            SignedLanes lastRows;
+            Lanes pixels;
+            std::memcpy(&firstRows, &m_spanFirst[k], sizeof firstRows);
+            std::memcpy(&lastRows, &m_spanLast[k], sizeof lastRows);
+            std::memcpy(&pixels, line + k, sizeof pixels);
+            // All ones in the lanes whose column covers the row.
+            const auto covered = std::bit_cast<Lanes>((row >= firstRows) & (row <= lastRows));
+            pixels = (pixels & ~covered) | (colours & covered);
+            std::memcpy(line + k, &pixels, sizeof pixels);
+        }
+        for (; k < end; ++k) {
+            if (y >= m_spanFirst[k] && y <= m_spanLast[k])
+                line[k] = colour;
+        }
+    }
+}
+
+void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
+{
+    if (m_image.isNull() || m_penStyle == PenStyle::Null)
+        return;
+    if (!PlainSpans()) {
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            if (spans[i].first <= spans[i].last) {
+                const int x = left + static_cast<int>(i);
+                MoveTo(x, spans[i].first);
+                LineTo(x, spans[i].last + 1);
             }
         }
+        return;
+    }
+    const SpanPlan plan = PlanSpans(left, spans);
+    if (plan.columns == 0)
+        return;
+    const QRgb colour = ToQRgb(m_penColour);
+    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* const origin = reinterpret_cast<QRgb*>(m_image.bits()) + plan.x;
+    for (int y = plan.top; y <= plan.bottom; ++y)
+        SpanRow(plan, origin + y * stride, y, colour);
+}
+
+void DeviceContext::FillRectWithColumnSpans(int left, int top, int right, int bottom, ColourRef background,
+                                            int spansLeft, std::span<const ColumnSpan> spans)
+{
+    if (m_image.isNull())
+        return;
+    if (m_penStyle == PenStyle::Null || !PlainSpans()) {
+        FillRect(left, top, right, bottom, background);
+        ColumnSpans(spansLeft, spans);
+        return;
+    }
+    const SpanPlan plan = PlanSpans(spansLeft, spans);
+    left = std::max(left, 0);
+    right = std::min(right, m_image.width());
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_image.height());
+    const bool rect = left < right && top < bottom;
+    const int firstRow = plan.columns == 0 ? top : rect ? std::min(top, plan.top) : plan.top;
+    const int lastRow = plan.columns == 0 ? bottom - 1 : rect ? std::max(bottom - 1, plan.bottom) : plan.bottom;
+    // The span columns within the rectangle.
+    const int spanRight = plan.x + static_cast<int>(plan.columns);
+    const QRgb fill = ToQRgb(background);
+    const QRgb colour = ToQRgb(m_penColour);
+    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* const bits = reinterpret_cast<QRgb*>(m_image.bits());
+    // Row by row: the background first, then the spans over it, while the
+    // row is at hand; a row that every column covers gets the background
+    // only beside the columns.
+    for (int y = firstRow; y <= lastRow; ++y) {
+        QRgb* const line = bits + y * stride;
+        const bool whole =
+            plan.columns > 0 && y >= plan.top && y <= plan.bottom && y >= plan.fullTop && y <= plan.fullBottom;
+        if (rect && y >= top && y < bottom) {
+            if (whole) {
+                if (left < std::min(right, plan.x))
+                    FillPixels(line + left, static_cast<std::size_t>(std::min(right, plan.x) - left), fill);
+                if (std::max(left, spanRight) < right)
+                    FillPixels(line + std::max(left, spanRight),
+                               static_cast<std::size_t>(right - std::max(left, spanRight)), fill);
+            }
+            else {
+                FillPixels(line + left, static_cast<std::size_t>(right - left), fill);
+            }
+        }
+        if (plan.columns > 0)
+            SpanRow(plan, line + plan.x, y, colour);
     }
 }
 

@@ -133,6 +133,41 @@ TEST_P(DeviceContextTest, StraightLinesFollowThePatternPixelByPixel)
     }
 }
 
+// Filling a band and drawing its columns in one pass gives the pixels of the
+// fill followed by the columns: columns reaching past the rectangle or the
+// image, empty ones, rows every column covers, and pens drawn as lines.
+TEST_P(DeviceContextTest, BandFilledWithItsColumnsMatchesFillThenColumns)
+{
+    std::vector<ColumnSpan> wave;
+    for (int i = 0; i < 70; ++i)
+        wave.push_back(i % 9 == 4 ? ColumnSpan{} : ColumnSpan{20 - (i * 7) % 19, 24 + (i * 5) % 23});
+    const std::vector<ColumnSpan> full(40, ColumnSpan{-5, 60});
+    struct Case {
+        int left, top, right, bottom, spansLeft;
+        const std::vector<ColumnSpan>* spans;
+        PenStyle pen;
+    };
+    const Case cases[] = {
+        {2, 3, 60, 40, 2, &wave, PenStyle::Solid},   {-4, -2, 80, 60, -6, &wave, PenStyle::Solid},
+        {10, 10, 30, 20, 0, &wave, PenStyle::Solid}, {5, 5, 50, 45, 8, &full, PenStyle::Solid},
+        {30, 0, 64, 48, 20, &full, PenStyle::Solid}, {4, 4, 4, 30, 0, &wave, PenStyle::Solid},
+        {2, 3, 60, 40, 2, &wave, PenStyle::Dot},     {0, 0, 64, 48, 70, &wave, PenStyle::Solid},
+    };
+    for (const Case& c : cases) {
+        DeviceContext want;
+        want.Resize(64, 48);
+        want.Clear(0x405060);
+        want.SelectPen(0x00FF00, c.pen);
+        want.FillRect(c.left, c.top, c.right, c.bottom, 0x0000FF);
+        want.ColumnSpans(c.spansLeft, *c.spans);
+        m_dc.Clear(0x405060);
+        m_dc.SelectPen(0x00FF00, c.pen);
+        m_dc.FillRectWithColumnSpans(c.left, c.top, c.right, c.bottom, 0x0000FF, c.spansLeft, *c.spans);
+        EXPECT_EQ(m_dc.Image(), want.Image())
+            << c.left << "," << c.top << " " << c.right << "," << c.bottom << " spans at " << c.spansLeft;
+    }
+}
+
 TEST_P(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
 {
     m_dc.FillRect(0, 0, 32, 48, 0x123456);
