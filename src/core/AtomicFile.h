@@ -17,7 +17,8 @@ namespace twr {
 // would give it. The temporary file is removed when the program is ended by
 // SIGINT or SIGTERM, and temporaries of the same target left by a run that
 // was killed outright are removed by the next writer. Writes are buffered.
-// User-interface thread only.
+// Made, committed and destroyed on the user-interface thread; in between a
+// thread the owner hands it to and joins may write it.
 class AtomicFile {
 public:
     // Where the first failure happened.

@@ -309,7 +309,7 @@ public:
         for (std::size_t i = 0; i < kStreamPieces; ++i) {
             // Every piece is overwritten by the reader before it is used.
             m_buffers.push_back(std::make_unique_for_overwrite<std::int16_t[]>(pieceValues));
-            m_free.push_back(std::span(m_buffers.back().get(), pieceValues));
+            m_free.emplace_back(m_buffers.back().get(), pieceValues);
         }
         m_thread = std::thread([this] { Write(); });
     }
