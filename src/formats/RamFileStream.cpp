@@ -54,16 +54,20 @@ struct RamFileStream::State {
     std::vector<std::int64_t> filled; // under mutex
     std::vector<std::int64_t> wakeAt; // under mutex
     bool done = false;                // under mutex
+    bool abandoned = false;           // under mutex: stop without writing the rest
     std::thread writer;
     bool ok = true;
 
     void Write();
     void WriteTrack(TrackPlan& plan, std::int64_t upTo);
-    void Stop()
+    // Ends the writer thread after it wrote every sample, or at once when
+    // the file is abandoned.
+    void Stop(bool abandon)
     {
         {
             const std::lock_guard lock(mutex);
             done = true;
+            abandoned = abandon;
         }
         wake.notify_one();
         if (writer.joinable())
@@ -113,6 +117,8 @@ void RamFileStream::State::Write()
                         return true;
                 return false;
             });
+            if (abandoned)
+                return;
             finishing = done;
             for (std::size_t t = 0; t < plans.size(); ++t) {
                 upTo[t] = finishing ? plans[t].bytes : filled[t];
@@ -167,7 +173,7 @@ RamFileStream::RamFileStream(Project* project, const char* path) : m_state(std::
 
 RamFileStream::~RamFileStream()
 {
-    m_state->Stop();
+    m_state->Stop(true);
 }
 
 bool RamFileStream::Ok() const
@@ -199,7 +205,7 @@ bool RamFileStream::Finish(Project* project)
         return WriteRamProjectFile(project, s.path.c_str());
     // Samples the reader never reached (a file cut short) are written as
     // the blocks hold them, silent.
-    s.Stop();
+    s.Stop(false);
     AtomicFile& out = *s.out;
     out.SeekTo(0);
     WriteNativeHeader(out, "SAMR", HeaderOf(project, FileKind::RamProject));
