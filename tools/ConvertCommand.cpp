@@ -89,9 +89,15 @@ int RunConvert(const Paths& paths)
         ShowMessageF("%s exists already and is not replaced (--no-clobber)", paths.out.c_str());
         return kExitFailure;
     }
-    // A sample file goes into an HD project piece by piece, however long it is.
-    if (IsHdProjectPath(paths.out)) {
-        switch (ImportSampleToHd(paths.in.c_str(), paths.out.c_str(), paths.force)) {
+    // A sample file goes into an HD project piece by piece, however long it
+    // is, and into a RAM project file while it is read.
+    const bool hd = IsHdProjectPath(paths.out);
+    if (hd || IsRamProjectPath(paths.out)) {
+        Project* imported = nullptr;
+        const HdImportResult result =
+            hd ? ImportSampleToHd(paths.in.c_str(), paths.out.c_str(), paths.force)
+               : ImportSampleToRamFile(paths.in.c_str(), paths.out.c_str(), paths.force, &imported);
+        switch (result) {
         case HdImportResult::Written:
             return kExitSuccess;
         case HdImportResult::Failed:

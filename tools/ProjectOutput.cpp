@@ -37,6 +37,11 @@ bool IsHdProjectPath(std::string_view path)
     return LowerExtension(path) == ".hdp";
 }
 
+bool IsRamProjectPath(std::string_view path)
+{
+    return LowerExtension(path) == ".rap";
+}
+
 void ShowUnknownOutput(const std::string& path)
 {
     ShowMessageF("Unknown output format \"%s\": use .rap, .hdp, .vip, .wav, .aif, .aiff, .flac, .ogg, .opus or .mp3",

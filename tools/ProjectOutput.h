@@ -25,6 +25,8 @@ struct OutputOptions {
 bool IsOutputPath(std::string_view path);
 // True for a path whose extension (any case) is ".hdp".
 bool IsHdProjectPath(std::string_view path);
+// True for a path whose extension (any case) is ".rap".
+bool IsRamProjectPath(std::string_view path);
 // Shows "Unknown output format ..." for a path IsOutputPath refuses.
 void ShowUnknownOutput(const std::string& path);
 // Writes the project to path; false after the writer's message.

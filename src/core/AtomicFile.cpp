@@ -1,5 +1,6 @@
 
 #include "core/AtomicFile.h"
+#include "core/PositionedWrite.h"
 #include "core/ShowMessage.h"
 
 #include <fcntl.h>
@@ -208,6 +209,37 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes)
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
     if (m_buffer.size() >= kBufferSize)
         Flush();
+}
+
+void AtomicFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
+{
+    if (m_error != 0 || bytes.empty())
+        return;
+    const PositionedWriteResult result = WriteAllAt(m_fd, offset, bytes);
+    if (result.error != 0) {
+        Fail(result.error);
+        return;
+    }
+    m_written += static_cast<std::int64_t>(bytes.size());
+    // Regions are filled front to back: the write-back of a stretch starts
+    // once a write reaches its end.
+    const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+    const std::int64_t stretch = offset / kWriteBehind * kWriteBehind;
+    if (end / kWriteBehind != offset / kWriteBehind)
+        (void)::sync_file_range(m_fd, stretch, end - stretch, SYNC_FILE_RANGE_WRITE);
+}
+
+void AtomicFile::SeekTo(std::int64_t offset)
+{
+    Flush();
+    if (m_error != 0)
+        return;
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        Fail(errno);
+        return;
+    }
+    m_onDisk = offset;
+    m_flushedTo = offset;
 }
 
 void AtomicFile::WriteZeros(std::size_t count)

@@ -17,7 +17,8 @@ namespace twr {
 // would give it. The temporary file is removed when the program is ended by
 // SIGINT or SIGTERM, and temporaries of the same target left by a run that
 // was killed outright are removed by the next writer. Writes are buffered.
-// User-interface thread only.
+// Made, committed and destroyed on the user-interface thread; in between a
+// thread the owner hands it to and joins may write it.
 class AtomicFile {
 public:
     // Where the first failure happened.
@@ -43,6 +44,14 @@ public:
     void WriteTag(const char (&tag)[5]);
     // Bytes written so far.
     std::int64_t Written() const { return m_written; }
+
+    // Writes bytes at offset, beside the buffered stream (whose position does
+    // not move), and starts their write-back. For filling separate regions of
+    // the file from one thread while the thread that owns the writer leaves
+    // it alone until that thread is joined.
+    void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+    // Writes out what the stream buffered and goes on writing at offset.
+    void SeekTo(std::int64_t offset);
 
     // Flushes, syncs and renames over the target. False after a failure
     // (the target is untouched).

@@ -695,9 +695,13 @@ struct HdProjectWriter::State {
     std::vector<std::unique_ptr<AtomicFile>> tracks; // sample files, then graphic files
     std::vector<std::string> targets;
     std::vector<GraphicPeaks> peaks; // one per track
-    std::vector<std::uint8_t> bytes; // one track's samples of 8 bits
-    std::vector<std::int16_t> words; // one track's samples of 16 bits
-    std::vector<std::uint8_t> graphicBytes;
+    // One track's samples (of 8 or 16 bits) and graphic values of a piece.
+    struct Scratch {
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::int16_t> words;
+        std::vector<std::uint8_t> graphic;
+    };
+    std::vector<Scratch> scratch; // one per track
     std::int64_t frames = 0;
     bool failed = false;
 };
@@ -737,6 +741,7 @@ bool HdProjectWriter::State::Open()
         }
     }
     peaks.assign(static_cast<std::size_t>(channels), GraphicPeaks(bits));
+    scratch.resize(static_cast<std::size_t>(channels));
     return true;
 }
 
@@ -786,35 +791,42 @@ bool HdProjectWriter::Append(std::span<const std::int16_t> frames)
         std::numeric_limits<std::int32_t>::max())
         return s.Fail(s.path, "the project would be longer than an HD track can hold");
     static_assert(std::endian::native == std::endian::little, "track files hold little-endian words");
-    if (width == 1)
-        s.bytes.resize(count);
-    else
-        s.words.resize(count);
-    for (std::size_t c = 0; c < channels; ++c) {
+    // Each track's samples, taken out of the frames, go to its sample file
+    // and its peaks to its graphic file.
+    const auto appendTrack = [&s, &frames, channels, count, width](std::int32_t track) {
+        const auto c = static_cast<std::size_t>(track);
+        State::Scratch& scratch = s.scratch[c];
         const std::int16_t* in = frames.data() + c;
         if (width == 1) {
+            scratch.bytes.resize(count);
             for (std::size_t i = 0; i < count; ++i, in += channels)
-                s.bytes[i] = static_cast<std::uint8_t>(*in);
-            s.tracks[c]->Write(s.bytes);
+                scratch.bytes[i] = static_cast<std::uint8_t>(*in);
+            s.tracks[c]->Write(scratch.bytes);
         }
         else {
             // Whole samples: the host is little-endian like the files.
+            scratch.words.resize(count);
+            std::int16_t* out = scratch.words.data();
             for (std::size_t i = 0; i < count; ++i, in += channels)
-                s.words[i] = *in;
-            s.tracks[c]->Write(
-                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.words.data()), count * 2));
+                out[i] = *in;
+            s.tracks[c]->Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(out), count * 2));
         }
         if (!s.tracks[c]->Ok())
-            return s.Fail(s.targets[c], s.tracks[c]->ErrorText());
-        s.graphicBytes.clear();
+            return;
+        scratch.graphic.clear();
         if (width == 1)
-            s.peaks[c].Add(frames.data() + c, count, channels, s.graphicBytes);
+            s.peaks[c].Add(frames.data() + c, count, channels, scratch.graphic);
         else
-            s.peaks[c].Add(s.words.data(), count, 1, s.graphicBytes);
-        AtomicFile& graphic = *s.tracks[channels + c];
-        graphic.Write(s.graphicBytes);
-        if (!graphic.Ok())
-            return s.Fail(s.targets[channels + c], graphic.ErrorText());
+            s.peaks[c].Add(scratch.words.data(), count, 1, scratch.graphic);
+        s.tracks[channels + c]->Write(scratch.graphic);
+    };
+    for (std::int32_t t = 0; t < s.channels; ++t)
+        appendTrack(t);
+    for (std::size_t c = 0; c < channels; ++c) {
+        if (!s.tracks[c]->Ok())
+            return s.Fail(s.targets[c], s.tracks[c]->ErrorText());
+        if (!s.tracks[channels + c]->Ok())
+            return s.Fail(s.targets[channels + c], s.tracks[channels + c]->ErrorText());
     }
     s.frames += static_cast<std::int64_t>(count);
     return true;

@@ -60,7 +60,9 @@ extern bool (*gHdSaveStepHook)(HdSaveStep step);
 // a writer destroyed without Commit leaves nothing behind and an existing
 // project of that name as it was. The graphic files are built as the samples
 // arrive. Refuses a path whose project is open. Failures show
-// their message once; every later call returns false. User-interface thread.
+// their message once; every later call returns false. User-interface thread;
+// Append may run on a thread of its own while the owner leaves the writer
+// alone (it holds the messages then) and joins that thread before Commit.
 class HdProjectWriter {
 public:
     // channels: 1 to 8 tracks; sampleRate in Hz; bits 8 or 16. Check Ok().

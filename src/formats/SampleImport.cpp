@@ -16,6 +16,7 @@
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
+#include "formats/RamFileStream.h"
 #include "formats/RamProjectFile.h"
 #include "formats/SampleSource.h"
 #include "formats/SndfileImport.h"
@@ -24,12 +25,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace twr {
@@ -291,6 +296,108 @@ MarkedRange IffLoop(const DetectedHeaders& headers, std::int32_t length)
 // Frames per piece of a streamed import: large enough that each track's
 // piece goes to its file in one write, without passing a buffer.
 constexpr std::size_t kStreamFrames = 1 << 18;
+// Pieces in flight between the reading and the writing thread.
+constexpr std::size_t kStreamPieces = 3;
+
+// Hands pieces of frames from the reading thread to the thread that appends
+// them to the writer, through a few buffers that go round, so that reading
+// the next piece overlaps writing the last one. The writer's messages are
+// shown by the reading thread once the writing thread has ended.
+class PiecePipe {
+public:
+    PiecePipe(HdProjectWriter& writer, std::size_t pieceValues) : m_writer(writer)
+    {
+        for (std::size_t i = 0; i < kStreamPieces; ++i) {
+            // Every piece is overwritten by the reader before it is used.
+            m_buffers.push_back(std::make_unique_for_overwrite<std::int16_t[]>(pieceValues));
+            m_free.emplace_back(m_buffers.back().get(), pieceValues);
+        }
+        m_thread = std::thread([this] { Write(); });
+    }
+    PiecePipe(const PiecePipe&) = delete;
+    PiecePipe& operator=(const PiecePipe&) = delete;
+    ~PiecePipe() { (void)Close(); }
+
+    // A free buffer to read into, or an empty span once writing failed.
+    std::span<std::int16_t> Take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_free.empty() || m_failed; });
+        if (m_failed)
+            return {};
+        const std::span<std::int16_t> piece = m_free.front();
+        m_free.pop_front();
+        return piece;
+    }
+    // Queues the first values of a buffer from Take for writing.
+    void Put(std::span<std::int16_t> piece, std::size_t values)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_full.push_back({piece, values});
+        }
+        m_changed.notify_all();
+    }
+    // Waits until everything queued is written; false when a write failed
+    // (after its message).
+    [[nodiscard]] bool Close()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_closing = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+            for (const std::string& text : m_messages)
+                ShowMessage(text);
+            m_messages.clear();
+        }
+        return !m_failed;
+    }
+
+private:
+    struct Queued {
+        std::span<std::int16_t> piece;
+        std::size_t values;
+    };
+
+    void Write()
+    {
+        HeldMessages held(m_messages);
+        for (;;) {
+            Queued next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_full.empty() || m_closing; });
+                if (m_full.empty())
+                    return;
+                next = m_full.front();
+                m_full.pop_front();
+            }
+            const bool written = m_writer.Append(next.piece.first(next.values));
+            {
+                const std::lock_guard lock(m_mutex);
+                m_free.push_back(next.piece);
+                m_failed = m_failed || !written;
+            }
+            m_changed.notify_all();
+            if (!written)
+                return;
+        }
+    }
+
+    HdProjectWriter& m_writer;
+    std::vector<std::unique_ptr<std::int16_t[]>> m_buffers;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::span<std::int16_t>> m_free; // under m_mutex
+    std::deque<Queued> m_full;                  // under m_mutex
+    bool m_closing = false;                     // under m_mutex
+    bool m_failed = false;                      // under m_mutex until the thread ends
+    std::vector<std::string> m_messages;        // the writing thread's
+    std::thread m_thread;
+};
 
 HdImportResult StreamToHd(SampleSource& source, const char* target, const MarkedRange& range, bool cut,
                           bool writeDamaged)
@@ -300,19 +407,31 @@ HdImportResult StreamToHd(SampleSource& source, const char* target, const Marked
     if (!writer.Ok())
         return HdImportResult::Failed;
     const auto channels = static_cast<std::size_t>(format.channels);
-    std::vector<std::int16_t> piece(kStreamFrames * channels);
     StartGlobalProgress(0, static_cast<std::int32_t>(std::clamp<std::int64_t>(format.frames, 1, INT32_MAX)));
-    for (;;) {
-        const std::int64_t got = source.Read(piece);
-        if (got < 0 || (got > 0 && !writer.Append(std::span(piece.data(), static_cast<std::size_t>(got) * channels)))) {
-            EndProgress();
-            return HdImportResult::Failed;
+    bool ok = true;
+    {
+        PiecePipe pipe(writer, kStreamFrames * channels);
+        std::int64_t read = 0;
+        for (;;) {
+            const std::span<std::int16_t> piece = pipe.Take();
+            if (piece.empty()) {
+                ok = false;
+                break;
+            }
+            const std::int64_t got = source.Read(piece);
+            if (got < 0)
+                ok = false;
+            if (got <= 0)
+                break;
+            pipe.Put(piece, static_cast<std::size_t>(got) * channels);
+            read += got;
+            SetGlobalProgress(static_cast<std::int32_t>(std::min<std::int64_t>(read, INT32_MAX)));
         }
-        if (got == 0)
-            break;
-        SetGlobalProgress(static_cast<std::int32_t>(std::min<std::int64_t>(writer.Frames(), INT32_MAX)));
+        ok = pipe.Close() && ok;
     }
     EndProgress();
+    if (!ok)
+        return HdImportResult::Failed;
     // The writer leaves nothing behind unless it commits.
     if ((cut || source.Damaged()) && !writeDamaged)
         return HdImportResult::LoadErrors;
@@ -332,9 +451,17 @@ HdImportResult StreamOtherToHd(const char* path, const char* target, const Detec
     return HdImportResult::Failed;
 }
 
-} // namespace
+// What the import of a sample file is to write as it reads: a RAM project
+// file at target, for files of the built-in readers.
+struct StreamRequest {
+    const char* target = nullptr;
+    std::unique_ptr<RamFileStream> stream; // made with the project
+    bool notSample = false;                // another loader reads the file
+};
 
-Project* ImportSample(const char* path)
+// ImportSample, and with a request the file written while the samples are
+// read (files of other loaders are left to them then).
+Project* ImportFrom(const char* path, StreamRequest* request)
 {
     std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
     if (!file)
@@ -345,6 +472,11 @@ Project* ImportSample(const char* path)
     // handed on.
     if (!headers.refusal.empty()) {
         ShowMessage(headers.refusal);
+        return nullptr;
+    }
+    const bool native = LayoutFor(kind) || (kind == FileKind::Wave && NativeWave(headers));
+    if (request && !native && kind != FileKind::Short) {
+        request->notSample = true;
         return nullptr;
     }
     switch (kind) {
@@ -382,9 +514,16 @@ Project* ImportSample(const char* path)
     ProjectPtr project(CreateProject(*params));
     if (!project)
         return nullptr;
+    if (request) {
+        request->stream = std::make_unique<RamFileStream>(project.get(), request->target);
+        if (!request->stream->Ok())
+            return nullptr;
+    }
     if (const std::optional<Layout> layout = LayoutFor(kind)) {
         // Samples the file lacks are silent: the project is not complete.
-        if (!FillTracks(*file, path, project.get(), layout->coding, layout->channels) || cut)
+        if (!FillTracks(*file, path, project.get(), layout->coding, layout->channels,
+                        request ? request->stream.get() : nullptr) ||
+            cut)
             project->loadErrors = 1;
     }
     else {
@@ -398,6 +537,32 @@ Project* ImportSample(const char* path)
         project->currentRange.end = loop.end;
     }
     return project.release();
+}
+
+} // namespace
+
+Project* ImportSample(const char* path)
+{
+    return ImportFrom(path, nullptr);
+}
+
+HdImportResult ImportSampleToRamFile(const char* path, const char* target, bool writeDamaged, Project** imported)
+{
+    if (imported)
+        *imported = nullptr;
+    StreamRequest request;
+    request.target = target;
+    ProjectPtr project(ImportFrom(path, &request));
+    if (!project)
+        return request.notSample ? HdImportResult::NotSample : HdImportResult::Failed;
+    // The stream leaves nothing behind unless it finishes.
+    if (project->loadErrors && !writeDamaged)
+        return HdImportResult::LoadErrors;
+    if (!request.stream || !request.stream->Finish(project.get()))
+        return HdImportResult::Failed;
+    if (imported)
+        *imported = project.release();
+    return HdImportResult::Written;
 }
 
 HdImportResult ImportSampleToHd(const char* path, const char* target, bool writeDamaged)

@@ -21,7 +21,7 @@ struct Project;
 // The global progress bar advances per block.
 [[nodiscard]] Project* ImportSample(const char* path);
 
-// What ImportSampleToHd did.
+// What ImportSampleToHd or ImportSampleToRamFile did.
 enum class HdImportResult {
     Written,    // the HD project at the target is complete
     Failed,     // after a message; nothing of the new project is left
@@ -37,5 +37,17 @@ enum class HdImportResult {
 // cut-off file (one that ImportSample marks with loadErrors) is written only
 // with writeDamaged.
 [[nodiscard]] HdImportResult ImportSampleToHd(const char* path, const char* target, bool writeDamaged = false);
+
+// Imports a sample file of the built-in readers (WAV PCM up to 16 bits in one
+// or two channels, IFF 8SVX, MAES) like ImportSample and writes the new
+// project as a RAM project file at target while its samples are read, byte
+// for byte what WriteRamProjectFile would write of it. Other files give
+// NotSample without a message (ImportSample and WriteRamProjectFile take
+// them). A damaged or cut-off file is written only with writeDamaged
+// (LoadErrors otherwise, nothing written). After Written, imported (when not
+// null) holds the project, on the physical project list as ImportSample
+// leaves it; otherwise the project is gone.
+[[nodiscard]] HdImportResult ImportSampleToRamFile(const char* path, const char* target, bool writeDamaged = false,
+                                                   Project** imported = nullptr);
 
 } // namespace twr

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,9 +52,10 @@ private:
     std::int32_t m_done = 0;
 };
 
-bool FillSequential(FileAccess& file, const char* path, Project* project, SampleCoding coding)
+bool FillSequential(FileAccess& file, const char* path, Project* project, SampleCoding coding, FillListener* listener)
 {
     BlockProgress progress(CountBlocks(project));
+    std::size_t index = 0;
     for (SampleInfo* track : Nodes<SampleInfo>(project->tracks)) {
         for (BlockEntry* block : Nodes<BlockEntry>(track->blocks)) {
             if (!block->resident || !block->data)
@@ -62,8 +64,11 @@ bool FillSequential(FileAccess& file, const char* path, Project* project, Sample
             if (file.ReadChecked(std::span<std::uint8_t>(block->data, size), path) != block->size)
                 return false;
             ConvertInPlace(block->data, size, coding);
+            if (listener)
+                listener->Filled(index, block->endByte);
             progress.Step();
         }
+        ++index;
     }
     return true;
 }
@@ -75,7 +80,9 @@ public:
         : m_file(file),
           m_path(path),
           m_left(total),
-          m_buffer(static_cast<std::size_t>(std::min<std::int64_t>(total, kReadChunk)))
+          m_size(static_cast<std::size_t>(std::min<std::int64_t>(total, kReadChunk))),
+          // Filled by reads before anything is taken from it.
+          m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(m_size))
     {}
 
     // The next count bytes (count <= the chunk size), or an empty span after
@@ -83,14 +90,14 @@ public:
     std::span<const std::uint8_t> Take(std::size_t count)
     {
         if (m_end - m_pos < count) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+            std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_end - m_pos);
             m_end -= m_pos;
             m_pos = 0;
-            const auto want = static_cast<std::size_t>(
-                std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_buffer.size() - m_end)));
+            const auto want =
+                static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(m_size - m_end)));
             if (want > 0) {
                 const std::int32_t got =
-                    m_file.ReadChecked(std::span<std::uint8_t>(m_buffer.data() + m_end, want), m_path);
+                    m_file.ReadChecked(std::span<std::uint8_t>(m_buffer.get() + m_end, want), m_path);
                 if (got != static_cast<std::int32_t>(want))
                     return {};
                 m_end += want;
@@ -99,7 +106,7 @@ public:
             if (m_end - m_pos < count)
                 return {};
         }
-        std::span<const std::uint8_t> out(m_buffer.data() + m_pos, count);
+        std::span<const std::uint8_t> out(m_buffer.get() + m_pos, count);
         m_pos += count;
         return out;
     }
@@ -108,7 +115,8 @@ private:
     FileAccess& m_file;
     const char* m_path;
     std::int64_t m_left;
-    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_size;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
 };
@@ -142,7 +150,7 @@ void Deinterleave8(std::span<const std::uint8_t> in, std::span<std::int16_t* con
             reinterpret_cast<std::uint8_t*>(out[c])[f] = static_cast<std::uint8_t>(*p + offset);
 }
 
-bool FillInterleaved(FileAccess& file, const char* path, Project* project, SampleCoding coding)
+bool FillInterleaved(FileAccess& file, const char* path, Project* project, SampleCoding coding, FillListener* listener)
 {
     const auto channels = static_cast<std::size_t>(project->trackCount);
     std::array<BlockEntry*, kMaxTracks> blocks{};
@@ -181,6 +189,8 @@ bool FillInterleaved(FileAccess& file, const char* path, Project* project, Sampl
         else
             Deinterleave8(in, out, frames, coding == SampleCoding::Unsigned8 ? 0x80 : 0);
         for (std::size_t c = 0; c < channels; ++c) {
+            if (listener)
+                listener->Filled(c, blocks[c]->endByte);
             blocks[c] = static_cast<BlockEntry*>(NextNode(blocks[c]));
             progress.Step();
         }
@@ -190,11 +200,12 @@ bool FillInterleaved(FileAccess& file, const char* path, Project* project, Sampl
 
 } // namespace
 
-bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout)
+bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout,
+                FillListener* listener)
 {
     if (layout == ChannelLayout::Sequential || project->trackCount == 1)
-        return FillSequential(file, path, project, coding);
-    return FillInterleaved(file, path, project, coding);
+        return FillSequential(file, path, project, coding, listener);
+    return FillInterleaved(file, path, project, coding, listener);
 }
 
 } // namespace twr

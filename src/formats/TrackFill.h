@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace twr {
@@ -20,10 +21,21 @@ enum class ChannelLayout {
     Sequential,  // all samples of the first track, then the second, ...
 };
 
+// Is told, on the filling thread, how far each track holds its samples
+// while FillTracks runs, so that they can be passed on before the last one
+// is read.
+class FillListener {
+public:
+    virtual ~FillListener() = default;
+    // The first bytes of the track with that index hold their samples now.
+    virtual void Filled(std::size_t track, std::int64_t bytes) = 0;
+};
+
 // Fills every track of a RAM project from the file's current position: all
 // of the project's samples (length x tracks) in the given coding and
 // layout. The global progress bar advances one step per block. Reads stop
 // at the first short read (after the read-error message); false then.
-bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout);
+bool FillTracks(FileAccess& file, const char* path, Project* project, SampleCoding coding, ChannelLayout layout,
+                FillListener* listener = nullptr);
 
 } // namespace twr

@@ -204,6 +204,24 @@ public:
         return on;
     }
 
+    // The next stretch of pixels that are all on or all off, at most max
+    // long (max >= 1), taken as Next would take them one by one.
+    int Take(int max, bool& on)
+    {
+        if (m_runs.empty()) {
+            on = true;
+            return max;
+        }
+        on = m_run % 2 == 0;
+        const int count = std::min(max, m_left);
+        m_left -= count;
+        if (m_left == 0) {
+            m_run = m_run + 1 == m_runs.size() ? 0 : m_run + 1;
+            m_left = m_runs[m_run];
+        }
+        return count;
+    }
+
 private:
     std::span<const int> m_runs;
     std::size_t m_run = 0;
@@ -279,6 +297,11 @@ void DeviceContext::LineTo(int x, int y)
         return;
     }
 
+    if (x0 == x || y0 == y) {
+        StraightLine(x0, y0, x, y);
+        return;
+    }
+
     // Bresenham, stopping before the end point.
     Touch(std::min(x0, x), std::min(y0, y), std::max(x0, x) + 1, std::max(y0, y) + 1);
     const int dx = std::abs(x - x0);
@@ -304,6 +327,56 @@ void DeviceContext::LineTo(int x, int y)
     }
 }
 
+void DeviceContext::StraightLine(int x0, int y0, int x1, int y1)
+{
+    // The pixels Bresenham's walk gives a horizontal or vertical line, taken
+    // a stretch of the pen's pattern at a time, clipped once per stretch.
+    const PenPlotter plotter = Plotter();
+    const bool horizontal = y0 == y1;
+    if (horizontal ? (y0 < plotter.top || y0 >= plotter.bottom) : (x0 < plotter.left || x0 >= plotter.right))
+        return;
+    const int from = horizontal ? x0 : y0;
+    const int to = horizontal ? x1 : y1;
+    const int step = from < to ? 1 : -1;
+    // The pixels along the line that the bounds let through: low .. limit - 1.
+    const int low = horizontal ? plotter.left : plotter.top;
+    const int limit = horizontal ? plotter.right : plotter.bottom;
+    const int touchFrom = std::max(std::min(from, to - step), low);
+    const int touchTo = std::min(std::max(from, to - step), limit - 1);
+    if (from == to || touchFrom > touchTo)
+        return;
+    if (horizontal)
+        Touch(touchFrom, y0, touchTo + 1, y0 + 1);
+    else
+        Touch(x0, touchFrom, x0 + 1, touchTo + 1);
+    const qsizetype pitch = horizontal ? 1 : plotter.stride;
+    QRgb* const base = horizontal ? plotter.bits + y0 * plotter.stride : plotter.bits + x0;
+    PatternWalk pattern(m_penStyle);
+    int at = from;
+    for (int left = std::abs(to - from); left > 0;) {
+        bool on = true;
+        const int count = pattern.Take(left, on);
+        const int last = at + (count - 1) * step;
+        const int first = std::max(std::min(at, last), low);
+        const int end = std::min(std::max(at, last), limit - 1);
+        if (plotter.invert) {
+            if (on)
+                for (int c = first; c <= end; ++c)
+                    base[c * pitch] ^= kInvertMask;
+        }
+        else if (on || plotter.opaque) {
+            const QRgb colour = on ? plotter.pen : plotter.background;
+            if (horizontal && first <= end)
+                FillPixels(base + first, static_cast<std::size_t>(end - first + 1), colour);
+            else
+                for (int c = first; c <= end; ++c)
+                    base[c * pitch] = colour;
+        }
+        at += count * step;
+        left -= count;
+    }
+}
+
 void DeviceContext::Line(int x1, int y1, int x2, int y2)
 {
     MoveTo(x1, y1);
@@ -313,27 +386,21 @@ void DeviceContext::Line(int x1, int y1, int x2, int y2)
         LineTo(x2, y2);
 }
 
-void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
+bool DeviceContext::PlainSpans() const
 {
-    if (m_image.isNull() || m_penStyle == PenStyle::Null)
-        return;
-    if (m_penStyle != PenStyle::Solid || m_drawMode != DrawMode::CopyPen) {
-        for (std::size_t i = 0; i < spans.size(); ++i) {
-            if (spans[i].first <= spans[i].last) {
-                const int x = left + static_cast<int>(i);
-                MoveTo(x, spans[i].first);
-                LineTo(x, spans[i].last + 1);
-            }
-        }
-        return;
-    }
+    return m_penStyle == PenStyle::Solid && m_drawMode == DrawMode::CopyPen;
+}
+
+DeviceContext::SpanPlan DeviceContext::PlanSpans(int left, std::span<const ColumnSpan> spans)
+{
+    SpanPlan plan;
     // Clip the columns, then find the rows any span covers and the rows
     // every column covers (those are filled whole).
     const QRect bounds = Bounds();
     const int firstIndex = std::max(0, bounds.left() - left);
     const int endIndex = std::min(static_cast<int>(spans.size()), bounds.left() + bounds.width() - left);
     if (firstIndex >= endIndex)
-        return;
+        return plan;
     const auto columns = static_cast<std::size_t>(endIndex - firstIndex);
     // The rows of each column as two arrays, so that a row is tested four
     // columns at a time; an empty column gets first > last.
@@ -356,12 +423,6 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
         m_spanFirst[k] = span.first;
         m_spanLast[k] = span.last;
     }
-    top = std::max(top, bounds.top());
-    bottom = std::min(bottom, bounds.bottom());
-    if (top > bottom)
-        return;
-    Touch(left + firstIndex, top, left + endIndex, bottom + 1);
-    const QRgb colour = ToQRgb(m_penColour);
     // Tiles of kTile columns with the rows some column and the rows every
     // column of the tile covers: a row skips the tiles it misses, fills the
     // ones it crosses whole and tests columns only in the rest.
@@ -380,44 +441,130 @@ void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
             rows.fullBottom = std::min(rows.fullBottom, m_spanLast[k]);
         }
     }
+    plan.x = left + firstIndex;
+    plan.columns = columns;
+    plan.top = std::max(top, bounds.top());
+    plan.bottom = std::min(bottom, bounds.bottom());
+    plan.fullTop = fullTop;
+    plan.fullBottom = fullBottom;
+    return plan;
+}
+
+void DeviceContext::SpanRow(const SpanPlan& plan, QRgb* line, int y, QRgb colour) const
+{
+    if (y < plan.top || y > plan.bottom)
+        return;
+    if (y >= plan.fullTop && y <= plan.fullBottom) {
+        FillPixels(line, plan.columns, colour);
+        return;
+    }
     const Lanes colours = {colour, colour, colour, colour};
-    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    QRgb* const origin = reinterpret_cast<QRgb*>(m_image.bits()) + left + firstIndex;
-    for (int y = top; y <= bottom; ++y) {
-        QRgb* line = origin + y * stride;
-        if (y >= fullTop && y <= fullBottom) {
-            FillPixels(line, columns, colour);
+    const SignedLanes row = {y, y, y, y};
+    for (std::size_t t = 0; t < m_tiles.size(); ++t) {
+        const TileRows& rows = m_tiles[t];
+        if (y < rows.anyTop || y > rows.anyBottom)
+            continue;
+        const std::size_t begin = t * kTile;
+        const std::size_t end = std::min(plan.columns, begin + kTile);
+        if (y >= rows.fullTop && y <= rows.fullBottom) {
+            FillPixels(line + begin, end - begin, colour);
             continue;
         }
-        const SignedLanes row = {y, y, y, y};
-        for (std::size_t t = 0; t < tiles; ++t) {
-            const TileRows& rows = m_tiles[t];
-            if (y < rows.anyTop || y > rows.anyBottom)
-                continue;
-            const std::size_t begin = t * kTile;
-            const std::size_t end = std::min(columns, begin + kTile);
-            if (y >= rows.fullTop && y <= rows.fullBottom) {
-                FillPixels(line + begin, end - begin, colour);
-                continue;
-            }
-            std::size_t k = begin;
-            for (; k + kLanes <= end; k += kLanes) {
-                SignedLanes firstRows;
-                SignedLanes lastRows;
-                Lanes pixels;
-                std::memcpy(&firstRows, &m_spanFirst[k], sizeof firstRows);
-                std::memcpy(&lastRows, &m_spanLast[k], sizeof lastRows);
-                std::memcpy(&pixels, line + k, sizeof pixels);
-                // All ones in the lanes whose column covers the row.
-                const auto covered = std::bit_cast<Lanes>((row >= firstRows) & (row <= lastRows));
-                pixels = (pixels & ~covered) | (colours & covered);
-                std::memcpy(line + k, &pixels, sizeof pixels);
-            }
-            for (; k < end; ++k) {
-                if (y >= m_spanFirst[k] && y <= m_spanLast[k])
-                    line[k] = colour;
+        std::size_t k = begin;
+        for (; k + kLanes <= end; k += kLanes) {
+            SignedLanes firstRows;
+            SignedLanes lastRows;
+            Lanes pixels;
+            std::memcpy(&firstRows, &m_spanFirst[k], sizeof firstRows);
+            std::memcpy(&lastRows, &m_spanLast[k], sizeof lastRows);
+            std::memcpy(&pixels, line + k, sizeof pixels);
+            // All ones in the lanes whose column covers the row.
+            const auto covered = std::bit_cast<Lanes>((row >= firstRows) & (row <= lastRows));
+            pixels = (pixels & ~covered) | (colours & covered);
+            std::memcpy(line + k, &pixels, sizeof pixels);
+        }
+        for (; k < end; ++k) {
+            if (y >= m_spanFirst[k] && y <= m_spanLast[k])
+                line[k] = colour;
+        }
+    }
+}
+
+void DeviceContext::ColumnSpans(int left, std::span<const ColumnSpan> spans)
+{
+    if (m_image.isNull() || m_penStyle == PenStyle::Null)
+        return;
+    if (!PlainSpans()) {
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            if (spans[i].first <= spans[i].last) {
+                const int x = left + static_cast<int>(i);
+                MoveTo(x, spans[i].first);
+                LineTo(x, spans[i].last + 1);
             }
         }
+        return;
+    }
+    const SpanPlan plan = PlanSpans(left, spans);
+    if (plan.columns == 0 || plan.top > plan.bottom)
+        return;
+    Touch(plan.x, plan.top, plan.x + static_cast<int>(plan.columns), plan.bottom + 1);
+    const QRgb colour = ToQRgb(m_penColour);
+    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* const origin = reinterpret_cast<QRgb*>(m_image.bits()) + plan.x;
+    for (int y = plan.top; y <= plan.bottom; ++y)
+        SpanRow(plan, origin + y * stride, y, colour);
+}
+
+void DeviceContext::FillRectWithColumnSpans(int left, int top, int right, int bottom, ColourRef background,
+                                            int spansLeft, std::span<const ColumnSpan> spans)
+{
+    if (m_image.isNull())
+        return;
+    if (m_penStyle == PenStyle::Null || !PlainSpans()) {
+        FillRect(left, top, right, bottom, background);
+        ColumnSpans(spansLeft, spans);
+        return;
+    }
+    const SpanPlan plan = PlanSpans(spansLeft, spans);
+    const QRect bounds = Bounds();
+    left = std::max(left, bounds.left());
+    right = std::min(right, bounds.left() + bounds.width());
+    top = std::max(top, bounds.top());
+    bottom = std::min(bottom, bounds.top() + bounds.height());
+    const bool rect = left < right && top < bottom;
+    if (rect)
+        Touch(left, top, right, bottom);
+    if (plan.columns > 0 && plan.top <= plan.bottom)
+        Touch(plan.x, plan.top, plan.x + static_cast<int>(plan.columns), plan.bottom + 1);
+    const int firstRow = plan.columns == 0 ? top : rect ? std::min(top, plan.top) : plan.top;
+    const int lastRow = plan.columns == 0 ? bottom - 1 : rect ? std::max(bottom - 1, plan.bottom) : plan.bottom;
+    // The span columns within the rectangle.
+    const int spanRight = plan.x + static_cast<int>(plan.columns);
+    const QRgb fill = ToQRgb(background);
+    const QRgb colour = ToQRgb(m_penColour);
+    const qsizetype stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* const bits = reinterpret_cast<QRgb*>(m_image.bits());
+    // Row by row: the background first, then the spans over it, while the
+    // row is at hand; a row that every column covers gets the background
+    // only beside the columns.
+    for (int y = firstRow; y <= lastRow; ++y) {
+        QRgb* const line = bits + y * stride;
+        const bool whole =
+            plan.columns > 0 && y >= plan.top && y <= plan.bottom && y >= plan.fullTop && y <= plan.fullBottom;
+        if (rect && y >= top && y < bottom) {
+            if (whole) {
+                if (left < std::min(right, plan.x))
+                    FillPixels(line + left, static_cast<std::size_t>(std::min(right, plan.x) - left), fill);
+                if (std::max(left, spanRight) < right)
+                    FillPixels(line + std::max(left, spanRight),
+                               static_cast<std::size_t>(right - std::max(left, spanRight)), fill);
+            }
+            else {
+                FillPixels(line + left, static_cast<std::size_t>(right - left), fill);
+            }
+        }
+        if (plan.columns > 0)
+            SpanRow(plan, line + plan.x, y, colour);
     }
 }
 

@@ -118,6 +118,11 @@ public:
     // pixels as one vertical line per column, written row by row (much
     // faster on wide images).
     void ColumnSpans(int left, std::span<const ColumnSpan> spans);
+    // FillRect(left, top, right, bottom, background) followed by
+    // ColumnSpans(spansLeft, spans), the same pixels written in one pass
+    // over the rows.
+    void FillRectWithColumnSpans(int left, int top, int right, int bottom, twr::ColourRef background, int spansLeft,
+                                 std::span<const ColumnSpan> spans);
 
     // Outline in the current pen, inside filled with the current brush.
     void Rectangle(int left, int top, int right, int bottom);
@@ -175,7 +180,26 @@ private:
     // Adds left .. right - 1, top .. bottom - 1 (within the bounds) to what
     // the next Release reports.
     void Touch(int left, int top, int right, int bottom);
+    // The columns of ColumnSpans clipped to the image (x: the first one's
+    // column), the rows any of them covers (top .. bottom, within the image)
+    // and the rows all of them cover (fullTop .. fullBottom); the rows of
+    // each column go to m_spanFirst / m_spanLast and the tiles' to m_tiles.
+    struct SpanPlan {
+        int x = 0;
+        std::size_t columns = 0;
+        int top = 0;
+        int bottom = -1;
+        int fullTop = 0;
+        int fullBottom = -1;
+    };
+    bool PlainSpans() const;
+    SpanPlan PlanSpans(int left, std::span<const ColumnSpan> spans);
+    // Row y of the planned columns in the colour; line is the row's pixel
+    // of the first column.
+    void SpanRow(const SpanPlan& plan, QRgb* line, int y, QRgb colour) const;
     void HorizontalSpan(int y, int x1, int x2, twr::ColourRef colour);
+    // A horizontal or vertical LineTo from (x0, y0) to (x1, y1) in the pen.
+    void StraightLine(int x0, int y0, int x1, int y1);
     // The selected font at the device pixel ratio.
     QFont DeviceFont() const;
 

@@ -160,7 +160,9 @@ ColumnSpan LineRows(std::int32_t bottomRow, std::int32_t topRow)
     return {bottomRow, topRow - 1};
 }
 
-void DrawCompressed(Band& band, SampleReader& reader, bool examineAll, double step)
+// The columns of the band; with a background colour the band's rectangle is
+// filled with it first (in the same pass).
+void DrawCompressed(Band& band, SampleReader& reader, bool examineAll, double step, ColourRef background)
 {
     const Section& s = band.section;
     const bool symmetric = band.track->graphicLevel != 0;
@@ -190,7 +192,11 @@ void DrawCompressed(Band& band, SampleReader& reader, bool examineAll, double st
         }
         columns[static_cast<std::size_t>(i)] = rows;
     }
-    band.dc->ColumnSpans(s.left, columns);
+    if (background != kNoColour)
+        band.dc->FillRectWithColumnSpans(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, background, s.left,
+                                         columns);
+    else
+        band.dc->ColumnSpans(s.left, columns);
 }
 
 void DrawExpanded(Band& band, SampleReader& reader, ColourRef waveColour, ColourRef backColour, double step)
@@ -290,25 +296,34 @@ enum class Fill { Yes, No };
 void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s, TrackRole role, ColourRef waveColour,
               ColourRef backColour, Fill fill)
 {
-    if (fill == Fill::Yes && backColour != kNoColour)
-        dc.FillRect(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, backColour);
+    // The band's background; where its columns are drawn next it is filled
+    // together with them.
+    const bool filling = fill == Fill::Yes && backColour != kNoColour;
+    const auto fillBand = [&] {
+        if (filling)
+            dc.FillRect(s.left, s.top, s.left + s.width + 1, s.top + s.height + 2, backColour);
+    };
+    const std::int64_t visible = static_cast<std::int64_t>(s.last) - s.first;
+    const bool reduce = !project->IsVirtual() && track->length != 0 && track->graphic && s.width > 0 &&
+                        visible > static_cast<std::int64_t>(kGraphicReduction) * s.width;
 
     if (project->IsVirtual()) {
         // The objects, then the band's outline over their edges.
+        fillBand();
         DrawObjects(project, track, s, role == TrackRole::First ? TimeLabels::Yes : TimeLabels::No);
         DrawVirtualOutline(dc, s);
         RecordDrawn(s);
         return;
     }
     if (track->length == 0) {
+        fillBand();
         if (track->graphicLevel == 0)
             DrawEmpty(dc, s);
         RecordDrawn(s);
         return;
     }
 
-    const std::int64_t visible = static_cast<std::int64_t>(s.last) - s.first;
-    if (track->graphic && s.width > 0 && visible > static_cast<std::int64_t>(kGraphicReduction) * s.width) {
+    if (reduce) {
         // Too many samples per column: draw a copy of the band from the
         // graphic data (and from its own graphic data, if still too many).
         Section reduced = s;
@@ -316,8 +331,8 @@ void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s
         reduced.last /= kGraphicReduction;
         const std::int32_t grid = project->gridShown;
         project->gridShown = 0;
-        // The band is already filled with the same colour.
-        DrawBand(project, dc, track->graphic, reduced, role, waveColour, backColour, Fill::No);
+        // The copy covers the same rectangle: it fills the band.
+        DrawBand(project, dc, track->graphic, reduced, role, waveColour, backColour, fill);
         project->gridShown = grid;
         RecordDrawn(s);
         DrawGridAfterBand(project, s, role);
@@ -326,6 +341,7 @@ void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s
 
     const double span = static_cast<double>(s.upper) - s.lower;
     if (waveColour == kNoColour || span <= 0 || visible < 0 || s.width < 0) {
+        fillBand();
         RecordDrawn(s);
         return;
     }
@@ -341,11 +357,17 @@ void DrawBand(Project* project, DeviceContext& dc, SampleInfo* track, Section& s
         const double step = static_cast<double>(visible) / (s.width + 1);
         dc.SelectPen(waveColour);
         // Graphic values are peaks: they are always drawn as -peak .. +peak columns.
-        if (s.width < visible || track->graphicLevel != 0)
-            DrawCompressed(band, reader, project->objectDrawMode != 0, step);
-        else
+        if (s.width < visible || track->graphicLevel != 0) {
+            DrawCompressed(band, reader, project->objectDrawMode != 0, step, filling ? backColour : kNoColour);
+        }
+        else {
+            fillBand();
             DrawExpanded(band, reader, waveColour, backColour, step);
+        }
         DrawLevelLines(band, backColour);
+    }
+    else {
+        fillBand();
     }
     RecordDrawn(s);
     DrawGridAfterBand(project, s, role);

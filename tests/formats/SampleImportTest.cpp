@@ -1,6 +1,7 @@
 #include "FormatFixtures.h"
 
 #include "formats/HdProjectFile.h"
+#include "formats/RamProjectFile.h"
 #include "formats/SampleImport.h"
 
 #include <filesystem>
@@ -343,6 +344,103 @@ TEST_F(StreamedHdImportTest, RefusalsWriteNothingAndProjectFilesTakeTheOrdinaryW
         EXPECT_EQ(Messages(), c.messages) << c.name;
         EXPECT_THAT(FilesIn(out), IsEmpty()) << c.name;
         EXPECT_EQ(ProjectsOnLists(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Importing into a RAM project file writes the file while the samples are
+// read; it must hold what importing into memory and saving writes, also for
+// files long enough that the writing runs beside the reading.
+class StreamedRamImportTest : public StreamedHdImportTest {
+protected:
+    static std::string Contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(StreamedRamImportTest, WritesWhatAnImportSavedAsRamProjectWrites)
+{
+    Samples longStereo(2 * 1500000);
+    for (std::size_t i = 0; i < longStereo.size(); ++i)
+        longStereo[i] = static_cast<std::int16_t>((i * 7919) % 65536 - 32768);
+    std::vector<std::uint8_t> stereoBytes(2 * 2100000);
+    for (std::size_t i = 0; i < stereoBytes.size(); ++i)
+        stereoBytes[i] = static_cast<std::uint8_t>(i * 37 + i / 5000);
+    // Announces more samples than the file holds: written only when asked.
+    std::vector<std::uint8_t> cut = Wave(1, 2, 22050, 16, Words(Samples(2 * 600000, -5))).Data();
+    cut.resize(cut.size() - 1000001);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"long-stereo16.wav", Wave(1, 2, 44100, 16, Words(longStereo)), false},
+        {"stereo8.wav", Wave(1, 2, 11025, 8, stereoBytes), false},
+        {"mono8.wav", Wave(1, 1, 11025, 8, std::vector<std::uint8_t>(300, 0x90)), false},
+        {"loop.8svx", fmttest::Svx(500, 300, std::vector<std::uint8_t>(1400, 0x35), 6), false},
+        {"cut.wav", Bytes().Append(cut), true},
+    };
+    for (const Case& c : cases) {
+        ClearMessages();
+        const std::string in = WriteFile(c.name, c.bytes);
+        const std::string saved = TempPath() + "/saved-" + c.name + ".rap";
+        const std::string streamed = TempPath() + "/streamed-" + c.name + ".rap";
+        {
+            ProjectPtr p(ImportSample(in.c_str()));
+            ASSERT_TRUE(p) << c.name;
+            EXPECT_EQ(p->loadErrors != 0, c.damaged) << c.name;
+            ASSERT_TRUE(WriteRamProjectFile(p.get(), saved.c_str())) << c.name;
+        }
+        const std::string want = Contents(saved);
+        if (c.damaged) {
+            EXPECT_EQ(ImportSampleToRamFile(in.c_str(), streamed.c_str()), HdImportResult::LoadErrors) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(streamed)) << c.name;
+            EXPECT_EQ(ProjectsOnLists(), 0) << c.name;
+        }
+        Project* imported = nullptr;
+        ASSERT_EQ(ImportSampleToRamFile(in.c_str(), streamed.c_str(), c.damaged, &imported), HdImportResult::Written)
+            << c.name;
+        ProjectPtr p(imported);
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->modified, 1) << c.name;
+        EXPECT_TRUE(Contents(streamed) == want) << c.name;
+    }
+}
+
+TEST_F(StreamedRamImportTest, OtherFilesAreLeftToTheirLoadersAndFailuresLeaveNothing)
+{
+    Bytes floats;
+    for (int i = 0; i < 3 * 400; ++i)
+        floats.F32(static_cast<float>(i % 200) / 300.0f);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* target;
+        HdImportResult result;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {"float3.wav", Wave(3, 3, 48000, 32, floats.Data()), "out/X.rap", HdImportResult::NotSample, 0},
+        {"junk.wav", Bytes().Tag("junk").Zeros(100), "out/X.rap", HdImportResult::NotSample, 0},
+        {"song.vip", Bytes().Tag("VORN").Tag("PLAY").I32(1), "out/X.rap", HdImportResult::NotSample, 0},
+        {"mono16.wav", Wave(1, 1, 8000, 16, Words({1, 2, 3})), "missing/X.rap", HdImportResult::Failed, 1},
+    };
+    for (const Case& c : cases) {
+        ClearMessages();
+        const std::string in = WriteFile(c.name, c.bytes);
+        const std::string out = Directory(std::string("out-") + c.name);
+        const std::string target = out + "/" + c.target;
+        std::filesystem::create_directories(out + "/out");
+        EXPECT_EQ(ImportSampleToRamFile(in.c_str(), target.c_str()), c.result) << c.name;
+        EXPECT_EQ(Messages().size(), c.messages) << c.name;
+        EXPECT_THAT(FilesIn(out + "/out"), IsEmpty()) << c.name;
+        EXPECT_EQ(ProjectsOnLists(), 0) << c.name;
     }
 }
 

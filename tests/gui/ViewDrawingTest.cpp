@@ -74,6 +74,102 @@ TEST_P(DeviceContextTest, StyledPensLeaveGapsFilledOnlyInOpaqueMode)
     EXPECT_EQ(Count(0x0000FF), 12);
 }
 
+// Horizontal and vertical lines in every pen, mode and direction, partly
+// outside the image: each pixel of the walk from the start point (the end
+// point left out) takes the pattern's next state, clipped pixels included.
+TEST_P(DeviceContextTest, StraightLinesFollowThePatternPixelByPixel)
+{
+    struct Pen {
+        PenStyle style;
+        std::vector<int> runs; // on, off, on, ... pixels
+    };
+    const Pen pens[] = {{PenStyle::Solid, {}},
+                        {PenStyle::Dash, {18, 6}},
+                        {PenStyle::Dot, {3, 3}},
+                        {PenStyle::DashDot, {9, 6, 3, 6}},
+                        {PenStyle::DashDotDot, {9, 3, 3, 3, 3, 3}}};
+    struct Segment {
+        int x0, y0, x1, y1;
+    };
+    const Segment segments[] = {{-7, 5, 70, 5},  {70, 9, -13, 9}, {3, -20, 3, 60},  {40, 55, 40, -4},
+                                {5, 47, 30, 47}, {63, 2, 63, 30}, {10, -1, 50, -1}, {64, 3, 64, 40}};
+    const ColourRef base = 0x203040;
+    const ColourRef pen = 0x00FF00;
+    const ColourRef back = 0x0000FF;
+    for (const Pen& p : pens) {
+        for (int mode = 0; mode < 3; ++mode) {
+            for (const Segment& g : segments) {
+                m_dc.Clear(base);
+                m_dc.SelectPen(pen, p.style);
+                m_dc.SetBackgroundColour(back);
+                m_dc.SetBackgroundMode(mode == 1 ? BackgroundMode::Transparent : BackgroundMode::Opaque);
+                m_dc.SetDrawMode(mode == 2 ? DrawMode::Not : DrawMode::CopyPen);
+                m_dc.MoveTo(g.x0, g.y0);
+                m_dc.LineTo(g.x1, g.y1);
+                QImage want(m_dc.Width(), m_dc.Height(), QImage::Format_RGB32);
+                want.fill(ToQRgb(base));
+                const int dx = g.x1 > g.x0 ? 1 : g.x1 < g.x0 ? -1 : 0;
+                const int dy = g.y1 > g.y0 ? 1 : g.y1 < g.y0 ? -1 : 0;
+                std::size_t run = 0;
+                int left = p.runs.empty() ? 0 : p.runs[0];
+                for (int x = g.x0, y = g.y0; x != g.x1 || y != g.y1; x += dx, y += dy) {
+                    const bool on = p.runs.empty() || run % 2 == 0;
+                    if (!p.runs.empty() && --left == 0) {
+                        run = (run + 1) % p.runs.size();
+                        left = p.runs[run];
+                    }
+                    if (x < 0 || y < 0 || x >= want.width() || y >= want.height())
+                        continue;
+                    if (mode == 2) {
+                        if (on)
+                            want.setPixel(x, y, ToQRgb(base ^ 0xFFFFFF));
+                    }
+                    else if (on || mode == 0) {
+                        want.setPixel(x, y, ToQRgb(on ? pen : back));
+                    }
+                }
+                EXPECT_EQ(m_dc.Image(), want) << "style " << static_cast<int>(p.style) << " mode " << mode << " from "
+                                              << g.x0 << "," << g.y0 << " to " << g.x1 << "," << g.y1;
+            }
+        }
+    }
+}
+
+// Filling a band and drawing its columns in one pass gives the pixels of the
+// fill followed by the columns: columns reaching past the rectangle or the
+// image, empty ones, rows every column covers, and pens drawn as lines.
+TEST_P(DeviceContextTest, BandFilledWithItsColumnsMatchesFillThenColumns)
+{
+    std::vector<ColumnSpan> wave;
+    for (int i = 0; i < 70; ++i)
+        wave.push_back(i % 9 == 4 ? ColumnSpan{} : ColumnSpan{20 - (i * 7) % 19, 24 + (i * 5) % 23});
+    const std::vector<ColumnSpan> full(40, ColumnSpan{-5, 60});
+    struct Case {
+        int left, top, right, bottom, spansLeft;
+        const std::vector<ColumnSpan>* spans;
+        PenStyle pen;
+    };
+    const Case cases[] = {
+        {2, 3, 60, 40, 2, &wave, PenStyle::Solid},   {-4, -2, 80, 60, -6, &wave, PenStyle::Solid},
+        {10, 10, 30, 20, 0, &wave, PenStyle::Solid}, {5, 5, 50, 45, 8, &full, PenStyle::Solid},
+        {30, 0, 64, 48, 20, &full, PenStyle::Solid}, {4, 4, 4, 30, 0, &wave, PenStyle::Solid},
+        {2, 3, 60, 40, 2, &wave, PenStyle::Dot},     {0, 0, 64, 48, 70, &wave, PenStyle::Solid},
+    };
+    for (const Case& c : cases) {
+        DeviceContext want;
+        want.Resize(64, 48);
+        want.Clear(0x405060);
+        want.SelectPen(0x00FF00, c.pen);
+        want.FillRect(c.left, c.top, c.right, c.bottom, 0x0000FF);
+        want.ColumnSpans(c.spansLeft, *c.spans);
+        m_dc.Clear(0x405060);
+        m_dc.SelectPen(0x00FF00, c.pen);
+        m_dc.FillRectWithColumnSpans(c.left, c.top, c.right, c.bottom, 0x0000FF, c.spansLeft, *c.spans);
+        EXPECT_EQ(m_dc.Image(), want.Image())
+            << c.left << "," << c.top << " " << c.right << "," << c.bottom << " spans at " << c.spansLeft;
+    }
+}
+
 TEST_P(DeviceContextTest, InvertingAndNotLinesTwiceRestoreEveryPixel)
 {
     m_dc.FillRect(0, 0, 32, 48, 0x123456);
