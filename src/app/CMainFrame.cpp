@@ -443,20 +443,6 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
     return child;
 }
 
-void CMainFrame::RedrawActiveChild()
-{
-    if (CTwr4View* view = ActiveView()) {
-        view->RedrawWindow();
-        view->repaint();
-    }
-}
-
-void CMainFrame::MinimizeActiveChild()
-{
-    if (CChildFrame* child = ActiveChild())
-        child->showMinimized();
-}
-
 void CMainFrame::ArrangeIcons()
 {
     int x = 0;
