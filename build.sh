@@ -40,7 +40,7 @@ case "${1:-}" in
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWR_WERROR=ON
     step "layout (clang-format)"
     ./scripts/format-check.sh || status=1
-    step "static checks (clang-tidy over the engine and the tools)"
+    step "static checks (clang-tidy over src/ and tools/)"
     ./scripts/tidy-check.sh build "$jobs" || status=1
     step "tests"
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600) || status=1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checks of .clang-tidy over the engine libraries
-# and the command-line tools, in parallel, through the compilation database
-# of a configured build directory. Any finding fails the run.
+# Runs clang-tidy with the checks of .clang-tidy over every source file of
+# src/ (the engine and the GUI) and tools/ (twrtool and the build tools), in
+# parallel, through the compilation database of a configured build
+# directory. Any finding fails the run.
 #   scripts/tidy-check.sh [BUILD_DIR] [JOBS]     (defaults: build, all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +17,8 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "tidy-check: $build/compile_commands.json is missing; configure $build first" >&2
   exit 1
 fi
-# The engine folders and tools/ (twrtool and the build tools).
 root=$(pwd | sed 's/[][\.*^$+?(){}|]/\\&/g')
-files="^$root/(src/(core|project|edit|formats|dsp|devices)|tools)/.*\.cpp$"
+files="^$root/(src|tools)/.*\.cpp$"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

@@ -15,6 +15,7 @@
 #include "core/Alloc.h"
 #include "core/Progress.h"
 #include "core/SampleInfo.h"
+#include "core/ScratchDirectory.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
@@ -45,31 +46,7 @@ namespace twrtest {
 // Sample values of any width as plain integers.
 using Samples = std::vector<std::int32_t>;
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object dies.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twrtest-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string String() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using coretest::ScratchDirectory;
 
 // What MakeProject builds; the directory defaults to the fixture's temp dir.
 struct ProjectSpec {
@@ -243,7 +220,7 @@ protected:
 
 private:
     MessageCollector m_messages;
-    TempDir m_temp;
+    ScratchDirectory m_temp;
     std::int32_t m_startBytes = 0;
     std::int32_t m_startBlocks = 0;
 };

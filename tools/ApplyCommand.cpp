@@ -9,6 +9,7 @@
 
 #include "core/BlockFile.h"
 #include "core/ShowMessage.h"
+#include "core/Text.h"
 #include "edit/ClipEdit.h"
 #include "edit/ClipProject.h"
 #include "edit/ObjectClip.h"
@@ -17,7 +18,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +55,7 @@ bool LoadClip(Project* project, const std::string& path)
     Project* old = FindClip(project->IsVirtual() ? 1 : 0);
     if (old && old != clip)
         CloseClipProject(old);
-    std::snprintf(clip->name, sizeof clip->name, "%s", project->IsVirtual() ? kVirtualClipName : kClipName);
+    CopyToField(clip->name, project->IsVirtual() ? kVirtualClipName : kClipName);
     clip->modified = 0;
     return true;
 }

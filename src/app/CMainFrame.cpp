@@ -444,18 +444,6 @@ CChildFrame* CMainFrame::AddProjectWindow(std::unique_ptr<CTwr4Doc> doc)
     return child;
 }
 
-void CMainFrame::RedrawActiveChild()
-{
-    if (CTwr4View* view = ActiveView())
-        MarkProjectChanged(view->GetProject(), ProjectChangeFlags::Appearance);
-}
-
-void CMainFrame::MinimizeActiveChild()
-{
-    if (CChildFrame* child = ActiveChild())
-        child->showMinimized();
-}
-
 void CMainFrame::ArrangeIcons()
 {
     int x = 0;

@@ -91,9 +91,6 @@ public:
     // project could not be built.
     CChildFrame* NewDocument();
 
-    // Draws the active project window anew.
-    void RedrawActiveChild();
-    void MinimizeActiveChild();
     // Places the minimized project windows side by side at the bottom.
     void ArrangeIcons();
     // Window > Cascade: the open, unminimized project windows overlap one

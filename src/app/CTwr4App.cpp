@@ -140,7 +140,7 @@ void CTwr4App::LoadHelpText()
     ShowMessage("Cannot open Helpfile (twrhelp.txt)");
 }
 
-void CTwr4App::WriteChangedSettings()
+void CTwr4App::WriteChangedSettings() const
 {
     if (!m_globalsReady)
         return;

@@ -52,7 +52,7 @@ public:
     void LoadHelpText();
     // Writes the settings and the recent files that changed during the run
     // (at exit).
-    void WriteChangedSettings();
+    void WriteChangedSettings() const;
     // `twr4 FILE...`: opens each file named after the program in the
     // arguments (the toolkit's own options already taken out) as the open
     // commands would; one that fails shows the loader's message and the

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <utility>
+
 using namespace twr;
 
 QStringList DroppedFiles(const QMimeData* data)
@@ -36,6 +38,13 @@ FileDropFilter::FileDropFilter(QWidget* window) : QObject(window)
 {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
+    m_openLater.setSingleShot(true);
+    m_openLater.setInterval(0);
+    connect(&m_openLater, &QTimer::timeout, this, [this] {
+        const QList<QStringList> drops = std::exchange(m_pending, {});
+        for (const QStringList& files : drops)
+            (void)OpenDroppedFiles(files);
+    });
 }
 
 bool FileDropFilter::eventFilter(QObject* watched, QEvent* event)
@@ -62,7 +71,8 @@ bool FileDropFilter::eventFilter(QObject* watched, QEvent* event)
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        QTimer::singleShot(0, this, [files] { (void)OpenDroppedFiles(files); });
+        m_pending.append(files);
+        m_openLater.start();
         return true;
     }
     default:

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 class QMimeData;
 class QWidget;
@@ -32,4 +34,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The drops not yet opened, each opened on its own once the event loop
+    // is back.
+    QList<QStringList> m_pending;
+    QTimer m_openLater;
 };

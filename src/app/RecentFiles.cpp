@@ -125,7 +125,7 @@ void FillRecentFileItems(QMenu* menu, QAction* before, const std::function<void(
         QObject::connect(action, &QAction::triggered, menu, [open, file] { open(file); });
         menu->insertAction(before, action);
     }
-    QAction* separator = new QAction(menu);
+    auto* separator = new QAction(menu);
     separator->setSeparator(true);
     separator->setProperty(kItemProperty, true);
     menu->insertAction(before, separator);

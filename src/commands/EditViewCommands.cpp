@@ -201,7 +201,7 @@ void InstallSampleDump(CommandInstaller& in)
         if (!IsPhysical(project))
             return;
         MidiSampleDumpDialog dialog(project, view);
-        QObject::connect(&dialog, &MidiSampleDumpDialog::projectReceived, &dialog, [](quint64 serial) {
+        QObject::connect(&dialog, &MidiSampleDumpDialog::ProjectReceived, &dialog, [](quint64 serial) {
             if (Project* received = FindProjectBySerial(serial))
                 (void)ShowNewProject(received);
         });

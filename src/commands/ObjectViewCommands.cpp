@@ -3,13 +3,13 @@
 #include "commands/ObjectDialogCommands.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
+#include "edit/ClipEdit.h"
 #include "edit/ObjectClip.h"
 #include "edit/ObjectCreation.h"
 #include "edit/VirtualUndo.h"
 #include "project/Project.h"
 #include "project/ProjectChanges.h"
 #include "view/DeviceContext.h"
-#include "view/VirtualClipWindow.h"
 
 #include <QColorDialog>
 
@@ -61,19 +61,19 @@ void NewObjectCommand(Project* project)
 void CopyObjectsCommand(Project* project)
 {
     if (project)
-        CopyObjects(project, CreateVirtualClip);
+        CopyObjects(project);
 }
 
 void CutObjectsCommand(Project* project)
 {
     if (project)
-        RecordEdit(project, CutObjects(project, CreateVirtualClip));
+        RecordEdit(project, CutObjects(project));
 }
 
 void InsertObjectsCommand(Project* project)
 {
     if (project)
-        RecordEdit(project, InsertObjects(project, FindVirtualClip()));
+        RecordEdit(project, InsertObjects(project, FindClip(1)));
 }
 
 void ObjectColourCommand(QWidget* parent, Project* project, ObjectColour which)

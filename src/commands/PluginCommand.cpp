@@ -2,6 +2,7 @@
 
 #include "commands/BusyInputWatch.h"
 #include "core/SampleInfo.h"
+#include "core/Text.h"
 #include "core/VPointer.h"
 #include "dialogs/PluginDialog.h"
 #include "dsp/Lv2Host.h"
@@ -13,7 +14,6 @@
 #include "view/SoundControl.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 using namespace twr;
@@ -77,7 +77,7 @@ private:
         params.storage = 1;
         params.trackCount = m_source->trackCount;
         params.sampleRate = m_source->sampleRate;
-        std::snprintf(params.name, sizeof params.name, "%s", "Preview");
+        CopyToField(params.name, "Preview");
         ProjectPtr copy(CreateProject(params));
         if (!copy)
             return {};

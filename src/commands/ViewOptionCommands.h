@@ -32,4 +32,4 @@ bool SetViewColour(ViewColour which, twr::ColourRef colour);
 // Makes the font the program font (kept in the font settings, written to
 // the settings file at exit), at most 11 points, and redraws every project
 // window, all of which label with it.
-void SetProgramFont(const QFont& font);
+void SetProgramFont(const QFont& chosen);

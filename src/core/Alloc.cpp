@@ -14,10 +14,10 @@ namespace {
 // Kept unsigned so that a caller passing a wrong size to MyFree wraps the
 // counter instead of overflowing a signed integer.
 // Atomic: pointers are made and freed by the track workers too (TrackWorkers.h).
-std::atomic<std::uint32_t> g_allocatedBytes = 0;
-std::atomic<std::int32_t> g_liveGlobalBlocks = 0;
-std::int32_t g_failRecordCountdown = 0;
-std::int32_t g_failGlobalCountdown = 0;
+std::atomic<std::uint32_t> gAllocatedBytes = 0;
+std::atomic<std::int32_t> gLiveGlobalBlocks = 0;
+std::int32_t gFailRecordCountdown = 0;
+std::int32_t gFailGlobalCountdown = 0;
 
 bool InjectedFailure(std::int32_t& countdown)
 {
@@ -37,12 +37,12 @@ void* MyAlloc(std::int32_t size, std::uint32_t flags)
     // The whole size is used: the records of this program are small, and cutting
     // a larger request to 16 bits would hand out a block smaller than asked for.
     const auto bytes = static_cast<std::size_t>(size);
-    void* memory = InjectedFailure(g_failRecordCountdown) ? nullptr : std::malloc(bytes > 0 ? bytes : 1);
+    void* memory = InjectedFailure(gFailRecordCountdown) ? nullptr : std::malloc(bytes > 0 ? bytes : 1);
     if (!memory) {
         ShowMessage("No memory");
         return nullptr;
     }
-    g_allocatedBytes += static_cast<std::uint32_t>(size);
+    gAllocatedBytes += static_cast<std::uint32_t>(size);
     if (flags & kMemClear)
         std::memset(memory, 0, bytes);
     return memory;
@@ -52,7 +52,7 @@ void MyFree(void* pointer, std::int32_t size)
 {
     if (!pointer)
         return;
-    g_allocatedBytes -= static_cast<std::uint32_t>(size);
+    gAllocatedBytes -= static_cast<std::uint32_t>(size);
     std::free(pointer);
 }
 
@@ -60,7 +60,7 @@ namespace {
 
 void* TakeGlobalBlock(std::int32_t size, BlockContents contents)
 {
-    if (size < 0 || InjectedFailure(g_failGlobalCountdown))
+    if (size < 0 || InjectedFailure(gFailGlobalCountdown))
         return nullptr;
     void* memory = nullptr;
     if (size == kArenaBlockSize && ArenaEnabled())
@@ -70,7 +70,7 @@ void* TakeGlobalBlock(std::int32_t size, BlockContents contents)
     else
         memory = std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1);
     if (memory)
-        ++g_liveGlobalBlocks;
+        ++gLiveGlobalBlocks;
     return memory;
 }
 
@@ -98,29 +98,29 @@ void MyFreeGlobalPtr(void* pointer)
 {
     if (!pointer)
         return;
-    --g_liveGlobalBlocks;
+    --gLiveGlobalBlocks;
     if (!ArenaFreeBlock(pointer))
         std::free(pointer);
 }
 
 std::int32_t AllocatedBytes()
 {
-    return static_cast<std::int32_t>(g_allocatedBytes);
+    return static_cast<std::int32_t>(gAllocatedBytes);
 }
 std::int32_t LiveGlobalBlocks()
 {
-    return g_liveGlobalBlocks;
+    return gLiveGlobalBlocks;
 }
 
 void FailAllocationAfter(AllocKind kind, std::int32_t countdown)
 {
-    (kind == AllocKind::Record ? g_failRecordCountdown : g_failGlobalCountdown) = countdown;
+    (kind == AllocKind::Record ? gFailRecordCountdown : gFailGlobalCountdown) = countdown;
 }
 
 void ResetAllocationFailures()
 {
-    g_failRecordCountdown = 0;
-    g_failGlobalCountdown = 0;
+    gFailRecordCountdown = 0;
+    gFailGlobalCountdown = 0;
 }
 
 } // namespace twr

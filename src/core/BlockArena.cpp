@@ -28,8 +28,8 @@ struct Chunk {
     std::int32_t freeCount; // freed + fresh blocks
 };
 
-Chunk* g_partial = nullptr;
-std::set<std::uintptr_t> g_chunks; // chunk addresses, to recognise arena blocks
+Chunk* gPartial = nullptr;
+std::set<std::uintptr_t> gChunks; // chunk addresses, to recognise arena blocks
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kEnabled = false;
@@ -51,10 +51,10 @@ std::uint8_t* BlockAt(Chunk* chunk, std::int32_t index)
 void LinkPartial(Chunk* chunk)
 {
     chunk->prevPartial = nullptr;
-    chunk->nextPartial = g_partial;
-    if (g_partial)
-        g_partial->prevPartial = chunk;
-    g_partial = chunk;
+    chunk->nextPartial = gPartial;
+    if (gPartial)
+        gPartial->prevPartial = chunk;
+    gPartial = chunk;
 }
 
 void UnlinkPartial(Chunk* chunk)
@@ -62,7 +62,7 @@ void UnlinkPartial(Chunk* chunk)
     if (chunk->prevPartial)
         chunk->prevPartial->nextPartial = chunk->nextPartial;
     else
-        g_partial = chunk->nextPartial;
+        gPartial = chunk->nextPartial;
     if (chunk->nextPartial)
         chunk->nextPartial->prevPartial = chunk->prevPartial;
     chunk->prevPartial = chunk->nextPartial = nullptr;
@@ -90,7 +90,7 @@ Chunk* MapChunk()
     chunk->freeBlocks = nullptr;
     chunk->freshNext = 0;
     chunk->freeCount = kBlocksPerChunk;
-    g_chunks.insert(aligned);
+    gChunks.insert(aligned);
     LinkPartial(chunk);
     return chunk;
 }
@@ -98,7 +98,7 @@ Chunk* MapChunk()
 void UnmapChunk(Chunk* chunk)
 {
     UnlinkPartial(chunk);
-    g_chunks.erase(reinterpret_cast<std::uintptr_t>(chunk));
+    gChunks.erase(reinterpret_cast<std::uintptr_t>(chunk));
     munmap(chunk, kChunkSize);
 }
 
@@ -111,7 +111,7 @@ bool ArenaEnabled()
 
 void* ArenaAllocBlock(BlockContents contents)
 {
-    Chunk* chunk = g_partial ? g_partial : MapChunk();
+    Chunk* chunk = gPartial ? gPartial : MapChunk();
     if (!chunk)
         return nullptr;
     std::uint8_t* block = nullptr;
@@ -134,7 +134,7 @@ bool ArenaFreeBlock(void* pointer)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(pointer);
     const std::uintptr_t base = address & ~(kChunkSize - 1);
-    if (g_chunks.empty() || address == base || !g_chunks.contains(base))
+    if (gChunks.empty() || address == base || !gChunks.contains(base))
         return false;
     auto* chunk = reinterpret_cast<Chunk*>(static_cast<std::byte*>(pointer) - (address - base));
     auto* block = static_cast<FreeBlock*>(pointer);

@@ -15,30 +15,30 @@ namespace twr {
 namespace {
 
 // Use count per shared memory; freed slots are reused.
-std::vector<std::int32_t> g_uses;
-std::vector<std::int32_t> g_freeSlots;
+std::vector<std::int32_t> gUses;
+std::vector<std::int32_t> gFreeSlots;
 // Track workers (TrackWorkers.h) make blocks private at the same time; one
 // at a time decides whether a memory is still shared, takes new memory and
 // drops its use (the bytes are copied outside).
-std::mutex g_privateMutex;
+std::mutex gPrivateMutex;
 
 std::int32_t* UsesOf(const BlockEntry* block)
 {
-    if (block->reserved <= 0 || static_cast<std::size_t>(block->reserved) > g_uses.size())
+    if (block->reserved <= 0 || static_cast<std::size_t>(block->reserved) > gUses.size())
         return nullptr;
-    return &g_uses[static_cast<std::size_t>(block->reserved - 1)];
+    return &gUses[static_cast<std::size_t>(block->reserved - 1)];
 }
 
 std::int32_t NewSlot()
 {
-    if (!g_freeSlots.empty()) {
-        const std::int32_t slot = g_freeSlots.back();
-        g_freeSlots.pop_back();
-        g_uses[static_cast<std::size_t>(slot)] = 1;
+    if (!gFreeSlots.empty()) {
+        const std::int32_t slot = gFreeSlots.back();
+        gFreeSlots.pop_back();
+        gUses[static_cast<std::size_t>(slot)] = 1;
         return slot;
     }
-    g_uses.push_back(1);
-    return static_cast<std::int32_t>(g_uses.size() - 1);
+    gUses.push_back(1);
+    return static_cast<std::int32_t>(gUses.size() - 1);
 }
 
 void DropUse(BlockEntry* block, bool freeLast)
@@ -51,7 +51,7 @@ void DropUse(BlockEntry* block, bool freeLast)
     }
     if (--*uses > 0)
         return;
-    g_freeSlots.push_back(block->reserved - 1);
+    gFreeSlots.push_back(block->reserved - 1);
     if (freeLast && block->data)
         MyFreeGlobalPtr(block->data);
 }
@@ -90,7 +90,7 @@ bool MakeBlockPrivate(SampleInfo* track, BlockEntry* block)
         return true; // never shared: no use count to look at
     std::uint8_t* memory = nullptr;
     {
-        const std::lock_guard<std::mutex> lock(g_privateMutex);
+        const std::lock_guard<std::mutex> lock(gPrivateMutex);
         if (!BlockMemoryShared(block))
             return true;
         memory = static_cast<std::uint8_t*>(AllocGlobalBlock(block->size));
@@ -104,7 +104,7 @@ bool MakeBlockPrivate(SampleInfo* track, BlockEntry* block)
     {
         // Another sharer may have taken a copy of its own meanwhile: then
         // this was the last use, and the old memory goes back.
-        const std::lock_guard<std::mutex> lock(g_privateMutex);
+        const std::lock_guard<std::mutex> lock(gPrivateMutex);
         DropUse(block, true);
     }
     block->data = memory;
@@ -124,14 +124,14 @@ bool MakeBlockPrivate(SampleInfo* track, BlockEntry* block)
 std::int32_t SharedMemoryCount()
 {
     std::int32_t shared = 0;
-    for (std::int32_t uses : g_uses)
+    for (std::int32_t uses : gUses)
         shared += uses > 1 ? 1 : 0;
     return shared;
 }
 
 std::int32_t ShareSlotsInUse()
 {
-    return static_cast<std::int32_t>(g_uses.size() - g_freeSlots.size());
+    return static_cast<std::int32_t>(gUses.size() - gFreeSlots.size());
 }
 
 } // namespace twr

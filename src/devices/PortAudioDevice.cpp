@@ -1,6 +1,6 @@
 #include "devices/PortAudioDevice.h"
 
-#include "devices/BlockQueue.h"
+#include "devices/QueuedWaveDevice.h"
 #include "devices/QuietAlsa.h"
 
 #include <portaudio.h>
@@ -113,10 +113,10 @@ WaveResult Failure(PaError error)
 
 // One open PortAudio stream. The callback only moves bytes between the
 // queued blocks and the device and hands finished blocks back.
-class PortAudioDevice : public WaveDevice {
+class PortAudioDevice : public QueuedWaveDevice {
 public:
     PortAudioDevice(WaveDirection direction, const WaveFormat& format, WaveNoticeFunction notice, void* context)
-        : m_direction(direction), m_format(format), m_notice(notice), m_context(context)
+        : QueuedWaveDevice(direction, format, notice, context)
     {}
     ~PortAudioDevice() override
     {
@@ -146,16 +146,10 @@ public:
         return WaveResult::Ok;
     }
 
-    WaveDirection Direction() const override { return m_direction; }
-    const WaveFormat& Format() const override { return m_format; }
     WaveResult Queue(WaveHeader* header) override
     {
-        if (m_failed.load())
-            return WaveResult::DeviceLost;
-        header->bytesRecorded = 0;
-        if (!m_pending.Push(header))
-            return WaveResult::QueueFull;
-        m_queued.fetch_add(1);
+        if (const WaveResult result = Enqueue(header); result != WaveResult::Ok)
+            return result;
         if (m_direction != WaveDirection::Output)
             return WaveResult::Ok;
         // Output starts once the queued sound fills the device's buffer, so
@@ -188,37 +182,13 @@ public:
         m_stopping.store(true);
         if (Pa_IsStreamStopped(m_stream) == 0)
             Pa_AbortStream(m_stream);
-        // The callback no longer runs: this thread may take both ends.
-        bool returned = false;
-        if (m_current) {
-            m_done.Push(m_current);
-            m_current = nullptr;
-            returned = true;
-        }
-        while (WaveHeader* header = m_pending.Pop()) {
-            m_done.Push(header);
-            returned = true;
-        }
-        m_offset = 0;
-        m_starving = false;
-        m_lastWasFinal = true;
-        // The returned blocks are finished blocks like any other: without a
+        // The callback no longer runs: this thread may take both ends. The
+        // returned blocks are finished blocks like any other: without a
         // notice an engine that waits for them would wait for ever and go on
         // thinking it plays.
-        if (returned)
-            m_notice(m_context);
+        if (ReturnAll())
+            Notify();
     }
-    WaveHeader* TakeDone() override
-    {
-        WaveHeader* header = m_done.Pop();
-        if (header)
-            m_queued.fetch_sub(1);
-        return header;
-    }
-    void SetPlaybackRate(std::uint32_t factor) override { m_rate.store(factor ? factor : 0x10000u); }
-    bool Failed() const override { return m_failed.load(); }
-    std::int64_t Underruns() const override { return m_underruns.load(); }
-    std::int32_t Queued() const override { return m_queued.load(); }
 
 private:
     static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
@@ -239,25 +209,8 @@ private:
         auto* self = static_cast<PortAudioDevice*>(user);
         if (!self->m_stopping.load()) {
             self->m_failed.store(true);
-            self->m_notice(self->m_context);
+            self->Notify();
         }
-    }
-
-    bool NextBlock() noexcept
-    {
-        if (m_current)
-            return true;
-        m_current = m_pending.Pop();
-        m_offset = 0;
-        return m_current != nullptr;
-    }
-
-    void HandBack() noexcept
-    {
-        m_lastWasFinal = (m_current->flags & kWaveHeaderLast) != 0;
-        m_done.Push(m_current);
-        m_current = nullptr;
-        m_notice(m_context);
     }
 
     // Copies queued frames to the device; with a speed factor other than 1
@@ -305,28 +258,14 @@ private:
         }
     }
 
-    WaveDirection m_direction;
-    WaveFormat m_format;
-    WaveNoticeFunction m_notice;
-    void* m_context;
     PaStream* m_stream = nullptr;
-    BlockQueue m_pending;
-    BlockQueue m_done;
-    std::atomic<bool> m_failed{false};
     std::atomic<bool> m_stopping{true};
-    std::atomic<std::uint32_t> m_rate{0x10000u};
-    std::atomic<std::int64_t> m_underruns{0};
-    std::atomic<std::int32_t> m_queued{0};
     // Output frames to queue before the stream starts by itself, and the
     // frames queued since it was last stopped (the queueing thread's own).
     std::uint64_t m_startFrames = 0;
     std::uint64_t m_heldFrames = 0;
     // The callback's own (the user-interface thread's only while the stream is stopped).
-    WaveHeader* m_current = nullptr;
-    std::uint32_t m_offset = 0;
     std::uint32_t m_phase = 0;
-    bool m_starving = false;
-    bool m_lastWasFinal = true;
 };
 
 } // namespace

@@ -4,11 +4,10 @@
 #include "core/PlayListEntry.h"
 #include "core/Sample16.h"
 #include "core/SampleInfo.h"
-#include "core/VPointer.h"
+#include "core/TrackReader.h"
 #include "project/Project.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace twr {
 
@@ -92,26 +91,22 @@ bool ReadTrack16(SampleInfo* track, SampleIndex from, std::span<std::int16_t> ou
         std::min<std::int64_t>(std::int64_t{from} + static_cast<std::int64_t>(out.size()), track->length);
     if (last <= first)
         return true;
-    VPointer* pointer = CreateVPointer(track, static_cast<std::int32_t>(first), kAccessRead, track->bytesPerSample);
-    if (!pointer)
+    TrackReader reader(track, static_cast<std::int32_t>(first));
+    if (!reader.Ok())
         return false;
     auto at = static_cast<std::size_t>(first - from);
     auto left = static_cast<std::size_t>(last - first);
     const auto width = static_cast<std::size_t>(track->bytesPerSample);
-    bool ok = true;
     while (left > 0) {
-        if (pointer->current >= pointer->pageEnd && !NextPage(pointer)) {
-            ok = false;
-            break;
-        }
-        const std::size_t n = std::min(left, static_cast<std::size_t>(pointer->pageEnd - pointer->current) / width);
-        ConvertToSample16(pointer->current, track->bytesPerSample, track->bits, out.subspan(at, n));
-        pointer->current += n * width;
+        const std::span<const std::uint8_t> bytes = reader.Next(left * width);
+        if (bytes.empty())
+            return false;
+        const std::size_t n = bytes.size() / width;
+        ConvertToSample16(bytes.data(), track->bytesPerSample, track->bits, out.subspan(at, n));
         at += n;
         left -= n;
     }
-    FreeVPointer(pointer);
-    return ok;
+    return true;
 }
 
 bool RenderVirtualTrack(SampleInfo* track, SampleIndex position, std::span<std::int16_t> out)

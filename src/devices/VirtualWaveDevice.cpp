@@ -1,10 +1,6 @@
 #include "devices/VirtualWaveDevice.h"
 
-#include "devices/BlockQueue.h"
-
-#include "core/ShowMessage.h"
-
-#include <sndfile.h>
+#include "devices/QueuedWaveDevice.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,15 +31,12 @@ Capture gCapture;
 // or a stop is seen quickly.
 constexpr auto kSlice = std::chrono::milliseconds(5);
 
-// Shared by the virtual output and input: the thread, the two queues, the
-// handshake of a reset and the clock.
-class VirtualDevice : public WaveDevice {
+// Shared by the virtual output and input: the thread, the handshake of a
+// reset and the clock.
+class VirtualDevice : public QueuedWaveDevice {
 public:
     VirtualDevice(WaveDirection direction, const WaveFormat& format, WaveNoticeFunction notice, void* context)
-        : m_direction(direction),
-          m_format(format),
-          m_notice(notice),
-          m_context(context),
+        : QueuedWaveDevice(direction, format, notice, context),
           m_source(gSource),
           m_capture(direction == WaveDirection::Output && !gCapture.bytes.empty())
     {
@@ -56,19 +49,12 @@ public:
         m_thread.join();
     }
 
-    WaveDirection Direction() const override { return m_direction; }
-    const WaveFormat& Format() const override { return m_format; }
     WaveResult Queue(WaveHeader* header) override
     {
-        if (m_failed.load())
-            return WaveResult::DeviceLost;
-        header->bytesRecorded = 0;
-        if (!m_pending.Push(header))
-            return WaveResult::QueueFull;
-        m_queued.fetch_add(1);
-        if (m_direction == WaveDirection::Output)
+        const WaveResult result = Enqueue(header);
+        if (result == WaveResult::Ok && m_direction == WaveDirection::Output)
             m_running.store(true);
-        return WaveResult::Ok;
+        return result;
     }
     WaveResult Start() override
     {
@@ -85,17 +71,6 @@ public:
         while (m_resetRequest.load())
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    WaveHeader* TakeDone() override
-    {
-        WaveHeader* header = m_done.Pop();
-        if (header)
-            m_queued.fetch_sub(1);
-        return header;
-    }
-    void SetPlaybackRate(std::uint32_t factor) override { m_rate.store(factor ? factor : 0x10000u); }
-    bool Failed() const override { return m_failed.load(); }
-    std::int64_t Underruns() const override { return m_underruns.load(); }
-    std::int32_t Queued() const override { return m_queued.load(); }
 
 private:
     void Run() noexcept
@@ -103,6 +78,8 @@ private:
         while (!m_quit.load()) {
             if (m_resetRequest.load()) {
                 ReturnAll();
+                m_clockValid = false;
+                Notify();
                 m_resetRequest.store(false);
                 continue;
             }
@@ -120,9 +97,7 @@ private:
     void Step() noexcept
     {
         if (!m_current) {
-            m_current = m_pending.Pop();
-            m_offset = 0;
-            if (!m_current) {
+            if (!NextBlock()) {
                 Starve();
                 return;
             }
@@ -192,13 +167,10 @@ private:
     {
         if (m_direction == WaveDirection::Input)
             m_current->bytesRecorded = m_offset;
-        m_lastWasFinal = (m_current->flags & kWaveHeaderLast) != 0;
-        m_done.Push(m_current);
-        m_current = nullptr;
         const std::int32_t loss = gLossAfter.load();
         if (loss >= 0 && ++m_finished >= loss)
             m_failed.store(true);
-        m_notice(m_context);
+        HandBack();
     }
 
     // No block to move: a device that keeps running has to wait for data
@@ -213,45 +185,15 @@ private:
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 
-    void ReturnAll() noexcept
-    {
-        if (m_current) {
-            if (m_direction == WaveDirection::Input)
-                m_current->bytesRecorded = m_offset;
-            m_done.Push(m_current);
-            m_current = nullptr;
-        }
-        while (WaveHeader* header = m_pending.Pop())
-            m_done.Push(header);
-        m_clockValid = false;
-        m_starving = false;
-        m_lastWasFinal = true;
-        m_notice(m_context);
-    }
-
-    WaveDirection m_direction;
-    WaveFormat m_format;
-    WaveNoticeFunction m_notice;
-    void* m_context;
     VirtualInputSource m_source;
     bool m_capture;
-    BlockQueue m_pending;
-    BlockQueue m_done;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_resetRequest{false};
-    std::atomic<bool> m_failed{false};
-    std::atomic<std::uint32_t> m_rate{0x10000u};
-    std::atomic<std::int64_t> m_underruns{0};
-    std::atomic<std::int32_t> m_queued{0};
     // Device thread only.
-    WaveHeader* m_current = nullptr;
-    std::uint32_t m_offset = 0;
     std::int64_t m_produced = 0;
     std::int32_t m_finished = 0;
     bool m_clockValid = false;
-    bool m_starving = false;
-    bool m_lastWasFinal = true;
     Clock::time_point m_clockStart{};
     std::int64_t m_clockFrames = 0;
     std::thread m_thread;
@@ -261,36 +203,7 @@ private:
 
 void SetVirtualInputSource(VirtualInputSource source)
 {
-    gSource = std::move(source);
-}
-
-bool SetVirtualInputWave(const std::string& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file || info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.frames > (1 << 26)) {
-        if (file)
-            sf_close(file);
-        ShowMessageF("Cannot play \"%s\" on the virtual input", path.c_str());
-        return false;
-    }
-    std::vector<std::int16_t> read(static_cast<std::size_t>(info.frames * info.channels));
-    const sf_count_t got = sf_readf_short(file, read.data(), info.frames);
-    sf_close(file);
-    VirtualInputSource source;
-    source.kind = VirtualInputSource::Kind::Wave;
-    source.wave.resize(static_cast<std::size_t>(got) * 2);
-    for (sf_count_t i = 0; i < got; ++i) {
-        source.wave[static_cast<std::size_t>(i) * 2] = read[static_cast<std::size_t>(i * info.channels)];
-        source.wave[static_cast<std::size_t>(i) * 2 + 1] =
-            read[static_cast<std::size_t>(i * info.channels + info.channels - 1)];
-    }
-    if (source.wave.empty()) {
-        ShowMessageF("Cannot play \"%s\" on the virtual input", path.c_str());
-        return false;
-    }
-    SetVirtualInputSource(std::move(source));
-    return true;
+    gSource = source;
 }
 
 std::int16_t VirtualInputValue(const VirtualInputSource& source, std::int64_t frame, int channel,
@@ -299,10 +212,6 @@ std::int16_t VirtualInputValue(const VirtualInputSource& source, std::int64_t fr
     switch (source.kind) {
     case VirtualInputSource::Kind::Constant:
         return channel == 0 ? source.left : source.right;
-    case VirtualInputSource::Kind::Wave: {
-        const auto frames = static_cast<std::int64_t>(source.wave.size() / 2);
-        return source.wave[static_cast<std::size_t>((frame % frames) * 2 + channel)];
-    }
     case VirtualInputSource::Kind::Tone:
         break;
     }
@@ -317,11 +226,6 @@ std::int16_t VirtualInputValue(const VirtualInputSource& source, std::int64_t fr
 void SetVirtualDevicePace(double pace)
 {
     gPace.store(pace);
-}
-
-double VirtualDevicePace()
-{
-    return gPace.load();
 }
 
 void SetVirtualDeviceLoss(std::int32_t afterBlocks)

@@ -4,15 +4,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace twr {
 
 // The program's own wave devices, listed after the real ones: an output that
 // consumes blocks and an input that produces them, each at the format's real
-// rate on a clock of its own thread. The input plays a test tone or a chosen
-// WAV file, so recording can be tried without a sound card.
+// rate on a clock of its own thread. The input plays a test tone or constant
+// values, so recording can be tried without a sound card.
 
 // Names of the virtual devices as the device lists show them.
 inline constexpr const char* kVirtualOutputName = "Tonewright virtual output";
@@ -20,20 +19,16 @@ inline constexpr const char* kVirtualInputName = "Tonewright virtual input";
 
 // What the virtual input produces.
 struct VirtualInputSource {
-    enum class Kind { Tone, Constant, Wave };
+    enum class Kind { Tone, Constant };
     Kind kind = Kind::Tone;
     std::int32_t amplitude = 16384; // tone: peak value (16-bit)
     std::int32_t frequency = 440;   // tone: Hz of the left channel; the right one plays 1.5 times that
     std::int16_t left = 0;          // constant: 16-bit values of both channels
     std::int16_t right = 0;
-    std::vector<std::int16_t> wave; // Wave: 16-bit stereo frames, played in a loop
 };
 
 // Chooses what the virtual input produces from the next open on.
 void SetVirtualInputSource(VirtualInputSource source);
-// The input plays this 8- or 16-bit PCM WAV file (mono or stereo), looped.
-// False after a message when the file cannot be read.
-[[nodiscard]] bool SetVirtualInputWave(const std::string& path);
 // The 16-bit value the virtual input produces at a frame and channel (0 left,
 // 1 right) of its stream at a rate; a device of fewer bits or one channel
 // takes the high byte or the left channel of it.
@@ -43,7 +38,6 @@ std::int16_t VirtualInputValue(const VirtualInputSource& source, std::int64_t fr
 // How fast the virtual clocks run: 1 = real time, 10 = ten times as fast,
 // 0 = as fast as blocks arrive. Tests speed the clock up.
 void SetVirtualDevicePace(double pace);
-double VirtualDevicePace();
 
 // Makes every open virtual device fail as an unplugged card would, after it
 // finished `afterBlocks` more blocks (tests of a lost device). -1 cancels.

@@ -5,7 +5,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-HelpDialog::HelpDialog(const QString& text, QWidget* parent) : QDialog(parent), m_text(text)
+#include <utility>
+
+HelpDialog::HelpDialog(QString text, QWidget* parent) : QDialog(parent), m_text(std::move(text))
 {
     setWindowTitle("Tonewright Short Description");
     setObjectName("dialog124");

@@ -10,7 +10,7 @@ class HelpDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit HelpDialog(const QString& text, QWidget* parent = nullptr);
+    explicit HelpDialog(QString text, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;

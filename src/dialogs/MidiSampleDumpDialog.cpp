@@ -284,7 +284,7 @@ void MidiSampleDumpDialog::SaveReceived(const DumpSample& sample)
     const QByteArray path = dialog.selectedFiles().constFirst().toUtf8();
     RememberDirectory(DirectoryKind::Ram, path.constData());
     if (Project* project = SaveDumpAsProject(sample, path.constData()))
-        emit projectReceived(project->serial);
+        emit ProjectReceived(project->serial);
 }
 
 void MidiSampleDumpDialog::UpdateButtons()

@@ -30,7 +30,7 @@ struct Project;
 // to the other side, and the progress text then says that the transmission
 // was aborted. A received sample is named through the "Load Dump
 // as..." file dialog and saved there as a RAM project, which
-// projectReceived hands to whoever shows projects. GUI thread only.
+// ProjectReceived hands to whoever shows projects. GUI thread only.
 class MidiSampleDumpDialog : public QDialog {
     Q_OBJECT
 public:
@@ -47,7 +47,7 @@ public:
 signals:
     // A received sample became the project with this serial (saved, on the
     // physical project list, not yet shown).
-    void projectReceived(quint64 serial);
+    void ProjectReceived(quint64 serial);
 
 private:
     void StartSend();

@@ -17,12 +17,13 @@ TrackNumberDialog::TrackNumberDialog(std::int32_t lastChoice, QWidget* parent) :
     setWindowTitle("Track Number for new VIP");
     setObjectName("dialog127");
     auto* group = new QGroupBox("Tracks", this);
-    auto* groupLayout = new QVBoxLayout(group);
+    auto* groupLayout = new QVBoxLayout;
     for (std::size_t i = 0; i < m_choices.size(); ++i) {
         m_choices[i] = new QRadioButton(kTexts[i], group);
         m_choices[i]->setObjectName(QString::number(150 + static_cast<int>(i)));
         groupLayout->addWidget(m_choices[i]);
     }
+    group->setLayout(groupLayout);
     m_choices[lastChoice == 1 ? 0 : 1]->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

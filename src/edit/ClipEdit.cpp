@@ -174,11 +174,6 @@ bool IsClip(const Project* project)
     return project && project == FindClip(project->IsVirtual() ? 1 : 0);
 }
 
-Project* CreateClip(Project* source, SampleCount length)
-{
-    return CreateClipProject(source, length, ClipTracks::Silent);
-}
-
 bool ClipCopy(Project* project)
 {
     if (!project)

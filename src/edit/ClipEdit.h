@@ -23,9 +23,6 @@ inline constexpr const char* kClipName = "Clip";
 // The clip of a kind (0 physical, 1 virtual), or null; another kind shows
 // "Wrong project type!".
 Project* FindClip(std::int32_t kind);
-// Makes a new clip of the source's kind and the given length (silent),
-// closing the old one. Null when it cannot be made (the caller reports).
-Project* CreateClip(Project* source, SampleCount length);
 // True for either clip.
 bool IsClip(const Project* project);
 

@@ -3,27 +3,18 @@
 #include "core/AppSettings.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "edit/ClipEdit.h"
 #include "edit/ObjectClip.h"
 #include "project/Project.h"
 #include "project/ProjectHost.h"
 #include "project/SectionMath.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace twr {
 
 namespace {
-
-// Copies text into a fixed field, cut to the field's size.
-template <std::size_t N>
-void CopyField(char (&field)[N], const char* text)
-{
-    const std::size_t n = std::min(std::strlen(text), N - 1);
-    std::memcpy(field, text, n);
-    field[n] = '\0';
-}
 
 Project* FindByName(Project* source, const char* name)
 {
@@ -46,15 +37,15 @@ ProjectParams CopyParams(Project* source, const char* name, SampleCount length)
     params.trackCount = source->trackCount;
     params.kind = source->kind;
     params.sampleRate = source->sampleRate;
-    CopyField(params.name, name);
+    CopyToField(params.name, name);
     if (source->IsVirtual()) {
         params.storage = kStorageRam;
-        CopyField(params.directory, gSettings.vipDirectory);
+        CopyToField(params.directory, gSettings.vipDirectory);
         return params;
     }
     const bool hd = first && first->storage == kStorageHd;
     params.storage = hd ? (first->graphic ? kStorageHd : kStorageHdNoGraphic) : kStorageRam;
-    CopyField(params.directory, source->directory);
+    CopyToField(params.directory, source->directory);
     return params;
 }
 
@@ -65,6 +56,7 @@ void TakeViewSettings(Project* copy, const Project* source)
     copy->objectDrawMode = source->objectDrawMode;
     copy->activeSection = 0;
     copy->sampleRate = source->sampleRate;
+    SetActiveFlags(copy);
     InitViewWindows(copy);
 }
 
@@ -84,7 +76,7 @@ Project* CreateCopyProject(Project* source, const char* name, SampleCount length
     if (!copy && !source->IsVirtual() && params.storage == kStorageRam) {
         params.storage = kStorageHd;
         params.length = length;
-        CopyField(params.directory, gSettings.hdDirectory);
+        CopyToField(params.directory, gSettings.hdDirectory);
         copy = host.CreateMinimised(params);
     }
     if (!copy)

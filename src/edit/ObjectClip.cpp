@@ -3,6 +3,7 @@
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "edit/ClipProject.h"
 #include "edit/GroupNumbers.h"
 #include "edit/ObjectArrangement.h"
 #include "edit/PlayListEntryOps.h"
@@ -64,15 +65,15 @@ void TransferSelected(SampleInfo* track, SampleInfo* clipTrack, const Span& span
     }
 }
 
-Project* MakeClip(Project* project, const Span& span, const VirtualClipFactory& createClip)
+Project* MakeClip(Project* project, const Span& span)
 {
-    Project* clip = createClip ? createClip(project, span.end - span.start) : nullptr;
+    Project* clip = CreateClipProject(project, span.end - span.start, ClipTracks::Silent);
     if (!clip)
         ShowMessage("No Clip !");
     return clip;
 }
 
-ObjectEdit ToClip(Project* project, const VirtualClipFactory& createClip, ClipTransfer transfer)
+ObjectEdit ToClip(Project* project, ClipTransfer transfer)
 {
     if (!RequireVirtual(project))
         return ObjectEdit::Refused;
@@ -83,7 +84,7 @@ ObjectEdit ToClip(Project* project, const VirtualClipFactory& createClip, ClipTr
     const Span span = SelectedSpan(project);
     if (span.Empty())
         return ObjectEdit::Refused;
-    Project* clip = MakeClip(project, span, createClip);
+    Project* clip = MakeClip(project, span);
     if (!clip)
         return ObjectEdit::Refused;
     const ProjectChangeScope scope;
@@ -111,14 +112,14 @@ bool IsVirtualClip(const Project* project)
     return project && project->IsVirtual() && std::strcmp(project->name, kVirtualClipName) == 0;
 }
 
-ObjectEdit CopyObjects(Project* project, const VirtualClipFactory& createClip)
+ObjectEdit CopyObjects(Project* project)
 {
-    return ToClip(project, createClip, ClipTransfer::Copy);
+    return ToClip(project, ClipTransfer::Copy);
 }
 
-ObjectEdit CutObjects(Project* project, const VirtualClipFactory& createClip)
+ObjectEdit CutObjects(Project* project)
 {
-    return ToClip(project, createClip, ClipTransfer::Move);
+    return ToClip(project, ClipTransfer::Move);
 }
 
 ObjectEdit InsertObjects(Project* project, Project* clip)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "core/Types.h"
 #include "edit/ObjectCommands.h"
-
-#include <functional>
 
 namespace twr {
 
@@ -15,11 +12,6 @@ struct Project;
 
 inline constexpr const char* kVirtualClipName = "VirtClip";
 
-// Makes a new virtual clip for the source with the given length, replacing
-// (closing) the old one; null when it cannot be made. The application
-// supplies it, because closing the old clip closes its window.
-using VirtualClipFactory = std::function<Project*(Project* source, SampleCount length)>;
-
 // True for the virtual clip itself.
 bool IsVirtualClip(const Project* project);
 
@@ -27,11 +19,12 @@ bool IsVirtualClip(const Project* project);
 // smallest start a to the largest end b of the selection, moved by -a, with
 // the stored ranges and cursors inside [a, b]. Nothing without a selection;
 // refused on the clip ("Cannot copy Clip into Clip") and when no clip can be
-// made ("No Clip !"). The project itself does not change.
-ObjectEdit CopyObjects(Project* project, const VirtualClipFactory& createClip);
+// made ("No Clip !"). The clip is made with CreateClipProject, which closes
+// the old one. The project itself does not change.
+ObjectEdit CopyObjects(Project* project);
 // As CopyObjects, but the selected objects move into the clip. The caller
 // records SaveVirtualUndo.
-ObjectEdit CutObjects(Project* project, const VirtualClipFactory& createClip);
+ObjectEdit CutObjects(Project* project);
 // Pastes every clip object at the current range's start (objects already
 // there stay), after giving clip groups that collide with other virtual
 // projects fresh numbers; the range then ends at start + clip length. The

@@ -3,6 +3,7 @@
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/Text.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/Undo.h"
 #include "project/CursorList.h"
@@ -10,7 +11,6 @@
 #include "project/ProjectChanges.h"
 #include "project/RangeList.h"
 
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
@@ -78,8 +78,8 @@ Project* ConvertIntoNewProject(Project* project, std::int32_t newBits)
     params.bits = newBits;
     params.storage = project->storage;
     params.trackCount = project->trackCount;
-    std::snprintf(params.name, sizeof params.name, "%s", NewProjectName(project).c_str());
-    std::snprintf(params.directory, sizeof params.directory, "%s", project->directory);
+    CopyToField(params.name, NewProjectName(project));
+    CopyToField(params.directory, project->directory);
     params.kind = project->kind;
     params.sampleRate = project->sampleRate;
     Project* converted = CreateProject(params);

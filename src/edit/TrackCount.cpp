@@ -1,10 +1,12 @@
 #include "edit/TrackCount.h"
 
 #include "core/BlockFile.h"
+#include "core/GraphicLevels.h"
 #include "core/MemoryLimits.h"
 #include "core/PlayListEntry.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
+#include "core/Text.h"
 #include "edit/PlayListEntryOps.h"
 #include "edit/SampleMix.h"
 #include "edit/SamplePrimitives.h"
@@ -15,7 +17,6 @@
 #include "project/SectionMath.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <ranges>
 #include <string>
@@ -26,12 +27,6 @@ namespace twr {
 namespace {
 
 constexpr std::size_t kSplitNameStem = 7;
-
-template <std::size_t N>
-void SetText(char (&field)[N], const std::string& text)
-{
-    std::snprintf(field, N, "%s", text.c_str());
-}
 
 bool RefusedInUse(Project* project)
 {
@@ -52,7 +47,7 @@ SampleInfo* FirstTrackOf(Project* project)
 // under the project's name.
 void Rename(Project* project, const std::string& newName)
 {
-    SetText(project->name, newName);
+    CopyToField(project->name, newName);
 }
 
 // NAME.EXT -> NAME<suffix>.EXT with NAME cut to 7 characters (never inside a
@@ -65,12 +60,7 @@ std::string SplitName(const char* name, char suffix)
     const auto dot = file.find_last_of('.');
     std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
-    if (stem.size() > kSplitNameStem) {
-        std::size_t cut = kSplitNameStem;
-        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
-            --cut;
-        stem.resize(cut);
-    }
+    stem.resize(WholeCharacterLength(stem, kSplitNameStem));
     return stem + suffix + extension;
 }
 
@@ -83,8 +73,8 @@ Project* CreateSplitPartner(Project* project)
     params.bits = 16;
     params.storage = project->storage;
     params.trackCount = 0;
-    SetText(params.name, "Temp");
-    SetText(params.directory, project->directory);
+    CopyToField(params.name, "Temp");
+    CopyToField(params.directory, project->directory);
     params.kind = project->kind;
     params.sampleRate = project->sampleRate;
     return CreateProject(params);
@@ -130,20 +120,8 @@ TrackPtr CreateSecondTrack(Project* project, SampleInfo* first)
     TrackPtr track(CreateSample(params, SampleFileName(project->directory, project->name, 1).c_str()));
     if (!track || !first->graphic)
         return track;
-    params.length = first->length / kGraphicReduction;
-    SampleInfo* level1 = CreateSample(params, GraphicFileName(project->directory, project->name, 1).c_str());
-    if (!level1)
+    if (!AddGraphicLevels(track.get(), params, GraphicFileName(project->directory, project->name, 1).c_str()))
         return nullptr;
-    track->graphic = level1;
-    params.length /= kGraphicReduction;
-    params.storage = kStorageRam;
-    SampleInfo* level2 = CreateSample(params, nullptr);
-    if (!level2)
-        return nullptr;
-    level1->graphic = level2;
-    track->graphicLevel = 0;
-    level1->graphicLevel = 1;
-    level2->graphicLevel = 2;
     return track;
 }
 

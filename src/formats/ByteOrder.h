@@ -78,14 +78,6 @@ inline void PutI32LE(std::span<std::uint8_t> b, std::size_t at, std::int32_t v)
     PutU32LE(b, at, static_cast<std::uint32_t>(v));
 }
 
-inline void PutU32BE(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v >> 24);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 16);
-    b[at + 2] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 3] = static_cast<std::uint8_t>(v);
-}
-
 inline void PutF32LE(std::span<std::uint8_t> b, std::size_t at, float v)
 {
     std::uint32_t bits = 0;

@@ -5,6 +5,7 @@
 #include "core/TrackReader.h"
 #include "core/VPointer.h"
 #include "edit/SamplePrimitives.h"
+#include "edit/SampleRuns.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectTail.h"
 #include "formats/RamProjectFile.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace twr {
@@ -47,23 +49,18 @@ bool WriteTrackValues(SampleInfo* track, const std::vector<std::int32_t>& values
     VPointer* p = CreateVPointer(track, 0, kAccessWrite, track->bytesPerSample);
     if (!p)
         return false;
+    const auto count = static_cast<std::int32_t>(values.size());
+    std::int32_t walked = 0;
     std::size_t done = 0;
-    for (;;) {
-        for (; p->current < p->pageEnd && done < values.size(); p->current += p->step, ++done) {
-            const std::int32_t value = DumpStoredValue(values[done], bits);
-            if (p->step == 1) {
-                *reinterpret_cast<std::int8_t*>(p->current) = static_cast<std::int8_t>(value);
-            }
-            else {
-                const auto word = static_cast<std::int16_t>(value);
-                std::memcpy(p->current, &word, sizeof word);
-            }
-        }
-        if (done >= values.size() || !NextPage(p))
-            break;
-    }
+    WithSampleType(p->step, [&](auto tag) {
+        using S = decltype(tag);
+        walked = WalkRuns<S>(p, count, [&](std::span<S> run) {
+            for (S& sample : run)
+                sample = static_cast<S>(DumpStoredValue(values[done++], bits));
+        });
+    });
     FreeVPointer(p);
-    return done >= values.size();
+    return walked == count;
 }
 
 } // namespace

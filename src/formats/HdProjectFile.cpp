@@ -12,6 +12,7 @@
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/HdProjectFiles.h"
+#include "formats/HdSaveSteps.h"
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
@@ -317,7 +318,7 @@ public:
 private:
     bool Step(HdSaveStep step)
     {
-        if (gHdSaveStepHook && !gHdSaveStepHook(step)) {
+        if (!HdSaveStepAllowed(step)) {
             errno = EIO;
             return Fail();
         }
@@ -426,7 +427,11 @@ bool Writable(const std::string& path)
 
 } // namespace
 
-bool (*gHdSaveStepHook)(HdSaveStep step) = nullptr;
+// Weak, so that a test program's own definition takes its place.
+__attribute__((weak)) bool HdSaveStepAllowed(HdSaveStep /*step*/)
+{
+    return true;
+}
 
 bool RecoverHdProject(const char* path)
 {

@@ -47,12 +47,6 @@ enum class OtherSpelling { Refuse, Replace };
 // short left behind. False after a message when that is not possible.
 bool RecoverHdProject(const char* path);
 
-// The steps of an HD save, for fault injection: the hook (null in normal
-// runs) is asked before each step and makes the step fail when it returns
-// false.
-enum class HdSaveStep { WriteFile, KeepOld, Replace };
-extern bool (*gHdSaveStepHook)(HdSaveStep step);
-
 // Writes a new HD project at path from frames that arrive block by block (a
 // bounce, a conversion), without holding the samples in memory: each track's
 // sample file is written under a hidden name and put in place with the

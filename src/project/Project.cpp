@@ -2,6 +2,7 @@
 
 #include "core/Alloc.h"
 #include "core/BlockFile.h"
+#include "core/GraphicLevels.h"
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
 #include "core/RecordSerial.h"
@@ -86,26 +87,14 @@ bool BuildTracks(Project* project, const ProjectParams& params, std::int32_t tra
         ++project->trackCount;
         if (!withGraphic)
             continue;
-        trackParams.length = trackLength / kGraphicReduction;
         // A project opened for reading keeps its first graphic level in
         // memory: it is filled from the graphic file or rebuilt, and the
         // file is written only when the project is saved.
         if (params.hdFiles == BlockFileOpen::Read)
             trackParams.storage = kStorageRam;
         const std::string graphicName = GraphicFileName(params.directory, params.name, t);
-        SampleInfo* level1 = CreateSample(trackParams, graphicName.c_str(), params.hdFiles);
-        if (!level1)
+        if (!AddGraphicLevels(track, trackParams, graphicName.c_str(), params.hdFiles))
             return false;
-        track->graphic = level1;
-        trackParams.length = trackLength / kGraphicReduction / kGraphicReduction;
-        trackParams.storage = kStorageRam;
-        SampleInfo* level2 = CreateSample(trackParams, nullptr);
-        if (!level2)
-            return false;
-        level1->graphic = level2;
-        track->graphicLevel = 0;
-        level1->graphicLevel = 1;
-        level2->graphicLevel = 2;
     }
     return true;
 }

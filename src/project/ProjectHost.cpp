@@ -6,8 +6,8 @@ namespace twr {
 
 namespace {
 
-ProjectHost g_headless;
-ProjectHost* g_host = nullptr;
+ProjectHost gHeadless;
+ProjectHost* gHost = nullptr;
 
 } // namespace
 
@@ -26,13 +26,13 @@ void ProjectHost::Exchanged(Project* /*shown*/, Project* /*hidden*/)
 
 ProjectHost& CurrentProjectHost()
 {
-    return g_host ? *g_host : g_headless;
+    return gHost ? *gHost : gHeadless;
 }
 
 ProjectHost* SetProjectHost(ProjectHost* host)
 {
-    ProjectHost* previous = g_host;
-    g_host = host;
+    ProjectHost* previous = gHost;
+    gHost = host;
     return previous;
 }
 

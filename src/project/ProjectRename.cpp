@@ -1,8 +1,7 @@
 #include "project/ProjectRename.h"
 
+#include "core/Text.h"
 #include "project/Project.h"
-
-#include <cstdio>
 
 namespace twr {
 
@@ -14,7 +13,7 @@ std::int32_t RenameProjectFiles(Project* project, const char* newName)
     // file or a working file of its own, and only a save writes files under
     // the project's name. So no file of the user's is ever renamed (or
     // replaced) here, whatever the names.
-    std::snprintf(project->name, sizeof project->name, "%s", newName);
+    CopyToField(project->name, newName);
     return 1;
 }
 

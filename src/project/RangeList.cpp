@@ -4,10 +4,10 @@
 #include "core/Pools.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "project/MarkedRangeOps.h"
 #include "project/Project.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace twr {
@@ -30,9 +30,7 @@ std::string_view EntryName(const PlayListEntry* entry)
 
 void SetEntryName(PlayListEntry* entry, std::string_view text)
 {
-    const std::size_t count = std::min<std::size_t>(text.size(), kEntryNameLength);
-    std::memcpy(entry->name, text.data(), count);
-    std::memset(entry->name + count, 0, sizeof entry->name - count);
+    CopyToField(entry->name, text);
 }
 
 std::string StoredRangeName(int n)

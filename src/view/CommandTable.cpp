@@ -9,6 +9,9 @@ namespace {
 
 using namespace CommandId;
 
+// Short names for the values of the table's columns, so that each row fits
+// on one line: the class that handles a command, the menus that show it, and
+// whether the main frame handles it too.
 constexpr HandlerClass V = HandlerClass::View;
 constexpr HandlerClass D = HandlerClass::Document;
 constexpr HandlerClass F = HandlerClass::MainFrame;
@@ -17,7 +20,7 @@ constexpr HandlerClass W = HandlerClass::Framework;
 constexpr int M2 = kMenuNoProject;
 constexpr int M3 = kMenuProject;
 constexpr int M23 = kMenuNoProject | kMenuProject;
-constexpr bool FrameToo = true;
+constexpr bool kFrameToo = true;
 
 // Sorted by command number. Keys use QKeySequence's portable names; "Num+"
 // is a key of the numeric keypad.
@@ -146,9 +149,9 @@ constexpr std::array kCommands = std::to_array<CommandInfo>({
     {kGridDots, ". . . . . . . . . . . . . . . . . ", M3, "", V, ""},
     {kGridDashDotDot, "_ . . _ . . _ . . _ . . _ . ", M3, "", V, ""},
     {kGridDashDot, "_ . _ . _ . _ . _ . _ . _", M3, "", V, ""},
-    {kOpenRam, "RAM\tl", M23, "L", V, "Load RAM-Project", FrameToo},
-    {kOpenHd, "HD\tShft+l", M23, "Shift+L", V, "Open Harddisk-Project", FrameToo},
-    {kOpenVirtual, "Virtual\to", M23, "O", V, "Open virtual project", FrameToo},
+    {kOpenRam, "RAM\tl", M23, "L", V, "Load RAM-Project", kFrameToo},
+    {kOpenHd, "HD\tShft+l", M23, "Shift+L", V, "Open Harddisk-Project", kFrameToo},
+    {kOpenVirtual, "Virtual\to", M23, "O", V, "Open virtual project", kFrameToo},
     {kRecord, "Record...", M23, "", F, "Record a new project"},
     {kExportSample, "E&xport Sample...", M3, "", V, "Export active project"},
     {kNewVirtual, "Virtual...\te", M3, "E", V, "Open a virtual project, choose number of tracks"},
@@ -166,8 +169,8 @@ constexpr std::array kCommands = std::to_array<CommandInfo>({
     {kReverb, "Reverb...", M3, "", V, "Calculate reverb-effect"},
     {kCrossfade, "Cross&fade", M3, "", V, "Crossfade range with Clip or between objects in VIP"},
     {kMixWithClip, "&Mix with Clip", M3, "", V, "Mix range with Clip"},
-    {kCursorManager, "Cursor Manager...", M3, "", V, "Open Project-Manager", FrameToo},
-    {kRangeManager, "Range Manager...", M3, "", V, "Open Range-Manager", FrameToo},
+    {kCursorManager, "Cursor Manager...", M3, "", V, "Open Project-Manager", kFrameToo},
+    {kRangeManager, "Range Manager...", M3, "", V, "Open Range-Manager", kFrameToo},
     {kOverwriteWithClip, "Overwrite with Clip", M3, "", V, "Overwrite marked range with Clip"},
     {kForegroundColour, "Foregroundcolour...", M3, "", V, "Set colour for sample"},
     {kBackgroundColour, "Backgroundcolour...", M3, "", V, "Set backgroundcolour for sample"},
@@ -219,7 +222,7 @@ constexpr std::array kCommands = std::to_array<CommandInfo>({
     {kTile, "&Tile\tEnter", M3, "Return;Num+Enter", W, "Project windows will be arranged"},
     {kAbout, "About Tonewright...", M23, "", A, "Program informations will be displayed"},
     {kExit, "Exit", M23, "", W, "Exit Tonewright"},
-    {kHelp, "Help...", M23, "", V, "A short description of Tonewright will be displayed", FrameToo},
+    {kHelp, "Help...", M23, "", V, "A short description of Tonewright will be displayed", kFrameToo},
     {kToggleToolbar, "Toolbar", M23, "", W, "Shows or hides the toolbar"},
     {kToggleStatusbar, "Statusbar", M23, "", W, "Shows or hides the statusbar"},
 });

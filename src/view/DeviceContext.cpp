@@ -579,7 +579,7 @@ void DeviceContext::HorizontalSpan(int y, int x1, int x2, ColourRef colour)
         return;
     Touch(x1, y, x2 + 1, y + 1);
     auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-    FillPixels(line + x1, static_cast<std::size_t>(x2 - x1 + 1), ToQRgb(colour));
+    FillPixels(line + x1, static_cast<std::size_t>(x2 - x1) + 1, ToQRgb(colour));
 }
 
 void DeviceContext::FillRect(int left, int top, int right, int bottom, ColourRef colour)

@@ -42,9 +42,9 @@ struct CursorGrab {
     int section = -1;
     bool shiftExtend = false;
 
-    // The grabbed cursor when the drag belongs to the project and the cursor
-    // is still one of its stored cursors; null otherwise.
-    twr::PlayListEntry* Resolve(const twr::Project* project) const;
+    // The grabbed cursor when the drag belongs to owner and the cursor is
+    // still one of its stored cursors; null otherwise.
+    twr::PlayListEntry* Resolve(const twr::Project* owner) const;
 };
 
 // Dragging a physical project's range into a virtual project.

@@ -140,7 +140,7 @@ PlayListEntry* DuplicateForDrag(Project* project, PlayListEntry* object)
 {
     if (DuplicateObjects(project) != ObjectEdit::Changed)
         return object;
-    PlayListEntry* clone = static_cast<PlayListEntry*>(NextNode(object));
+    auto* clone = static_cast<PlayListEntry*>(NextNode(object));
     SaveVirtualUndo(project);
     return clone && (clone->flags & kObjectSelected) ? clone : object;
 }

@@ -114,7 +114,7 @@ private:
 
     static std::int32_t Word(const std::uint8_t* at)
     {
-        std::int16_t value;
+        std::int16_t value = 0;
         std::memcpy(&value, at, sizeof value);
         return value;
     }

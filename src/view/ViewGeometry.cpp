@@ -17,9 +17,9 @@ std::int32_t TruncToInt32(double value)
 {
     if (std::isnan(value))
         return 0;
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::trunc(std::clamp(value, lo, hi)));
+    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::trunc(std::clamp(value, kLow, kHigh)));
 }
 
 std::int16_t Narrow(int value)

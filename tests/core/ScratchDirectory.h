@@ -1,6 +1,8 @@
 #pragma once
 
 // A temporary directory for file tests and a scoped environment variable.
+// Every test runner uses this one scratch directory (the installer and tool
+// tests too, through their own namespaces).
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +19,12 @@ class ScratchDirectory {
 public:
     ScratchDirectory()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twr-core-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "twrtest-XXXXXX").string();
         if (const char* made = ::mkdtemp(pattern.data()))
             m_path = made;
     }
+    // Owner rights come back first, so that a test that took them away
+    // leaves nothing behind.
     ~ScratchDirectory()
     {
         std::error_code ignored;
@@ -31,6 +35,8 @@ public:
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
+    std::string String() const { return m_path.string(); }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
 
 private:
     std::filesystem::path m_path;

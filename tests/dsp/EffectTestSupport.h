@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "core/AppSettings.h"
+#include "core/Text.h"
 #include "core/Types.h"
 #include "edit/Undo.h"
 
@@ -23,7 +24,7 @@ protected:
         EngineTest::SetUp();
         m_saved = gSettings;
         gSettings.undoFlags = 0;
-        std::snprintf(gSettings.hdDirectory, sizeof gSettings.hdDirectory, "%s", TempPath().c_str());
+        CopyToField(gSettings.hdDirectory, TempPath());
     }
     void TearDown() override
     {

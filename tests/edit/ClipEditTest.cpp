@@ -5,6 +5,7 @@
 #include "core/BlockShare.h"
 #include "core/PlayListEntry.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "edit/ClipEdit.h"
 #include "edit/SamplePrimitives.h"
 #include "edit/Undo.h"
@@ -31,8 +32,8 @@ protected:
         m_saved = gSettings;
         gSettings.undoFlags = 0;
         gSettings.undoLevels = 10;
-        std::snprintf(gSettings.hdDirectory, sizeof gSettings.hdDirectory, "%s", TempPath().c_str());
-        std::snprintf(gSettings.vipDirectory, sizeof gSettings.vipDirectory, "%s", TempPath().c_str());
+        CopyToField(gSettings.hdDirectory, TempPath());
+        CopyToField(gSettings.vipDirectory, TempPath());
     }
     void TearDown() override
     {

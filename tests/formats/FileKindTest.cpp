@@ -1,5 +1,6 @@
 #include "FormatFixtures.h"
 
+#include "core/Text.h"
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/ProjectDirectories.h"
@@ -180,7 +181,7 @@ TEST_F(FileKindTest, FileDialogsRememberTheirDirectory)
     RememberDirectory(DirectoryKind::Import, "/music/takes/kick.wav");
     EXPECT_EQ(DirectoryFor(DirectoryKind::Import), "/music/takes");
     EXPECT_STREQ(gSettings.fileNameBuffer, "kick.wav");
-    std::snprintf(gSettings.ramDirectory, kSettingsTextSize, "%s", "/projects/ram/");
+    CopyToField(gSettings.ramDirectory, "/projects/ram/");
     EXPECT_EQ(DirectoryFor(DirectoryKind::Ram), "/projects/ram") << "trailing separator removed";
     EXPECT_EQ(JoinPath("/projects/ram/", "A.RAP"), "/projects/ram/A.RAP");
     for (const char* bad : {"", ".", "..", "../x.rap", "a/b.rap", "/abs.rap", "..\\x.rap"})

@@ -150,10 +150,10 @@ protected:
         m_savedSettings = gSettings;
         for (const char* sub : {"ram", "hd", "vip", "import"})
             std::filesystem::create_directories(std::filesystem::path(TempPath()) / sub);
-        std::snprintf(gSettings.ramDirectory, kSettingsTextSize, "%s/ram", TempPath().c_str());
-        std::snprintf(gSettings.hdDirectory, kSettingsTextSize, "%s/hd", TempPath().c_str());
-        std::snprintf(gSettings.vipDirectory, kSettingsTextSize, "%s/vip", TempPath().c_str());
-        std::snprintf(gSettings.importDirectory, kSettingsTextSize, "%s/import", TempPath().c_str());
+        CopyToField(gSettings.ramDirectory, TempPath() + "/ram");
+        CopyToField(gSettings.hdDirectory, TempPath() + "/hd");
+        CopyToField(gSettings.vipDirectory, TempPath() + "/vip");
+        CopyToField(gSettings.importDirectory, TempPath() + "/import");
     }
     void TearDown() override
     {

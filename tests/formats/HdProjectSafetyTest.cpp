@@ -1,4 +1,5 @@
 #include "FormatFixtures.h"
+#include "HdSaveStepHook.h"
 
 #include "core/BlockFile.h"
 #include "formats/HdProjectFile.h"

@@ -3,6 +3,7 @@
 // directory exactly as it was.
 #include "FileSizeLimit.h"
 #include "FormatFixtures.h"
+#include "HdSaveStepHook.h"
 
 #include "formats/HdProjectFile.h"
 #include "formats/ProjectFile.h"

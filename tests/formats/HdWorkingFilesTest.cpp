@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "FormatFixtures.h"
+#include "HdSaveStepHook.h"
 
 #include "core/BlockFile.h"
 #include "core/SystemLists.h"

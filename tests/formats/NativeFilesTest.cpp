@@ -1,6 +1,7 @@
 #include "FormatFixtures.h"
 
 #include "core/Pools.h"
+#include "core/Text.h"
 #include "formats/HdProjectFile.h"
 #include "formats/ProjectDirectories.h"
 #include "formats/ProjectFile.h"
@@ -85,7 +86,7 @@ protected:
         p->timeUnit = kUnitBars;
         p->draggedCursor = 4321;
         p->currentRange = {10, 20000, 1000, -2000};
-        std::snprintf(p->mediaLinkFile, sizeof p->mediaLinkFile, "%s", "song.mid");
+        CopyToField(p->mediaLinkFile, "song.mid");
         p->mediaLinkFlags = 1;
         p->mediaLinkValue = 250;
         p->mediaLinkFactor = 1.25;

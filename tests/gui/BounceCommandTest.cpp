@@ -38,7 +38,7 @@ protected:
     {
         FrameTest::SetUp();
         std::filesystem::create_directories(HdDirectory());
-        std::snprintf(gSettings.hdDirectory, kSettingsTextSize, "%s", HdDirectory().c_str());
+        CopyToField(gSettings.hdDirectory, HdDirectory());
         source = NewProject("SRC.RAP", ProjectKind::Physical, 1, 250000);
         ASSERT_TRUE(source);
         WriteTrack(GetTrack(source, 0), Pattern(250000, 16, 9));

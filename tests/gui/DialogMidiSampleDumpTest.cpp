@@ -138,7 +138,7 @@ TEST_F(DialogMidiSampleDumpTest, AReceivedSampleIsNamedSavedAndHandedOn)
     sample.samples = Pattern(700, 12);
     MidiSampleDumpDialog dialog(project);
     quint64 received = 0;
-    QObject::connect(&dialog, &MidiSampleDumpDialog::projectReceived, [&](quint64 serial) { received = serial; });
+    QObject::connect(&dialog, &MidiSampleDumpDialog::ProjectReceived, [&](quint64 serial) { received = serial; });
     const std::string path = TempPath() + "/Dumped.rap";
     // The file dialog opens once the last packet is in: look for it until then.
     QTimer watch;

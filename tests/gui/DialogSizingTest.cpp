@@ -4,6 +4,7 @@
 
 #include "core/AppSettings.h"
 #include "core/CommandIds.h"
+#include "core/Text.h"
 #include "dialogs/NormalizeDialog.h"
 
 #include <QFileDialog>
@@ -49,7 +50,7 @@ TEST_F(DialogSizingTest, AFileDialogShowsItsColumnsWhole)
 {
     const std::string directory = m_home.String() + "/import";
     std::filesystem::create_directories(directory);
-    std::snprintf(gSettings.importDirectory, kSettingsTextSize, "%s", directory.c_str());
+    CopyToField(gSettings.importDirectory, directory);
     {
         std::ofstream file(directory + "/take of tuesday.wav", std::ios::binary);
         file << std::string(705'000, '\0');

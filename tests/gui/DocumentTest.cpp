@@ -4,6 +4,7 @@
 #include "core/CommandIds.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "dialogs/TrackNumberDialog.h"
 #include "edit/ObjectCreation.h"
 #include "view/CTwr4View.h"
@@ -181,7 +182,7 @@ TEST_F(DocumentTest, ClosingTheProgramAsksForEachChangedProjectByName)
         CChildFrame* child = NewProjectWindow();
         ASSERT_NE(child, nullptr);
         Project* project = child->Document()->GetProject();
-        std::snprintf(project->name, sizeof project->name, "%s", name);
+        CopyToField(project->name, name);
         project->modified = 1;
         children.push_back(child);
     }
@@ -214,7 +215,7 @@ TEST_F(DocumentTest, SaveProjectFromTheQuestionWritesTheFile)
 {
     const std::string directory = m_home.String() + "/VIP";
     std::filesystem::create_directories(directory);
-    std::snprintf(gSettings.vipDirectory, sizeof gSettings.vipDirectory, "%s", directory.c_str());
+    CopyToField(gSettings.vipDirectory, directory);
     CChildFrame* child = NewProjectWindow();
     ASSERT_NE(child, nullptr);
     const QPointer<CChildFrame> window(child);
@@ -271,13 +272,13 @@ TEST_F(DocumentTest, DeleteHdProjectRemovesItsFilesButNotWhileItIsOpen)
 {
     const std::string directory = m_home.String() + "/HDP";
     std::filesystem::create_directories(directory);
-    std::snprintf(gSettings.hdDirectory, sizeof gSettings.hdDirectory, "%s", directory.c_str());
+    CopyToField(gSettings.hdDirectory, directory);
     ProjectParams params;
     params.length = 300;
     params.storage = kStorageHd;
     params.trackCount = 2;
     std::snprintf(params.name, sizeof params.name, "Take.hdp");
-    std::snprintf(params.directory, sizeof params.directory, "%s", directory.c_str());
+    CopyToField(params.directory, directory);
     Project* project = NewProjectDocument(params);
     ASSERT_NE(project, nullptr);
     const std::string path = directory + "/Take.hdp";
@@ -350,7 +351,7 @@ TEST_F(DocumentTest, AVirtualProjectOpensItsMissingSourcesMinimisedAndItsDirecto
         sourceParams.length = 4000;
         sourceParams.trackCount = 1;
         std::snprintf(sourceParams.name, sizeof sourceParams.name, "drum.rap");
-        std::snprintf(sourceParams.directory, sizeof sourceParams.directory, "%s", ramDirectory.c_str());
+        CopyToField(sourceParams.directory, ramDirectory);
         Project* source = CreateProject(sourceParams);
         ASSERT_NE(source, nullptr);
         ASSERT_TRUE(SaveProjectFile(source, (ramDirectory + "/drum.rap").c_str()));
@@ -369,7 +370,7 @@ TEST_F(DocumentTest, AVirtualProjectOpensItsMissingSourcesMinimisedAndItsDirecto
         FreeProject(song);
         FreeProject(source);
     }
-    std::snprintf(gSettings.ramDirectory, sizeof gSettings.ramDirectory, "%s", ramDirectory.c_str());
+    CopyToField(gSettings.ramDirectory, ramDirectory);
 
     const bool opened = WithModal(
         [&](QWidget* modal) {

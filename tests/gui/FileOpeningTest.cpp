@@ -67,7 +67,7 @@ protected:
         ClearRecentFiles();
         // Imported samples become projects in the RAM project directory.
         std::filesystem::create_directories(m_home.String() + "/ram");
-        std::snprintf(gSettings.ramDirectory, sizeof gSettings.ramDirectory, "%s/ram/", m_home.String().c_str());
+        CopyToField(gSettings.ramDirectory, m_home.String() + "/ram/");
     }
 
     void TearDown() override

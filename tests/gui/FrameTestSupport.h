@@ -120,7 +120,7 @@ protected:
         return m_frame->ChildFrames().size() > before ? m_frame->ActiveChild() : nullptr;
     }
 
-    TempDir m_home;
+    ScratchDirectory m_home;
     QByteArray m_oldConfig;
     QByteArray m_oldHome;
     std::unique_ptr<MessageCollector> m_messages;

@@ -9,13 +9,14 @@
 
 #include "core/PlayListEntry.h"
 #include "core/Pools.h"
+#include "edit/ClipEdit.h"
+#include "edit/ClipProject.h"
 #include "edit/ObjectCreation.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/CTwr4Doc.h"
 #include "view/CTwr4View.h"
 #include "view/ObjectDrawing.h"
 #include "view/ViewGeometry.h"
-#include "view/VirtualClipWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -39,7 +40,7 @@ protected:
     void TearDown() override
     {
         // Virtual projects hold uses of their sources' tracks: they go first.
-        CloseVirtualClip();
+        CloseClipProject(FindClip(1));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
             (*it)->view.reset();

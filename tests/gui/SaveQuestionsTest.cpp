@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/CommandIds.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "formats/ProjectFile.h"
 #include "view/GuiProjectHost.h"
 #include "view/ProjectWindows.h"
@@ -63,7 +64,7 @@ protected:
 // file that happens to have its name without a question.
 TEST_F(SaveQuestionsTest, FirstSaveOfANewProjectAsksBeforeReplacingAFile)
 {
-    std::snprintf(gSettings.vipDirectory, sizeof gSettings.vipDirectory, "%s", Directory().c_str());
+    CopyToField(gSettings.vipDirectory, Directory());
     const std::string path = Directory() + "/NewVip";
     struct Case {
         QMessageBox::StandardButton answer;

@@ -11,6 +11,7 @@
 #include "core/CommandIds.h"
 #include "core/PlayListEntry.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "dialogs/ParameterForHdProjectDialog.h"
 #include "project/RangeList.h"
 #include "view/CTwr4View.h"
@@ -114,10 +115,10 @@ protected:
         FrameTest::SetUp();
         for (const char* sub : {"import", "hd", "vip", "ram"})
             std::filesystem::create_directories(Path(sub));
-        std::snprintf(gSettings.importDirectory, kSettingsTextSize, "%s", Path("import").c_str());
-        std::snprintf(gSettings.hdDirectory, kSettingsTextSize, "%s", Path("hd").c_str());
-        std::snprintf(gSettings.vipDirectory, kSettingsTextSize, "%s", Path("vip").c_str());
-        std::snprintf(gSettings.ramDirectory, kSettingsTextSize, "%s", Path("ram").c_str());
+        CopyToField(gSettings.importDirectory, Path("import"));
+        CopyToField(gSettings.hdDirectory, Path("hd"));
+        CopyToField(gSettings.vipDirectory, Path("vip"));
+        CopyToField(gSettings.ramDirectory, Path("ram"));
         gSettings.undoFlags = kUndoRam | kUndoVirtual;
         gSettings.crossFadeLength = 2000;
         m_frame->resize(1600, 1000);

@@ -7,11 +7,11 @@
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
 #include "core/Text.h"
+#include "edit/ClipEdit.h"
 #include "edit/ObjectCreation.h"
 #include "edit/PlayListEntryOps.h"
 #include "view/ProjectWindowHost.h"
 #include "view/ProjectWindows.h"
-#include "view/VirtualClipWindow.h"
 
 using namespace twr;
 
@@ -67,7 +67,7 @@ TEST_F(ViewCommandWiringFrameTest, TheVirtualClipHasAMinimizedWindowOfItsOwn)
     ASSERT_EQ(m_frame->ActiveChild(), arrangementFrame);
 
     ASSERT_TRUE(m_frame->RouteCommand(kCopyObjects));
-    Project* clip = FindVirtualClip();
+    Project* clip = FindClip(1);
     ASSERT_TRUE(clip);
     const QPointer<CChildFrame> clipFrame = ProjectFrame(clip);
     ASSERT_TRUE(clipFrame);
@@ -87,7 +87,7 @@ TEST_F(ViewCommandWiringFrameTest, TheVirtualClipHasAMinimizedWindowOfItsOwn)
     EXPECT_EQ(GetTrack(arrangement, 0)->objectCount, 2);
     EXPECT_THAT(Messages(), testing::IsEmpty());
 
-    CloseWindows({FindVirtualClip(), arrangement, source});
+    CloseWindows({FindClip(1), arrangement, source});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "core/CommandIds.h"
 #include "core/SystemLists.h"
+#include "edit/ClipEdit.h"
 #include "project/CursorList.h"
 #include "project/RangeList.h"
 #include "view/CommandTable.h"
@@ -251,7 +252,7 @@ TEST_F(ViewCommandWiringTest, ObjectCommandsChangeTheArrangementAndItsPicture)
 
     // Copy into the virtual clip, paste at 8000.
     ASSERT_TRUE(Run(w, kCopyObjects));
-    Project* clip = FindVirtualClip();
+    Project* clip = FindClip(1);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->length, 2000);
     project->currentRange = {8000, 8000, 100, -100};

@@ -21,29 +21,7 @@ namespace insttest {
 
 namespace fs = std::filesystem;
 
-// A fresh directory, removed with everything in it when the object dies.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        std::string pattern = (fs::temp_directory_path() / "twr-inst-XXXXXX").string();
-        if (const char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~ScratchDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
+using coretest::ScratchDirectory;
 
 // Scoped environment variables and whole-file reads are the core tests' own.
 using coretest::EnvironmentOverride;

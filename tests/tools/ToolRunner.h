@@ -9,6 +9,8 @@
 //   EXPECT_EQ(result.exitCode, 0);
 //   EXPECT_THAT(result.out, HasSubstr("\"RamBuffer\": 4096"));
 
+#include "core/ScratchDirectory.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -40,29 +42,7 @@ struct ToolResult {
 // An environment change for the child: a value, or nullopt to remove the variable.
 using EnvironmentChange = std::pair<std::string, std::optional<std::string>>;
 
-// A fresh directory, removed with everything in it when the object dies.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twr-tool-XXXXXX").string();
-        if (const char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~ScratchDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string String() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using coretest::ScratchDirectory;
 
 inline std::string ReadWholeFile(const std::filesystem::path& path)
 {

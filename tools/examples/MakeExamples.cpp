@@ -9,8 +9,10 @@
 #include "core/Pools.h"
 #include "core/SampleInfo.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "core/VPointer.h"
 #include "edit/ObjectCreation.h"
+#include "edit/SampleRuns.h"
 #include "formats/ProjectFile.h"
 #include "project/Project.h"
 #include "project/RangeList.h"
@@ -19,9 +21,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -234,8 +236,8 @@ ProjectPtr MakeRamProject(const Sound& sound, const std::string& directory)
     params.storage = kStorageRam;
     params.trackCount = 1;
     params.sampleRate = kRate;
-    std::snprintf(params.name, sizeof params.name, "%s", sound.file);
-    std::snprintf(params.directory, sizeof params.directory, "%s", directory.c_str());
+    CopyToField(params.name, sound.file);
+    CopyToField(params.directory, directory);
     ProjectPtr project(CreateProject(params));
     if (!project)
         return nullptr;
@@ -247,13 +249,11 @@ ProjectPtr MakeRamProject(const Sound& sound, const std::string& directory)
     VPointer* pointer = CreateShortPointer(GetTrack(project.get(), 0), 0, kAccessWrite);
     if (!pointer)
         return nullptr;
-    for (std::size_t i = 0; i < sound.wave.size(); ++i) {
-        const auto value = static_cast<std::int16_t>(std::clamp(std::lround(sound.wave[i] * gain), -32768L, 32767L));
-        std::memcpy(pointer->current, &value, sizeof value);
-        pointer->current += pointer->step;
-        if (pointer->current >= pointer->pageEnd && i + 1 < sound.wave.size() && !NextPage(pointer))
-            break;
-    }
+    std::size_t i = 0;
+    ForEachRun<std::int16_t>(pointer, static_cast<std::int32_t>(sound.wave.size()), [&](std::span<std::int16_t> run) {
+        for (std::int16_t& sample : run)
+            sample = static_cast<std::int16_t>(std::clamp(std::lround(sound.wave[i++] * gain), -32768L, 32767L));
+    });
     FreeVPointer(pointer);
     return project;
 }
@@ -271,13 +271,13 @@ public:
         params.trackCount = trackCount;
         params.kind = ProjectKind::Virtual;
         params.sampleRate = kRate;
-        std::snprintf(params.name, sizeof params.name, "%s", file);
-        std::snprintf(params.directory, sizeof params.directory, "%s", directory.c_str());
+        CopyToField(params.name, file);
+        CopyToField(params.directory, directory);
         m_project.reset(CreateProject(params));
         if (!m_project)
             return;
         m_project->tempo = static_cast<float>(bpm);
-        std::snprintf(m_project->mediaLinkFile, sizeof m_project->mediaLinkFile, "%s", kRapPlaceholder);
+        CopyToField(m_project->mediaLinkFile, kRapPlaceholder);
     }
 
     bool Valid() const { return m_project && m_ok; }
