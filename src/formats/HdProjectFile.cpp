@@ -420,7 +420,11 @@ private:
     // project's file of target (the very file, not one a save has replaced
     // since), the length is the saved one and no other reader anywhere has
     // that file open (its shared lock would refuse the exclusive one, which
-    // is held until the save ends).
+    // is held until the save ends). In place, the changed bytes are written
+    // twice (journal and file); linking the working file copies the bytes
+    // it does not hold yet: the save takes the cheaper way, so an edit of a
+    // few regions writes just those and one of nearly everything copies
+    // next to nothing.
     static bool WritesInPlace(const SampleInfo* level, const std::string& target)
     {
         BlockFile* file = level->storage == kStorageHd ? level->blockFile : nullptr;
@@ -431,6 +435,11 @@ private:
             open.st_size != std::int64_t{level->bytesPerSample} * level->length ||
             ::lstat(target.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_dev != open.st_dev ||
             named.st_ino != open.st_ino)
+            return false;
+        std::int64_t changed = 0;
+        for (const auto& [offset, length] : BlockFileChangedRanges(file))
+            changed += length;
+        if (open.st_size - changed < 2 * changed)
             return false;
         if (::flock(saved, LOCK_EX | LOCK_NB) == 0)
             return true;

@@ -33,6 +33,10 @@ using twrtest::Samples;
 
 using FileMap = std::map<std::string, std::vector<std::uint8_t>>;
 
+// Samples of a track file of several chunks: a small edit leaves most of it
+// shared with the project's file.
+constexpr std::int32_t kSeveralChunks = static_cast<std::int32_t>(kBlockFileChunkBytes * 9 / 4);
+
 // Edits of an HD project go to working files of the program's own; the
 // project's files (and every other file of the folder) change only when the
 // project is saved.
@@ -142,7 +146,7 @@ TEST_F(HdWorkingFilesTest, SaveWritesChangedRegionsInPlaceOrLinksTheWorkingFile)
 {
     const std::string path = PathOf("hd/TAKE.HDP");
     const std::string directory = PathOf("hd");
-    const Samples original = Pattern(5000);
+    const Samples original = Pattern(kSeveralChunks);
     SaveHd(path, original);
     const auto inode = [&](std::int32_t t) {
         struct stat info {};
@@ -173,6 +177,17 @@ TEST_F(HdWorkingFilesTest, SaveWritesChangedRegionsInPlaceOrLinksTheWorkingFile)
     ASSERT_EQ(twrtest::WriteTrack(GetTrack(p, 1), {1}, 0), 1);
     EXPECT_EQ(ReadFile(SampleFileName(directory.c_str(), "TAKE.HDP", 1)), saved);
 
+    // An edit of nearly everything: the working file, which needs the
+    // fewest bytes copied, is put in place.
+    const Samples most(kSeveralChunks - 100, 3);
+    ASSERT_EQ(twrtest::WriteTrack(GetTrack(p, 1), most, 0), static_cast<std::int32_t>(most.size()));
+    std::copy(most.begin(), most.end(), edited.begin());
+    struct stat mostInfo {};
+    ::fstat(BlockFileDescriptor(GetTrack(p, 1)->blockFile), &mostInfo);
+    ASSERT_TRUE(SaveProjectFile(p, path.c_str()));
+    EXPECT_EQ(inode(1), mostInfo.st_ino);
+    EXPECT_EQ(Load(path), (std::vector<Samples>{original, edited}));
+
     // A length change: the working file, filled, is put in place.
     Mark(p, 100, 600);
     ASSERT_TRUE(ClipDelete(p));
@@ -180,7 +195,6 @@ TEST_F(HdWorkingFilesTest, SaveWritesChangedRegionsInPlaceOrLinksTheWorkingFile)
     ::fstat(BlockFileDescriptor(GetTrack(p, 1)->blockFile), &workingInfo);
     ASSERT_TRUE(SaveProjectFile(p, path.c_str()));
     EXPECT_EQ(inode(1), workingInfo.st_ino) << "the working file itself is the saved file";
-    edited[0] = 1;
     edited.erase(edited.begin() + 100, edited.begin() + 600);
     Samples shortened = original;
     shortened.erase(shortened.begin() + 100, shortened.begin() + 600);
@@ -243,7 +257,7 @@ TEST_F(HdWorkingFilesTest, HotJournalIsReadAsTheOldProjectAndRolledBack)
 {
     const std::string path = PathOf("hd/TAKE.HDP");
     const std::string directory = PathOf("hd");
-    const Samples original = Pattern(4000, 16, 8);
+    const Samples original = Pattern(kSeveralChunks, 16, 8);
     for (const bool complete : {true, false}) {
         SCOPED_TRACE(complete ? "complete journal" : "journal without its mark");
         SaveHd(path, original);
@@ -253,7 +267,7 @@ TEST_F(HdWorkingFilesTest, HotJournalIsReadAsTheOldProjectAndRolledBack)
         if (child == 0) {
             Project* p = OpenProjectFile(path.c_str());
             if (!p || twrtest::WriteTrack(GetTrack(p, 0), {1, 2, 3}, 100) != 3 ||
-                twrtest::WriteTrack(GetTrack(p, 1), {4, 5}, 3990) != 2)
+                twrtest::WriteTrack(GetTrack(p, 1), {4, 5}, kSeveralChunks - 10) != 2)
                 ::_exit(1);
             gHdSaveStepHook = [](HdSaveStep step) {
                 if (step == HdSaveStep::Replace)
