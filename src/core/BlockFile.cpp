@@ -66,8 +66,11 @@ void LockShared(int fd)
 } // namespace
 
 // Where the bytes of a block file live. A working file that shares the
-// project's file (chunked) owns the regions marked in owned; the others,
-// below sourceLimit, are read from source (the project's file, which a
+// project's file (chunked) holds of each chunk the first held[c] bytes (all
+// of it at kBlockFileChunkBytes: a write that runs on from where the held
+// part ends copies nothing, so writing a region front to back copies only
+// what precedes it in its first chunk); the other bytes, below
+// sourceLimit, are read from source (the project's file, which a
 // shortening moves down: what lies behind it was cut off). A project's
 // file that a save cut short had half written reads the kept old bytes of
 // the regions in old.
@@ -77,7 +80,7 @@ struct BlockFileLayout {
     std::string sourceName;
     std::int64_t sourceLimit = 0;
     std::int64_t size = 0;
-    std::vector<std::uint8_t> owned;
+    std::vector<std::int32_t> held;
     int oldFd = -1;
     std::vector<BlockFileOldRegion> old;
 };
@@ -226,27 +229,28 @@ bool CopySavedRun(BlockFile* file, std::int64_t offset, std::int64_t bytes)
     return true;
 }
 
-// Makes the chunks first .. last (inclusive) of a chunked record owned,
-// copying the project's bytes of those that are not yet; consecutive
-// chunks go in one copy.
+// Makes the working file hold the chunks first .. last (inclusive) of a
+// chunked record whole, copying the project's bytes it does not hold yet;
+// consecutive chunks go in one copy.
 bool OwnChunks(BlockFile* file, std::int64_t first, std::int64_t last)
 {
     BlockFileLayout& layout = *file->layout;
     const std::int64_t copyEnd = std::min(layout.sourceLimit, layout.size);
+    constexpr auto kWhole = static_cast<std::int32_t>(kBlockFileChunkBytes);
     std::int64_t c = first;
     while (c <= last) {
-        if (layout.owned[static_cast<std::size_t>(c)]) {
+        if (layout.held[static_cast<std::size_t>(c)] == kWhole) {
             ++c;
             continue;
         }
-        std::int64_t end = c;
-        while (end <= last && !layout.owned[static_cast<std::size_t>(end)])
+        const std::int64_t from = c * kBlockFileChunkBytes + layout.held[static_cast<std::size_t>(c)];
+        std::int64_t end = c + 1;
+        while (end <= last && layout.held[static_cast<std::size_t>(end)] == 0)
             ++end;
-        const std::int64_t from = c * kBlockFileChunkBytes;
         const std::int64_t to = std::min(end * kBlockFileChunkBytes, copyEnd);
         if (to > from && !CopySavedRun(file, from, to - from))
             return false;
-        std::fill(layout.owned.begin() + c, layout.owned.begin() + end, std::uint8_t{1});
+        std::fill(layout.held.begin() + c, layout.held.begin() + end, kWhole);
         c = end;
     }
     return true;
@@ -256,7 +260,7 @@ void SetSize(BlockFileLayout& layout, std::int64_t bytes)
 {
     layout.size = bytes;
     layout.sourceLimit = std::min(layout.sourceLimit, bytes);
-    layout.owned.resize(static_cast<std::size_t>(ChunkCount(bytes)), 0);
+    layout.held.resize(static_cast<std::size_t>(ChunkCount(bytes)), 0);
 }
 
 } // namespace
@@ -364,7 +368,7 @@ bool MakeBlockFileWritable(BlockFile* file)
     layout->sourceName = file->name;
     layout->sourceLimit = info.st_size;
     layout->size = info.st_size;
-    layout->owned.assign(static_cast<std::size_t>(ChunkCount(info.st_size)), 0);
+    layout->held.assign(static_cast<std::size_t>(ChunkCount(info.st_size)), 0);
     file->handle = fd + 1;
     std::memcpy(file->name, path.c_str(), path.size() + 1);
     file->writable = 1;
@@ -380,7 +384,7 @@ bool FillBlockFile(BlockFile* file)
     if (!BlockFileSharesSaved(file))
         return true;
     BlockFileLayout& layout = *file->layout;
-    if (!layout.owned.empty() && !OwnChunks(file, 0, static_cast<std::int64_t>(layout.owned.size()) - 1)) {
+    if (!layout.held.empty() && !OwnChunks(file, 0, static_cast<std::int64_t>(layout.held.size()) - 1)) {
         ReportWriteFailure(file);
         return false;
     }
@@ -486,10 +490,10 @@ bool ReadBlockFile(BlockFile* file, std::int64_t offset, std::span<std::uint8_t>
                 break;
             }
             const std::int64_t chunk = at / kBlockFileChunkBytes;
+            const std::int64_t heldEnd = chunk * kBlockFileChunkBytes + layout->held[static_cast<std::size_t>(chunk)];
             std::int64_t to = std::min({end, (chunk + 1) * kBlockFileChunkBytes, layout->size});
-            const bool saved = !layout->owned[static_cast<std::size_t>(chunk)] && at < layout->sourceLimit;
-            if (saved)
-                to = std::min(to, layout->sourceLimit);
+            const bool saved = at >= heldEnd && at < layout->sourceLimit;
+            to = saved ? std::min(to, layout->sourceLimit) : (at < heldEnd ? std::min(to, heldEnd) : to);
             const auto part = piece.first(static_cast<std::size_t>(to - at));
             ok = saved ? ReadSaved(file, at, part) : ReadAt(fd, at, part);
             at = to;
@@ -518,20 +522,19 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
     std::int64_t first = 0;
     std::int64_t last = -1;
     if (layout && !bytes.empty()) {
-        // The chunks the write changes only in part get the project's bytes
-        // first; those it covers whole (up to the end of the file) do not.
+        // Of its first chunk, the project's bytes between the part the
+        // working file holds and the write are copied first; the bytes
+        // behind the write are copied only when a later write leaves a gap
+        // again or the file is filled.
         if (end > layout->size)
-            layout->owned.resize(static_cast<std::size_t>(ChunkCount(end)), 0);
+            layout->held.resize(static_cast<std::size_t>(ChunkCount(end)), 0);
         first = offset / kBlockFileChunkBytes;
         last = (end - 1) / kBlockFileChunkBytes;
-        const std::int64_t newSize = std::max(layout->size, end);
-        for (const std::int64_t chunk : {first, last}) {
-            const std::int64_t chunkEnd = std::min((chunk + 1) * kBlockFileChunkBytes, newSize);
-            const bool whole = offset <= chunk * kBlockFileChunkBytes && end >= chunkEnd;
-            if (!whole && !OwnChunks(file, chunk, chunk)) {
-                ReportWriteFailure(file);
-                return false;
-            }
+        const std::int64_t heldEnd = first * kBlockFileChunkBytes + layout->held[static_cast<std::size_t>(first)];
+        const std::int64_t gapEnd = std::min({offset, layout->sourceLimit, layout->size});
+        if (gapEnd > heldEnd && !CopySavedRun(file, heldEnd, gapEnd - heldEnd)) {
+            ReportWriteFailure(file);
+            return false;
         }
     }
     if (const PositionedWriteResult result = WriteAllAt(fd, offset, bytes); result.error != 0) {
@@ -540,7 +543,11 @@ bool WriteBlockFile(BlockFile* file, std::int64_t offset, std::span<const std::u
         return false;
     }
     if (layout && last >= first) {
-        std::fill(layout->owned.begin() + first, layout->owned.begin() + last + 1, std::uint8_t{1});
+        for (std::int64_t c = first; c <= last; ++c) {
+            auto& held = layout->held[static_cast<std::size_t>(c)];
+            held = static_cast<std::int32_t>(
+                std::max<std::int64_t>(held, std::min(end - c * kBlockFileChunkBytes, kBlockFileChunkBytes)));
+        }
         layout->size = std::max(layout->size, end);
     }
     file->failed = 0;
@@ -568,24 +575,54 @@ bool CopyByReading(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std:
 
 } // namespace
 
+namespace {
+
+// The descriptor that holds the record's bytes at offset and how many bytes
+// from there it holds in one piece (0 behind the end of the record); null
+// layouts and old bytes have one piece.
+std::pair<int, std::int64_t> PieceAt(const BlockFile* file, std::int64_t offset, std::int64_t bytes)
+{
+    const BlockFileLayout* layout = file->layout;
+    if (!layout || !layout->chunked)
+        return {file->handle - 1, bytes};
+    if (offset >= layout->size)
+        return {file->handle - 1, 0};
+    const std::int64_t chunk = offset / kBlockFileChunkBytes;
+    const std::int64_t heldEnd = chunk * kBlockFileChunkBytes + layout->held[static_cast<std::size_t>(chunk)];
+    std::int64_t to = std::min({offset + bytes, (chunk + 1) * kBlockFileChunkBytes, layout->size});
+    if (offset >= heldEnd && offset < layout->sourceLimit)
+        return {layout->source, std::min(to, layout->sourceLimit) - offset};
+    if (offset < heldEnd)
+        to = std::min(to, heldEnd);
+    return {file->handle - 1, to - offset};
+}
+
+} // namespace
+
 bool CopyBlockFileRegion(BlockFile* from, std::int64_t fromOffset, BlockFile* to, std::int64_t toOffset,
                          std::int64_t bytes)
 {
     if (to && !MakeBlockFileWritable(to))
         return false;
-    const int in = BlockFileDescriptor(from);
     const int out = BlockFileDescriptor(to);
-    if (in < 0 || out < 0) {
+    if (BlockFileDescriptor(from) < 0 || out < 0) {
         errno = EBADF;
         ReportWriteFailure(to);
         return false;
     }
-    if (from->layout || to->layout)
+    // The kernel copies piece by piece from where the source's bytes live;
+    // a destination that shares a project's file, old bytes to put in, a
+    // region behind the end or a kernel that cannot copy go through reads
+    // and writes.
+    if (to->layout || (from->layout && !from->layout->old.empty()))
         return CopyByReading(from, fromOffset, to, toOffset, bytes);
     while (bytes > 0) {
+        const auto [in, piece] = PieceAt(from, fromOffset, bytes);
+        if (piece <= 0)
+            return CopyByReading(from, fromOffset, to, toOffset, bytes);
         auto inOffset = static_cast<off_t>(fromOffset);
         auto outOffset = static_cast<off_t>(toOffset);
-        const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, static_cast<std::size_t>(bytes), 0);
+        const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, static_cast<std::size_t>(piece), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
@@ -679,11 +716,9 @@ std::vector<std::pair<std::int64_t, std::int64_t>> BlockFileChangedRanges(const 
     if (!BlockFileSharesSaved(file))
         return ranges;
     const BlockFileLayout& layout = *file->layout;
-    for (std::size_t c = 0; c < layout.owned.size(); ++c) {
-        if (!layout.owned[c])
-            continue;
+    for (std::size_t c = 0; c < layout.held.size(); ++c) {
         const std::int64_t from = static_cast<std::int64_t>(c) * kBlockFileChunkBytes;
-        const std::int64_t to = std::min(from + kBlockFileChunkBytes, layout.size);
+        const std::int64_t to = std::min(from + layout.held[c], layout.size);
         if (to <= from)
             continue;
         if (!ranges.empty() && ranges.back().first + ranges.back().second == from)
@@ -742,16 +777,24 @@ std::string BlockFileChunkState(const BlockFile* file)
     std::string text = std::to_string(layout.size) + " " + std::to_string(layout.sourceLimit) + " " +
                        std::to_string(id.device) + " " + std::to_string(id.inode) + " " + std::to_string(id.seconds) +
                        " " + std::to_string(id.nanoseconds) + " " + std::to_string(id.size) + " ";
+    // Chunks held whole as runs "first-end", one held in part as "chunk+bytes".
     std::string runs;
-    for (std::size_t c = 0; c < layout.owned.size();) {
-        if (!layout.owned[c]) {
+    constexpr auto kWhole = static_cast<std::int32_t>(kBlockFileChunkBytes);
+    for (std::size_t c = 0; c < layout.held.size();) {
+        if (layout.held[c] == 0) {
+            ++c;
+            continue;
+        }
+        runs += runs.empty() ? "" : ",";
+        if (layout.held[c] < kWhole) {
+            runs += std::to_string(c) + "+" + std::to_string(layout.held[c]);
             ++c;
             continue;
         }
         std::size_t end = c;
-        while (end < layout.owned.size() && layout.owned[end])
+        while (end < layout.held.size() && layout.held[end] == kWhole)
             ++end;
-        runs += (runs.empty() ? "" : ",") + std::to_string(c) + "-" + std::to_string(end);
+        runs += std::to_string(c) + "-" + std::to_string(end);
         c = end;
     }
     return text + (runs.empty() ? "-" : runs);
@@ -774,18 +817,22 @@ bool TakeWorkFile(BlockFile* file, int fd, const char* workFile, const std::stri
         have.device == want.device && have.inode == want.inode && have.seconds == want.seconds &&
         have.nanoseconds == want.nanoseconds && have.size == want.size && workFile &&
         std::strlen(workFile) < sizeof file->name;
-    std::vector<std::uint8_t> owned(parsed ? static_cast<std::size_t>(ChunkCount(size)) : 0, 0);
+    std::vector<std::int32_t> held(parsed ? static_cast<std::size_t>(ChunkCount(size)) : 0, 0);
     bool ok = parsed;
     if (ok && std::strcmp(runs, "-") != 0) {
         for (const char* at = runs; ok && *at;) {
             char* next = nullptr;
             const long long first = std::strtoll(at, &next, 10);
-            ok = *next == '-';
-            const long long end = ok ? std::strtoll(next + 1, &next, 10) : 0;
-            ok = ok && first >= 0 && first < end && static_cast<std::size_t>(end) <= owned.size() &&
-                 (*next == ',' || *next == 0);
-            if (ok)
-                std::fill(owned.begin() + first, owned.begin() + end, std::uint8_t{1});
+            const char kind = *next;
+            ok = (kind == '-' || kind == '+') && first >= 0 && static_cast<std::size_t>(first) < held.size();
+            const long long value = ok ? std::strtoll(next + 1, &next, 10) : 0;
+            ok = ok && (*next == ',' || *next == 0) &&
+                 (kind == '-' ? first < value && static_cast<std::size_t>(value) <= held.size()
+                              : value > 0 && value < kBlockFileChunkBytes);
+            if (ok && kind == '-')
+                std::fill(held.begin() + first, held.begin() + value, static_cast<std::int32_t>(kBlockFileChunkBytes));
+            else if (ok)
+                held[static_cast<std::size_t>(first)] = static_cast<std::int32_t>(value);
             at = ok && *next ? next + 1 : next;
         }
     }
@@ -800,7 +847,7 @@ bool TakeWorkFile(BlockFile* file, int fd, const char* workFile, const std::stri
     layout->sourceName = file->name;
     layout->sourceLimit = limit;
     layout->size = size;
-    layout->owned = std::move(owned);
+    layout->held = std::move(held);
     std::memcpy(file->name, workFile, std::strlen(workFile) + 1);
     file->handle = fd + 1;
     file->position = 0;

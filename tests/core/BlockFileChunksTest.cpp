@@ -93,10 +93,11 @@ protected:
     std::vector<BlockFile*> m_files;
 };
 
-// A write copies from the project's file only the chunks it changes in
-// part; the record reads every byte from where it lives, and the project's
-// file is never written.
-TEST_F(BlockFileChunksTest, WritesCopyOnlyThePartlyChangedChunks)
+// A write copies from the project's file only what precedes it in its first
+// chunk; behind it the record keeps reading the project's file. The record
+// reads every byte from where it lives, and the project's file is never
+// written.
+TEST_F(BlockFileChunksTest, WritesCopyOnlyWhatPrecedesThemInTheirFirstChunk)
 {
     BlockFile* file = Open();
     ASSERT_TRUE(file);
@@ -104,17 +105,19 @@ TEST_F(BlockFileChunksTest, WritesCopyOnlyThePartlyChangedChunks)
     // Partial chunks at both ends, one whole chunk between them.
     Write(file, expected, kChunk / 2, 2 * kChunk, 0xAB);
     ASSERT_TRUE(BlockFileSharesSaved(file));
-    EXPECT_EQ(BlockFileChangedRanges(file), (Ranges{{0, 3 * kChunk}}));
+    EXPECT_EQ(BlockFileChangedRanges(file), (Ranges{{0, 2 * kChunk + kChunk / 2}}));
     EXPECT_EQ(ReadRecord(file, Size()), expected);
     EXPECT_TRUE(BlockFileKeepsSavedLength(file));
     // Reads that cross from a changed chunk into an unchanged one.
     Bytes across(100);
     ASSERT_TRUE(ReadBlockFile(file, 3 * kChunk - 50, across));
     EXPECT_EQ(across, Bytes(expected.begin() + 3 * kChunk - 50, expected.begin() + 3 * kChunk + 50));
-    // The last, short chunk written to its end counts as covered whole:
-    // nothing of it is copied, the write alone fills it.
-    Write(file, expected, 3 * kChunk, Size() - 3 * kChunk, 0x11);
-    EXPECT_EQ(BlockFileChangedRanges(file), (Ranges{{0, Size()}}));
+    // A write that goes on where the held part of a chunk ends copies
+    // nothing; a gap before a write is filled from the project's file.
+    Write(file, expected, 2 * kChunk + kChunk / 2, 10, 0x22);
+    Write(file, expected, 3 * kChunk + 100, Size() - 3 * kChunk - 100, 0x11);
+    EXPECT_EQ(BlockFileChangedRanges(file),
+              (Ranges{{0, 2 * kChunk + kChunk / 2 + 10}, {3 * kChunk, Size() - 3 * kChunk}}));
     EXPECT_EQ(ReadRecord(file, Size()), expected);
     // The working file holds the bytes itself once filled.
     ASSERT_TRUE(FillBlockFile(file));
@@ -160,7 +163,14 @@ TEST_F(BlockFileChunksTest, RegionCopiesReadAndWriteThroughTheChunks)
     ASSERT_TRUE(CopyBlockFileRegion(from, 0, to, kChunk - 100, 400));
     std::copy_n(expectedFrom.begin(), 400, expectedTo.begin() + kChunk - 100);
     EXPECT_EQ(ReadRecord(to, Size()), expectedTo);
-    EXPECT_EQ(BlockFileChangedRanges(to), (Ranges{{0, 2 * kChunk}}));
+    EXPECT_EQ(BlockFileChangedRanges(to), (Ranges{{0, kChunk + 300}}));
+    // From a record that shares its file into a plain working file.
+    BlockFile* plain = OpenBlockFile((m_scratch.Path() / "NEW.S0").c_str(), BlockFileOpen::Create);
+    m_files.push_back(plain);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(CopyBlockFileRegion(to, kChunk / 2, plain, 0, Size() - kChunk / 2));
+    EXPECT_EQ(ReadDescriptor(BlockFileDescriptor(plain), Size() - kChunk / 2),
+              Bytes(expectedTo.begin() + kChunk / 2, expectedTo.end()));
 }
 
 // The state of the chunk map survives as text for crash recovery, and is
@@ -181,7 +191,9 @@ TEST_F(BlockFileChunksTest, ChunkStateComesBackOnlyOverTheSameSavedFile)
     ASSERT_TRUE(again);
     ASSERT_TRUE(TakeWorkFile(again, ::open(working.c_str(), O_RDWR | O_CLOEXEC), working.c_str(), state));
     EXPECT_EQ(ReadRecord(again, Size() - 10), expected);
-    EXPECT_EQ(BlockFileChangedRanges(again), (Ranges{{2 * kChunk, kChunk}}));
+    EXPECT_EQ(BlockFileChangedRanges(again), (Ranges{{2 * kChunk, 16}}));
+    Write(again, expected, 0, kChunk + 5, 0x44);
+    EXPECT_EQ(ReadRecord(again, Size() - 10), expected);
 
     for (const std::string& bad : {std::string("1 2 3"), state.substr(0, state.rfind(' ')) + " 0-99"}) {
         BlockFile* other = Open();
