@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +188,22 @@ std::string DirectoryOf(const char* path)
     return slash == path ? std::string("/") : std::string(path, static_cast<std::size_t>(slash - path));
 }
 
+// Gives a new working file the size of the project's file with its disk
+// space reserved (no byte is written: a file system without reservations
+// gets a sparse file), so that a full disk or a file-size limit stops an
+// edit before it changes anything, never half way through. False with
+// errno set.
+bool ReserveWholeFile(int fd, std::int64_t bytes)
+{
+    if (bytes == 0)
+        return true;
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    return ::ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+}
+
 // Copies the project's bytes of [offset, offset + bytes) into the working
 // file at the same place: the kernel's copy (a reflink on file systems that
 // share extents), or reading and writing where there are old bytes to put
@@ -335,7 +352,8 @@ bool MakeBlockFileWritable(BlockFile* file)
     // the changes region by region, and the rest is read from the open
     // descriptor (the file the project was loaded from, even if a save has
     // replaced its name since). The working file has the track's length
-    // from the start, sparse, so its size is always the track's.
+    // from the start, its space reserved, so its size is always the
+    // track's.
     const std::string directory = DirectoryOf(file->name);
     if (::access(directory.empty() ? "." : directory.c_str(), W_OK) != 0) {
         if (!file->failed)
@@ -352,7 +370,7 @@ bool MakeBlockFileWritable(BlockFile* file)
         ++gFailures;
         return false;
     }
-    if (path.size() >= sizeof file->name || ::ftruncate(fd, info.st_size) != 0) {
+    if (path.size() >= sizeof file->name || !ReserveWholeFile(fd, info.st_size)) {
         const int error = path.size() >= sizeof file->name ? ENAMETOOLONG : errno;
         ::close(fd);
         ::unlink(path.c_str());
@@ -808,19 +826,18 @@ bool TakeWorkFile(BlockFile* file, int fd, const char* workFile, const std::stri
     SourceIdentity have;
     long long size = -1;
     long long limit = -1;
-    char runs[4096] = {};
-    const bool parsed =
-        file && fd >= 0 && file->handle > 0 && !file->working && !file->layout &&
-        std::sscanf(chunkState.c_str(), "%lld %lld %llu %llu %lld %lld %lld %4095s", &size, &limit, &want.device,
-                    &want.inode, &want.seconds, &want.nanoseconds, &want.size, runs) == 8 &&
-        size >= 0 && limit >= 0 && limit <= size && limit <= want.size && IdentityOf(file->handle - 1, have) &&
-        have.device == want.device && have.inode == want.inode && have.seconds == want.seconds &&
-        have.nanoseconds == want.nanoseconds && have.size == want.size && workFile &&
-        std::strlen(workFile) < sizeof file->name;
+    std::string runs;
+    std::istringstream fields(chunkState);
+    fields >> size >> limit >> want.device >> want.inode >> want.seconds >> want.nanoseconds >> want.size >> runs;
+    const bool parsed = file && fd >= 0 && file->handle > 0 && !file->working && !file->layout && !fields.fail() &&
+                        size >= 0 && limit >= 0 && limit <= size && limit <= want.size &&
+                        IdentityOf(file->handle - 1, have) && have.device == want.device && have.inode == want.inode &&
+                        have.seconds == want.seconds && have.nanoseconds == want.nanoseconds &&
+                        have.size == want.size && workFile && std::strlen(workFile) < sizeof file->name;
     std::vector<std::int32_t> held(parsed ? static_cast<std::size_t>(ChunkCount(size)) : 0, 0);
     bool ok = parsed;
-    if (ok && std::strcmp(runs, "-") != 0) {
-        for (const char* at = runs; ok && *at;) {
+    if (ok && runs != "-") {
+        for (const char* at = runs.c_str(); ok && *at;) {
             char* next = nullptr;
             const long long first = std::strtoll(at, &next, 10);
             const char kind = *next;

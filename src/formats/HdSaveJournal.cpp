@@ -29,7 +29,7 @@ public:
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
+    int Get() const { return m_fd; }
 
 private:
     int m_fd;
@@ -113,31 +113,31 @@ std::string SaveJournalName(const std::string& path)
 bool WriteSaveJournal(const std::string& journal, std::span<const SaveJournalFile> files)
 {
     const Descriptor out(::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0)
+    if (out.Get() < 0)
         return false;
     std::int64_t at = 0;
     std::int64_t count = 0;
-    bool ok = WriteAt(out.get(), at, kStart.data(), kStart.size());
+    bool ok = WriteAt(out.Get(), at, kStart.data(), kStart.size());
     at += static_cast<std::int64_t>(kStart.size());
     for (const SaveJournalFile& file : files) {
         for (const auto& [offset, length] : file.ranges) {
             if (!ok)
                 break;
             const auto nameBytes = static_cast<std::uint32_t>(file.name.size());
-            ok = WriteAt(out.get(), at, &nameBytes, sizeof nameBytes) &&
-                 WriteAt(out.get(), at + 4, file.name.data(), file.name.size()) &&
-                 WriteAt(out.get(), at + 4 + nameBytes, &offset, sizeof offset) &&
-                 WriteAt(out.get(), at + 12 + nameBytes, &length, sizeof length);
+            ok = WriteAt(out.Get(), at, &nameBytes, sizeof nameBytes) &&
+                 WriteAt(out.Get(), at + 4, file.name.data(), file.name.size()) &&
+                 WriteAt(out.Get(), at + 4 + nameBytes, &offset, sizeof offset) &&
+                 WriteAt(out.Get(), at + 12 + nameBytes, &length, sizeof length);
             at += 20 + nameBytes;
-            ok = ok && CopyRange(file.fd, offset, out.get(), at, length);
+            ok = ok && CopyRange(file.fd, offset, out.Get(), at, length);
             at += length;
             ++count;
         }
     }
     // The mark goes in only once every old byte is on the disk.
-    ok = ok && ::fsync(out.get()) == 0 && WriteAt(out.get(), at, kEnd.data(), kEnd.size()) &&
-         WriteAt(out.get(), at + 8, &count, sizeof count) && WriteAt(out.get(), at + 16, &at, sizeof at) &&
-         ::fsync(out.get()) == 0;
+    ok = ok && ::fsync(out.Get()) == 0 && WriteAt(out.Get(), at, kEnd.data(), kEnd.size()) &&
+         WriteAt(out.Get(), at + 8, &count, sizeof count) && WriteAt(out.Get(), at + 16, &at, sizeof at) &&
+         ::fsync(out.Get()) == 0;
     if (!ok) {
         const int error = errno ? errno : EIO;
         ::unlink(journal.c_str());
@@ -153,7 +153,7 @@ bool ReadSaveJournal(const std::string& journal, std::vector<SaveJournalRegion>&
     regions.clear();
     const Descriptor in(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size < static_cast<std::int64_t>(kStart.size()) + kMarkBytes)
         return false;
     const std::int64_t markAt = info.st_size - kMarkBytes;
@@ -161,21 +161,21 @@ bool ReadSaveJournal(const std::string& journal, std::vector<SaveJournalRegion>&
     std::array<char, 8> end{};
     std::int64_t count = 0;
     std::int64_t bodyEnd = 0;
-    if (!ReadValue(in.get(), 0, start) || start != kStart || !ReadValue(in.get(), markAt, end) || end != kEnd ||
-        !ReadValue(in.get(), markAt + 8, count) || !ReadValue(in.get(), markAt + 16, bodyEnd) || bodyEnd != markAt ||
+    if (!ReadValue(in.Get(), 0, start) || start != kStart || !ReadValue(in.Get(), markAt, end) || end != kEnd ||
+        !ReadValue(in.Get(), markAt + 8, count) || !ReadValue(in.Get(), markAt + 16, bodyEnd) || bodyEnd != markAt ||
         count < 0)
         return false;
-    std::int64_t at = static_cast<std::int64_t>(kStart.size());
+    auto at = static_cast<std::int64_t>(kStart.size());
     while (at < markAt) {
         std::uint32_t nameBytes = 0;
         SaveJournalRegion region;
-        if (!ReadValue(in.get(), at, nameBytes) || nameBytes == 0 || nameBytes > 4096 || at + 20 + nameBytes > markAt)
+        if (!ReadValue(in.Get(), at, nameBytes) || nameBytes == 0 || nameBytes > 4096 || at + 20 + nameBytes > markAt)
             return false;
         region.file.resize(nameBytes);
-        if (::pread(in.get(), region.file.data(), nameBytes, static_cast<off_t>(at + 4)) !=
+        if (::pread(in.Get(), region.file.data(), nameBytes, static_cast<off_t>(at + 4)) !=
                 static_cast<ssize_t>(nameBytes) ||
-            !ReadValue(in.get(), at + 4 + nameBytes, region.offset) ||
-            !ReadValue(in.get(), at + 12 + nameBytes, region.length) || region.offset < 0 || region.length < 0)
+            !ReadValue(in.Get(), at + 4 + nameBytes, region.offset) ||
+            !ReadValue(in.Get(), at + 12 + nameBytes, region.length) || region.offset < 0 || region.length < 0)
             return false;
         region.from = at + 20 + nameBytes;
         if (region.length > markAt - region.from)
@@ -195,7 +195,7 @@ bool RollBackSaveJournal(const std::string& journal)
     std::vector<SaveJournalRegion> regions;
     if (ReadSaveJournal(journal, regions)) {
         const Descriptor in(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (in.get() < 0)
+        if (in.Get() < 0)
             return false;
         std::vector<std::string> files;
         for (const SaveJournalRegion& region : regions)
@@ -203,14 +203,14 @@ bool RollBackSaveJournal(const std::string& journal)
                 files.push_back(region.file);
         for (const std::string& file : files) {
             const Descriptor out(::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (out.get() < 0 && errno == ENOENT)
+            if (out.Get() < 0 && errno == ENOENT)
                 continue; // a file deleted since has nothing to get back
-            if (out.get() < 0)
+            if (out.Get() < 0)
                 return false;
             for (const SaveJournalRegion& region : regions)
-                if (region.file == file && !CopyRange(in.get(), region.from, out.get(), region.offset, region.length))
+                if (region.file == file && !CopyRange(in.Get(), region.from, out.Get(), region.offset, region.length))
                     return false;
-            if (::fsync(out.get()) != 0)
+            if (::fsync(out.Get()) != 0)
                 return false;
         }
     }
