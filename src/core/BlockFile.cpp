@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,19 +189,19 @@ std::string DirectoryOf(const char* path)
     return slash == path ? std::string("/") : std::string(path, static_cast<std::size_t>(slash - path));
 }
 
-// Gives a new working file the size of the project's file with its disk
-// space reserved (no byte is written: a file system without reservations
-// gets a sparse file), so that a full disk or a file-size limit stops an
-// edit before it changes anything, never half way through. False with
-// errno set.
-bool ReserveWholeFile(int fd, std::int64_t bytes)
+// Gives a new working file the size of the project's file, sparse (no byte
+// is written or reserved: that would cost as much as a small edit), after
+// checking that the disk has room for all of it, so that a full disk (or a
+// file-size limit) stops an edit before it changes anything rather than
+// half way through. False with errno set.
+bool SizeWorkingFile(int fd, std::int64_t bytes)
 {
-    if (bytes == 0)
-        return true;
-    if (::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) == 0)
-        return true;
-    if (errno != EOPNOTSUPP && errno != ENOSYS)
+    struct statvfs disk {};
+    if (::fstatvfs(fd, &disk) == 0 &&
+        static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize) < bytes) {
+        errno = ENOSPC;
         return false;
+    }
     return ::ftruncate(fd, static_cast<off_t>(bytes)) == 0;
 }
 
@@ -352,8 +353,7 @@ bool MakeBlockFileWritable(BlockFile* file)
     // the changes region by region, and the rest is read from the open
     // descriptor (the file the project was loaded from, even if a save has
     // replaced its name since). The working file has the track's length
-    // from the start, its space reserved, so its size is always the
-    // track's.
+    // from the start, so its size is always the track's.
     const std::string directory = DirectoryOf(file->name);
     if (::access(directory.empty() ? "." : directory.c_str(), W_OK) != 0) {
         if (!file->failed)
@@ -370,7 +370,7 @@ bool MakeBlockFileWritable(BlockFile* file)
         ++gFailures;
         return false;
     }
-    if (path.size() >= sizeof file->name || !ReserveWholeFile(fd, info.st_size)) {
+    if (path.size() >= sizeof file->name || !SizeWorkingFile(fd, info.st_size)) {
         const int error = path.size() >= sizeof file->name ? ENAMETOOLONG : errno;
         ::close(fd);
         ::unlink(path.c_str());

@@ -24,8 +24,8 @@ namespace twr {
 // lock exclusively). The record comes from MyAlloc.
 [[nodiscard]] BlockFile* OpenBlockFile(const char* name, BlockFileOpen open);
 // Makes the file writable: a file opened for reading (a project's own block
-// file) gets a new working file of its size, the disk space reserved but
-// nothing copied (a full disk or a file-size limit fails here), that takes its changes
+// file) gets a new working file of its size, sparse (refused when the disk
+// has no room for all of it, or past the file-size limit), that takes its changes
 // copy-on-write per region of kBlockFileChunkBytes: a write first copies the
 // regions it changes only in part, a region it covers whole is not copied,
 // and reads take each region from where it lives. The project's file stays
