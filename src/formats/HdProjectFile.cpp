@@ -248,11 +248,13 @@ public:
     ~HdSave()
     {
         // An unfinished save leaves nothing behind: regions written into
-        // the project's files get their old bytes back.
-        if (m_journalWritten)
-            (void)RollBackSaveJournal(SaveJournalName(m_path));
+        // the project's files get their old bytes back. Where that fails,
+        // the new header stays under its hidden name, so that the journal
+        // still counts as uncommitted for the next writer to roll back.
+        const bool journalLeft = m_journalWritten && !RollBackSaveJournal(SaveJournalName(m_path));
         for (const std::string& target : m_targets)
-            std::remove(NewName(target).c_str());
+            if (!journalLeft || target != m_path)
+                std::remove(NewName(target).c_str());
         for (const InPlace& file : m_inPlace)
             ::flock(BlockFileSavedDescriptor(file.file), LOCK_SH);
     }
