@@ -1,7 +1,7 @@
 #!/bin/sh
 # kill -9 at random moments of twrtool writing an HD project over itself
-# (apply BIG.hdp ... --out BIG.hdp) and over an existing project (convert
-# long.wav BIG.hdp), TRIALS times each. After every kill the project must
+# (apply BIG.hdp ... --out BIG.hdp, an edit of everything and a small one)
+# and over an existing project (convert long.wav BIG.hdp), TRIALS times each. After every kill the project must
 # load as the old or the new one, complete, and after the next writing
 # command no file of a killed run may be left in the folder.
 #   scripts/kill-trials.sh BUILD_DIR [TRIALS] [SECONDS]   (default 30 trials of a 60 s take)
@@ -67,6 +67,30 @@ for i in $(seq "$TRIALS"); do
         failures=$((failures + 1))
     fi
     twr convert "$BIG" "$BIG" > /dev/null 2>&1 || true # the next writer tidies up
+    check_tidy || failures=$((failures + 1))
+done
+
+# apply over itself with a small edit: the save writes the changed regions
+# into the project's files behind its journal.
+twr convert "$WORK/long.wav" "$BIG" > /dev/null
+SMALL="range=$((LENGTH / 3)):$((LENGTH / 3 + 44100)) invert"
+A=$(state)
+# shellcheck disable=SC2086 # the steps are separate words
+twr apply "$BIG" $SMALL --out "$BIG" > /dev/null
+B=$(state)
+start=$(now)
+# shellcheck disable=SC2086
+twr apply "$BIG" $SMALL --out "$BIG" > /dev/null
+span=$(awk -v a="$(now)" -v b="$start" 'BEGIN { print (a - b) * 1.2 }')
+for i in $(seq "$TRIALS"); do
+    # shellcheck disable=SC2086
+    kill_during "$span" apply "$BIG" $SMALL --out "$BIG"
+    s=$(state)
+    if [ "$s" != "$A" ] && [ "$s" != "$B" ]; then
+        echo "small apply trial $i: the project is neither the old nor the new one" >&2
+        failures=$((failures + 1))
+    fi
+    twr convert "$BIG" "$BIG" > /dev/null 2>&1 || true
     check_tidy || failures=$((failures + 1))
 done
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace twr {
 
@@ -17,16 +19,28 @@ namespace twr {
 
 // Create makes a new, empty working file in the work area beside name (name
 // itself is never touched); Read opens the existing regular file name, never
-// through a symbolic link, for reading only. The record comes from MyAlloc.
+// through a symbolic link, for reading only, and holds a shared flock on it
+// while open (a save writes into a project's file only when it can take the
+// lock exclusively). The record comes from MyAlloc.
 [[nodiscard]] BlockFile* OpenBlockFile(const char* name, BlockFileOpen open);
 // Makes the file writable: a file opened for reading (a project's own block
-// file) is first copied into a new working file (a reflink where the file
-// system has them, else the kernel's copy), which takes its place; the
-// project's file is never written. True when it is writable; false after one
-// message ("Project is read-only" when the project's directory cannot be
-// written, else the reason), with the file as it was. Writes and resizes call
-// it themselves.
+// file) gets a new working file of its size, sparse (refused when the disk
+// has no room for all of it, or past the file-size limit), that takes its changes
+// copy-on-write per region of kBlockFileChunkBytes: a write first copies the
+// regions it changes only in part, a region it covers whole is not copied,
+// and reads take each region from where it lives. The project's file stays
+// open for reading and is never written. True when it is writable; false
+// after one message ("Project is read-only" when the project's directory
+// cannot be written, else the reason), with the file as it was. Writes and
+// resizes call it themselves.
 [[nodiscard]] bool MakeBlockFileWritable(BlockFile* file);
+// Makes the file writable and its working file hold every byte (the
+// regions still read from the project's file are copied: a reflink or the
+// kernel's copy), so that the descriptor alone gives the samples, for
+// writers that bypass the record and for a save that links the working
+// file. False after a message, with the file as it was.
+[[nodiscard]] bool FillBlockFile(BlockFile* file);
+inline constexpr std::int64_t kBlockFileChunkBytes = std::int64_t{1} << 20;
 // Closes the file and frees the record; null is ignored. A working file is
 // removed, a project's file stays.
 void CloseBlockFile(BlockFile* file);
@@ -66,6 +80,54 @@ void SetBlockFileSaved(BlockFile* file, const char* savedName);
 // file the record held is closed (removed when it was a working file).
 // False (fd closed) for a name too long for the record.
 [[nodiscard]] bool TakeWorkFile(BlockFile* file, int fd, const char* workFile);
+
+// Copy-on-write state of a working file (see MakeBlockFileWritable).
+// True while part of its bytes still come from the project's file.
+bool BlockFileSharesSaved(const BlockFile* file);
+// The descriptor of the project's file the record reads unchanged regions
+// from (opened read-only, with a shared flock held on it), or -1.
+int BlockFileSavedDescriptor(const BlockFile* file);
+// True when the record's length is that of the project's file and every
+// byte it does not hold is the project's own: a save may write just the
+// changed regions into that file.
+bool BlockFileKeepsSavedLength(const BlockFile* file);
+// The byte ranges (offset, length) the working file holds, in order and
+// merged, within the record's length.
+std::vector<std::pair<std::int64_t, std::int64_t>> BlockFileChangedRanges(const BlockFile* file);
+// After a save has written the changed regions into the project's file
+// savedName: the record reads that file alone again, its working file goes.
+void SetBlockFileSavedInPlace(BlockFile* file, const char* savedName);
+// The copy-on-write state as one line of text for a crash-recovery record
+// ("" for a file that holds every byte), and the record's file taking a
+// working file with that state back; the project's file must still be the
+// one the state was written for (same file, size and modification time),
+// else false.
+std::string BlockFileChunkState(const BlockFile* file);
+[[nodiscard]] bool TakeWorkFile(BlockFile* file, int fd, const char* workFile, const std::string& chunkState);
+
+// The bytes a save that was cut short has kept of a project's file, which a
+// reader takes instead of what the file holds there: regions of the
+// project's file (offset, length) and where their old bytes are in the
+// descriptor fd (which the record takes over; -1 for none).
+struct BlockFileOldRegion {
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    std::int64_t from = 0;
+};
+struct BlockFileOldBytes {
+    int fd = -1;
+    std::vector<BlockFileOldRegion> regions;
+};
+// While one lives, OpenBlockFile with Read asks the function for the old
+// bytes of each file it opens (name and descriptor), once it holds the
+// file's shared lock. One at a time.
+class BlockFileOldBytesSource {
+public:
+    explicit BlockFileOldBytesSource(std::function<BlockFileOldBytes(const std::string&, int)> source);
+    ~BlockFileOldBytesSource();
+    BlockFileOldBytesSource(const BlockFileOldBytesSource&) = delete;
+    BlockFileOldBytesSource& operator=(const BlockFileOldBytesSource&) = delete;
+};
 
 // While one lives, OpenBlockFile with Read opens the file that the function
 // names for each requested name instead (a reader of a project whose save

@@ -21,12 +21,14 @@ namespace twr {
 inline constexpr std::size_t kBlockFileNameSize = 130;
 
 struct BlockFile {
-    char name[1024];       // full path: the project's block file ("°" at the end) or a working file
-    std::int32_t handle;   // open file descriptor + 1, 0 when closed
-    std::int64_t position; // file position
-    std::int32_t failed;   // 1 after a failed write, until one succeeds (one message per failure run)
-    std::int32_t writable; // 1 when the open file may be written: only ever a working file
-    std::int32_t working;  // 1 for a working file in the work area (removed when closed)
+    char name[1024];                // full path: the project's block file ("°" at the end) or a working file
+    std::int32_t handle;            // open file descriptor + 1, 0 when closed
+    std::int64_t position;          // file position
+    std::int32_t failed;            // 1 after a failed write, until one succeeds (one message per failure run)
+    std::int32_t writable;          // 1 when the open file may be written: only ever a working file
+    std::int32_t working;           // 1 for a working file in the work area (removed when closed)
+    struct BlockFileLayout* layout; // where each region lives while the working file holds only
+                                    // the changed ones (null: the open file holds every byte)
 };
 
 // What CreateSample does with an HD track's block file: Create makes a new

@@ -232,7 +232,7 @@ bool RecordingEngine::StartWriter()
         SampleInfo* track = m_tracks[c];
         if (track->storage != kStorageHd)
             continue;
-        if (!track->blockFile || !MakeBlockFileWritable(track->blockFile)) {
+        if (!track->blockFile || !FillBlockFile(track->blockFile)) {
             ShowMessage("Cannot write HD block file");
             return false;
         }

@@ -76,6 +76,8 @@ std::string RecordText(Project* project, std::string& session)
         if (ParentOf(file) != session || file.find('\n') != std::string::npos)
             return {};
         tracks += "track=" + std::to_string(t) + " " + file + "\n";
+        if (const std::string chunks = BlockFileChunkState(track->blockFile); !chunks.empty())
+            tracks += "chunks=" + std::to_string(t) + " " + chunks + "\n";
     }
     if (tracks.empty() || path.find('\n') != std::string::npos)
         return {};
@@ -112,6 +114,15 @@ std::optional<RecoverableEdits> ReadRecord(const std::string& record, const std:
             if (ParentOf(file) != session || file.find("/../") != std::string::npos)
                 return std::nullopt;
             edits.tracks.emplace_back(index, std::move(file));
+        }
+        else if (line.starts_with("chunks=")) {
+            const std::size_t space = line.find(' ');
+            std::int32_t index = -1;
+            if (space == std::string::npos ||
+                std::from_chars(line.c_str() + 7, line.c_str() + space, index).ec != std::errc{} || index < 0 ||
+                index > 255)
+                return std::nullopt;
+            edits.chunks.emplace_back(index, line.substr(space + 1));
         }
     }
     if (edits.projectPath.empty() || !haveLength || edits.length < 0 || edits.tracks.empty())
@@ -245,9 +256,15 @@ Project* RecoverEdits(const RecoverableEdits& edits)
             whole = false;
             break;
         }
+        // A working file of changed regions reads the rest from the saved
+        // project: that file must still be the one it was made from.
+        std::string chunks;
+        for (const auto& [chunkIndex, state] : edits.chunks)
+            if (chunkIndex == index)
+                chunks = state;
         std::string path;
         const int fd = AdoptWorkFile(project->directory, file, path);
-        if (fd < 0 || !TakeWorkFile(track->blockFile, fd, path.c_str())) {
+        if (fd < 0 || !TakeWorkFile(track->blockFile, fd, path.c_str(), chunks)) {
             whole = false;
             break;
         }

@@ -12,8 +12,9 @@ struct Project;
 // Unsaved edits of HD projects, kept so that a run that is killed loses
 // none of them. The edited tracks already live in working files of the
 // session (core/WorkArea.h); a small record beside them, "recover-*" in the
-// session directory, names the project's file, its length and which working
-// file holds which track. The record is rewritten (a new file put in place
+// session directory, names the project's file, its length, which working
+// file holds which track and, for a working file that holds only the
+// changed regions, which regions those are. The record is rewritten (a new file put in place
 // with a rename, then the old one removed) whenever that changes, and goes
 // when the project is saved or closed. A session of a run that ended
 // without removing its directory keeps its records; the next start offers
@@ -38,6 +39,9 @@ struct RecoverableEdits {
     std::string projectPath;                                  // the project's file
     std::int32_t length = 0;                                  // samples per track
     std::vector<std::pair<std::int32_t, std::string>> tracks; // track index, working file
+    // Track index and copy-on-write state of a working file that holds only
+    // the changed regions (the rest still comes from the saved project).
+    std::vector<std::pair<std::int32_t, std::string>> chunks;
 };
 
 // The edits left in the work areas of these directories (each work area

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/BlockEntry.h"
 #include "core/BlockFile.h"
+#include "core/PositionedWrite.h"
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/TrackReader.h"
@@ -12,6 +13,7 @@
 #include "formats/FileAccess.h"
 #include "formats/FileKind.h"
 #include "formats/HdProjectFiles.h"
+#include "formats/HdSaveJournal.h"
 #include "formats/HdSaveSteps.h"
 #include "formats/NativeHeader.h"
 #include "formats/ProjectDirectories.h"
@@ -123,9 +125,14 @@ private:
 // the new header waits under its hidden name the save had not committed: the
 // old files come back and the new ones go. Without it the save had committed
 // (or never reached its commit): what is left over goes.
-void RecoverInterruptedSave(const std::string& path)
+bool RecoverInterruptedSave(const std::string& path)
 {
     const bool committed = !Exists(NewName(path));
+    // Old bytes a save kept of regions it wrote into the project's files go
+    // back first (a committed save's journal just goes).
+    const std::string journal = SaveJournalName(path);
+    if (Exists(journal) && (committed ? std::remove(journal.c_str()) != 0 : !RollBackSaveJournal(journal)))
+        return false;
     std::vector<std::string> temporaryPrefixes;
     for (const std::string& file : ProjectFiles(path)) {
         if (!committed && Exists(OldName(file)))
@@ -147,6 +154,7 @@ void RecoverInterruptedSave(const std::string& path)
             RemoveIfUnlocked(it->path().c_str());
     }
     SyncDirectory(directory);
+    return true;
 }
 
 // The file that holds what was last saved under a block file's name: while
@@ -160,8 +168,31 @@ std::string SavedBlockFile(const std::string& headerPath, const std::string& fil
     return file;
 }
 
+// The old bytes that a hot journal of the project at headerPath keeps of
+// the file open as fd (a reader takes them in place of the file's).
+BlockFileOldBytes JournalOldBytes(const std::string& headerPath, int fd)
+{
+    BlockFileOldBytes old;
+    const std::string journal = SaveJournalName(headerPath);
+    std::vector<SaveJournalRegion> regions;
+    struct stat open {};
+    if (!Exists(journal) || !Exists(NewName(headerPath)) || ::fstat(fd, &open) != 0 ||
+        !ReadSaveJournal(journal, regions))
+        return old;
+    for (const SaveJournalRegion& region : regions) {
+        struct stat named {};
+        if (::stat(region.file.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+            old.regions.push_back({region.offset, region.length, region.from});
+    }
+    if (!old.regions.empty())
+        old.fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    return old;
+}
+
 bool InterruptedSaveLeft(const std::string& path)
 {
+    if (Exists(SaveJournalName(path)))
+        return true;
     for (const std::string& file : ProjectFiles(path))
         if (Exists(OldName(file)) || Exists(NewName(file)))
             return true;
@@ -194,6 +225,11 @@ bool LinkWorkingFile(SampleInfo* level, const std::string& target)
     const int fd = BlockFileDescriptor(file);
     if (!file || !file->working || fd < 0)
         return false;
+    {
+        MessageCollector quiet; // a file that cannot be filled is copied by the caller, who reports
+        if (!FillBlockFile(file))
+            return false;
+    }
     const auto bytes = static_cast<off_t>(std::int64_t{level->bytesPerSample} * level->length);
     if (::ftruncate(fd, bytes) != 0 || ::fsync(fd) != 0)
         return false;
@@ -212,9 +248,16 @@ public:
     explicit HdSave(std::string path) : m_path(std::move(path)) {}
     ~HdSave()
     {
-        // An unfinished save leaves nothing behind.
+        // An unfinished save leaves nothing behind: regions written into
+        // the project's files get their old bytes back. Where that fails,
+        // the new header stays under its hidden name, so that the journal
+        // still counts as uncommitted for the next writer to roll back.
+        const bool journalLeft = m_journalWritten && !RollBackSaveJournal(SaveJournalName(m_path));
         for (const std::string& target : m_targets)
-            std::remove(NewName(target).c_str());
+            if (!journalLeft || target != m_path)
+                std::remove(NewName(target).c_str());
+        for (const InPlace& file : m_inPlace)
+            ::flock(BlockFileSavedDescriptor(file.file), LOCK_SH);
     }
     HdSave(const HdSave&) = delete;
     HdSave& operator=(const HdSave&) = delete;
@@ -224,6 +267,11 @@ public:
         m_targets.push_back(target);
         if (!Step(HdSaveStep::WriteFile))
             return ShowWriteFailure(target.c_str(), m_reason);
+        if (WritesInPlace(level, target)) {
+            m_targets.pop_back();
+            m_inPlace.push_back({level->blockFile, target});
+            return true;
+        }
         if (LinkWorkingFile(level, target)) {
             m_adopted.emplace_back(level->blockFile, target);
             return true;
@@ -237,8 +285,41 @@ public:
     // working file put in place is the project's file now (the next change
     // copies it again), and a track whose samples were copied reads the
     // copy, so that the next save of the same name writes nothing for it.
+    // Writes the changed regions of the tracks that kept their length into
+    // the project's files, after their old bytes are safe in the journal.
+    // False after a message, with the files as they were.
+    bool WriteInPlace()
+    {
+        if (m_inPlace.empty())
+            return true;
+        std::vector<SaveJournalFile> files;
+        for (const InPlace& file : m_inPlace)
+            files.push_back({file.target, BlockFileSavedDescriptor(file.file), BlockFileChangedRanges(file.file)});
+        if (std::all_of(files.begin(), files.end(), [](const SaveJournalFile& f) { return f.ranges.empty(); }))
+            return true;
+        const std::string journal = SaveJournalName(m_path);
+        if (!Step(HdSaveStep::WriteFile) || (!WriteSaveJournal(journal, files) && Fail()))
+            return ShowWriteFailure(m_path.c_str(), m_reason);
+        m_journalWritten = true;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].ranges.empty() && !WriteRegions(m_inPlace[i], files[i].ranges)) {
+                Fail();
+                (void)RollBackSaveJournal(journal);
+                m_journalWritten = false;
+                return ShowWriteFailure(m_inPlace[i].target.c_str(), m_reason);
+            }
+        }
+        return true;
+    }
+
     void RebindSavedFiles()
     {
+        for (const InPlace& file : m_inPlace) {
+            const int saved = BlockFileSavedDescriptor(file.file);
+            SetBlockFileSavedInPlace(file.file, file.target.c_str());
+            ::flock(saved, LOCK_SH);
+        }
+        m_inPlace.clear();
         for (const auto& [file, target] : m_adopted)
             SetBlockFileSaved(file, target.c_str());
         MessageCollector quiet; // a file that cannot be reopened is simply kept
@@ -305,6 +386,12 @@ public:
             moved.push_back(target);
         }
         SyncDirectory(DirName(m_path));
+        // Committed: the old bytes of the regions written in place are no
+        // longer wanted.
+        if (m_journalWritten) {
+            std::remove(SaveJournalName(m_path).c_str());
+            m_journalWritten = false;
+        }
         for (const std::string& target : m_removals)
             std::remove(OldName(target).c_str());
         for (const std::string& target : m_targets)
@@ -332,8 +419,97 @@ private:
         return false;
     }
 
+    // A track can take its save in place when its working file shares the
+    // project's file of target (the very file, not one a save has replaced
+    // since), the length is the saved one and no other reader anywhere has
+    // that file open (its shared lock would refuse the exclusive one, which
+    // is held until the save ends). In place, the changed bytes are written
+    // twice (journal and file); linking the working file copies the bytes
+    // it does not hold yet: the save takes the cheaper way, so an edit of a
+    // few regions writes just those and one of nearly everything copies
+    // next to nothing.
+    static bool WritesInPlace(const SampleInfo* level, const std::string& target)
+    {
+        BlockFile* file = level->storage == kStorageHd ? level->blockFile : nullptr;
+        const int saved = BlockFileSavedDescriptor(file);
+        struct stat open {};
+        struct stat named {};
+        if (saved < 0 || !BlockFileKeepsSavedLength(file) || ::fstat(saved, &open) != 0 ||
+            open.st_size != std::int64_t{level->bytesPerSample} * level->length ||
+            ::lstat(target.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_dev != open.st_dev ||
+            named.st_ino != open.st_ino)
+            return false;
+        std::int64_t changed = 0;
+        for (const auto& [offset, length] : BlockFileChangedRanges(file))
+            changed += length;
+        if (open.st_size - changed < 2 * changed)
+            return false;
+        if (::flock(saved, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        ::flock(saved, LOCK_SH | LOCK_NB); // a refused change may have dropped the shared lock
+        return false;
+    }
+
+    struct InPlace {
+        BlockFile* file;
+        std::string target;
+    };
+
+    // Copies the changed regions from the working file into the project's
+    // file and syncs it.
+    static bool WriteRegions(const InPlace& file, const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges)
+    {
+        const int out = ::open(file.target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened {};
+        struct stat saved {};
+        bool ok = out >= 0 && ::fstat(out, &opened) == 0 && ::fstat(BlockFileSavedDescriptor(file.file), &saved) == 0 &&
+                  opened.st_ino == saved.st_ino && opened.st_dev == saved.st_dev;
+        if (out >= 0 && !ok)
+            errno = ESTALE;
+        std::vector<std::uint8_t> buffer;
+        const int in = BlockFileDescriptor(file.file);
+        for (const auto& [offset, length] : ranges) {
+            std::int64_t done = 0;
+            while (ok && done < length) {
+                auto from = static_cast<off_t>(offset + done);
+                auto to = static_cast<off_t>(offset + done);
+                const ssize_t n = ::copy_file_range(in, &from, out, &to, static_cast<std::size_t>(length - done), 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n > 0) {
+                    done += n;
+                    continue;
+                }
+                // Where the kernel cannot copy: reading and writing.
+                buffer.resize(1 << 20);
+                const auto want =
+                    static_cast<std::size_t>(std::min<std::int64_t>(length - done, std::int64_t{1} << 20));
+                const ssize_t r = ::pread(in, buffer.data(), want, static_cast<off_t>(offset + done));
+                if (r <= 0) {
+                    errno = r == 0 ? EIO : errno;
+                    ok = false;
+                    break;
+                }
+                const PositionedWriteResult written =
+                    WriteAllAt(out, offset + done, std::span(buffer.data(), static_cast<std::size_t>(r)));
+                errno = written.error;
+                ok = written.error == 0;
+                done += r;
+            }
+        }
+        ok = ok && ::fsync(out) == 0;
+        if (out >= 0) {
+            const int error = errno;
+            ::close(out);
+            errno = error;
+        }
+        return ok;
+    }
+
     void RollBack(const std::vector<std::string>& moved)
     {
+        if (m_journalWritten && RollBackSaveJournal(SaveJournalName(m_path)))
+            m_journalWritten = false;
         for (const std::string& target : moved) {
             if (Exists(OldName(target)))
                 std::rename(OldName(target).c_str(), target.c_str());
@@ -349,13 +525,21 @@ private:
     std::vector<std::string> m_removals;
     std::vector<std::pair<BlockFile*, std::string>> m_adopted;
     std::vector<std::pair<BlockFile*, std::string>> m_copied;
+    std::vector<InPlace> m_inPlace;
+    bool m_journalWritten = false;
     std::string m_reason;
 };
 
+// True when the level reads the very file that name is now (not one a
+// save has replaced since: after an undo exchange a track may read an
+// older file of the same name).
 bool IsOwnFile(const SampleInfo* level, const std::string& name)
 {
+    struct stat open {};
+    struct stat named {};
     return level->storage == kStorageHd && level->blockFile && !level->blockFile->working &&
-           SameFile(name.c_str(), level->blockFile->name);
+           ::fstat(BlockFileDescriptor(level->blockFile), &open) == 0 && ::stat(name.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 // Writes every block file of path that is not already the project's own file
@@ -438,11 +622,10 @@ bool RecoverHdProject(const char* path)
     if (!path || !InterruptedSaveLeft(path))
         return true;
     DirectoryLock lock(DirName(path));
-    if (!lock.Ok() || !Writable(DirName(path).empty() ? "." : DirName(path))) {
+    if (!lock.Ok() || !Writable(DirName(path).empty() ? "." : DirName(path)) || !RecoverInterruptedSave(path)) {
         ShowMessageF("HD project was not saved completely\n %s\n", path);
         return false;
     }
-    RecoverInterruptedSave(path);
     return true;
 }
 
@@ -492,6 +675,8 @@ Project* LoadHdProjectFile(const char* path)
     const std::string headerPath = path;
     const BlockFileReadRedirect saved(
         [headerPath](const std::string& file) { return SavedBlockFile(headerPath, file); });
+    const BlockFileOldBytesSource oldBytes(
+        [headerPath](const std::string&, int fd) { return JournalOldBytes(headerPath, fd); });
     std::optional<FileAccess> file = FileAccess::Open(path, OpenMode::Existing);
     if (!file)
         return nullptr;
@@ -560,10 +745,11 @@ bool WriteHdProjectFile(Project* project, const char* path, OtherSpelling other)
     const std::string otherPath = OtherSpellingOf(path);
     if (!otherPath.empty() && other == OtherSpelling::Refuse)
         return RefuseOtherSpelling(path, otherPath);
-    RecoverInterruptedSave(path);
+    if (!RecoverInterruptedSave(path))
+        return ShowWriteFailure(path, "an interrupted save cannot be undone");
     SweepWorkArea(directory);
     HdSave save(path);
-    if (!WriteBlockFilesFor(save, project, directory, name) || !save.WriteHeader(project))
+    if (!WriteBlockFilesFor(save, project, directory, name) || !save.WriteHeader(project) || !save.WriteInPlace())
         return false;
     StageStaleTrackFiles(save, directory, name, project->trackCount, project);
     if (!otherPath.empty()) {
@@ -729,7 +915,8 @@ bool HdProjectWriter::State::Open()
         failed = true;
         return RefuseOtherSpelling(path, other);
     }
-    RecoverInterruptedSave(path);
+    if (!RecoverInterruptedSave(path))
+        return Fail(path, "an interrupted save cannot be undone");
     SweepWorkArea(directory);
     for (int graphic = 0; graphic < 2; ++graphic) {
         for (std::int32_t t = 0; t < channels; ++t) {

@@ -141,9 +141,9 @@ std::int32_t TrackInUse(Project* project);
 std::int32_t RequirePhysical(Project* project);
 std::int32_t RequireVirtual(Project* project);
 // 1 when the project may be changed: every HD track is made writable first
-// (its samples copied from the project's file into a working file, see
+// (a working file of its size beside the project's file, see
 // MakeBlockFileWritable). 0 after "Project is read-only" for a project whose
-// files cannot be written, or after the copy's message (a full disk).
+// files cannot be written, or after the working file's message (a full disk).
 std::int32_t RequireWritable(Project* project);
 // Track t of the project (0-based), or null.
 SampleInfo* GetTrack(Project* project, std::int32_t t);

@@ -14,6 +14,11 @@
 
 #include <map>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace twr;
 
 namespace {
@@ -28,6 +33,10 @@ using twrtest::ReadTrack;
 using twrtest::Samples;
 
 using FileMap = std::map<std::string, std::vector<std::uint8_t>>;
+
+// Samples of a track file of several chunks: a small edit leaves most of it
+// shared with the project's file.
+constexpr std::int32_t kSeveralChunks = static_cast<std::int32_t>(kBlockFileChunkBytes * 9 / 4);
 
 // Edits of an HD project go to working files of the program's own; the
 // project's files (and every other file of the folder) change only when the
@@ -130,33 +139,170 @@ TEST_F(HdWorkingFilesTest, EditsClipAndUndoLeaveEveryFileUntilSaved)
     }
 }
 
-// A save after an edit that kept the length puts the working file in place:
-// the edited track's file is a new one, the untouched track's the old one.
-TEST_F(HdWorkingFilesTest, SavePutsTheWorkingFileInPlaceWithoutCopying)
+// A save after an edit that kept the length writes just the changed regions
+// into the project's file, which stays the same file; after a length change
+// the working file itself becomes the project's file. The next change
+// starts over, with the saved file as it was saved.
+TEST_F(HdWorkingFilesTest, SaveWritesChangedRegionsInPlaceOrLinksTheWorkingFile)
 {
     const std::string path = PathOf("hd/TAKE.HDP");
-    SaveHd(path, Pattern(5000));
-    struct stat track0 {};
-    struct stat track1 {};
-    ::stat(SampleFileName(PathOf("hd").c_str(), "TAKE.HDP", 0).c_str(), &track0);
+    const std::string directory = PathOf("hd");
+    const Samples original = Pattern(kSeveralChunks);
+    SaveHd(path, original);
+    const auto inode = [&](std::int32_t t) {
+        struct stat info {};
+        ::stat(SampleFileName(directory.c_str(), "TAKE.HDP", t).c_str(), &info);
+        return info.st_ino;
+    };
+    const ino_t track0 = inode(0);
+    const ino_t track1 = inode(1);
     Project* p = OpenProjectFile(path.c_str());
     ASSERT_TRUE(p);
     ASSERT_EQ(twrtest::WriteTrack(GetTrack(p, 1), {7, 8, 9}, 10), 3);
     BlockFile* working = GetTrack(p, 1)->blockFile;
     ASSERT_TRUE(working->working);
-    struct stat workingInfo {};
-    ::fstat(BlockFileDescriptor(working), &workingInfo);
     ASSERT_TRUE(SaveProjectFile(p, path.c_str()));
-    ::stat(SampleFileName(PathOf("hd").c_str(), "TAKE.HDP", 1).c_str(), &track1);
-    EXPECT_EQ(track1.st_ino, workingInfo.st_ino) << "the working file itself is the saved file";
-    struct stat track0After {};
-    ::stat(SampleFileName(PathOf("hd").c_str(), "TAKE.HDP", 0).c_str(), &track0After);
-    EXPECT_EQ(track0After.st_ino, track0.st_ino) << "an untouched track is not written";
+    Samples edited = original;
+    std::copy_n(Samples{7, 8, 9}.begin(), 3, edited.begin() + 10);
+    EXPECT_EQ(inode(0), track0) << "an untouched track is not written";
+    EXPECT_EQ(inode(1), track1) << "the changed regions went into the project's file";
     EXPECT_FALSE(working->working);
-    // The next change copies again: the saved file stays as saved.
-    const std::vector<std::uint8_t> saved = ReadFile(SampleFileName(PathOf("hd").c_str(), "TAKE.HDP", 1));
+    EXPECT_EQ(ReadTrack(GetTrack(p, 1)), edited);
+    EXPECT_FALSE(std::filesystem::exists(WorkAreaOf(directory) + "/x")) << "no journal, no working file";
+    for (const auto& [name, bytes] : Snapshot(directory))
+        EXPECT_NE(name[0], '.') << name;
+    EXPECT_EQ(Load(path), (std::vector<Samples>{original, edited}));
+
+    // The next change starts over: the saved file stays as saved.
+    const std::vector<std::uint8_t> saved = ReadFile(SampleFileName(directory.c_str(), "TAKE.HDP", 1));
     ASSERT_EQ(twrtest::WriteTrack(GetTrack(p, 1), {1}, 0), 1);
-    EXPECT_EQ(ReadFile(SampleFileName(PathOf("hd").c_str(), "TAKE.HDP", 1)), saved);
+    EXPECT_EQ(ReadFile(SampleFileName(directory.c_str(), "TAKE.HDP", 1)), saved);
+
+    // An edit of nearly everything: the working file, which needs the
+    // fewest bytes copied, is put in place.
+    const Samples most(kSeveralChunks - 100, 3);
+    ASSERT_EQ(twrtest::WriteTrack(GetTrack(p, 1), most, 0), static_cast<std::int32_t>(most.size()));
+    std::copy(most.begin(), most.end(), edited.begin());
+    struct stat mostInfo {};
+    ::fstat(BlockFileDescriptor(GetTrack(p, 1)->blockFile), &mostInfo);
+    ASSERT_TRUE(SaveProjectFile(p, path.c_str()));
+    EXPECT_EQ(inode(1), mostInfo.st_ino);
+    EXPECT_EQ(Load(path), (std::vector<Samples>{original, edited}));
+
+    // A length change: the working file, filled, is put in place.
+    Mark(p, 100, 600);
+    ASSERT_TRUE(ClipDelete(p));
+    struct stat workingInfo {};
+    ::fstat(BlockFileDescriptor(GetTrack(p, 1)->blockFile), &workingInfo);
+    ASSERT_TRUE(SaveProjectFile(p, path.c_str()));
+    EXPECT_EQ(inode(1), workingInfo.st_ino) << "the working file itself is the saved file";
+    edited.erase(edited.begin() + 100, edited.begin() + 600);
+    Samples shortened = original;
+    shortened.erase(shortened.begin() + 100, shortened.begin() + 600);
+    EXPECT_EQ(Load(path), (std::vector<Samples>{shortened, edited}));
+}
+
+// While another reader has the project open, a same-length save does not
+// write into the files it reads: the working files are put in place instead.
+TEST_F(HdWorkingFilesTest, AnotherReaderKeepsItsFilesAsTheyWere)
+{
+    const std::string path = PathOf("hd/TAKE.HDP");
+    const Samples original = Pattern(3000, 16, 5);
+    SaveHd(path, original);
+    ProjectPtr reader(LoadHdProjectFile(path.c_str()));
+    ASSERT_TRUE(reader);
+    Project* p = OpenProjectFile(path.c_str());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(twrtest::WriteTrack(GetTrack(p, 0), {4, 4}, 2000), 2);
+    ASSERT_TRUE(SaveProjectFile(p, path.c_str()));
+    EXPECT_EQ(ReadTrack(GetTrack(reader.get(), 0)), original);
+    EXPECT_EQ(Load(path)[0], ReadTrack(GetTrack(p, 0)));
+}
+
+// Undo and redo exchange the tracks of the project with those of the undo
+// copy; saves between them write what the project shows, in place or not,
+// and the other side keeps its samples.
+TEST_F(HdWorkingFilesTest, UndoExchangeAroundSavesKeepsBothSides)
+{
+    const std::string path = PathOf("hd/TAKE.HDP");
+    const Samples original = Pattern(3000, 16, 6);
+    SaveHd(path, original);
+    gSettings.undoFlags = kUndoHd;
+    Project* p = OpenProjectFile(path.c_str());
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(SaveUndo(p));
+    ASSERT_EQ(twrtest::WriteTrack(GetTrack(p, 0), {9, 9, 9}, 1500), 3);
+    Samples edited = original;
+    std::fill_n(edited.begin() + 1500, 3, 9);
+    ASSERT_TRUE(SaveProjectFile(p, path.c_str()));
+    EXPECT_EQ(Load(path), (std::vector<Samples>{edited, original}));
+    ASSERT_TRUE(Undo(p));
+    Project* shown = FindProject("TAKE.HDP", p->directory);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(ReadTrack(GetTrack(shown, 0)), original);
+    ASSERT_TRUE(SaveProjectFile(shown, path.c_str()));
+    EXPECT_EQ(Load(path), (std::vector<Samples>{original, original}));
+    ASSERT_TRUE(Redo(shown));
+    shown = FindProject("TAKE.HDP", p->directory);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(ReadTrack(GetTrack(shown, 0)), edited);
+    ASSERT_TRUE(SaveProjectFile(shown, path.c_str()));
+    EXPECT_EQ(Load(path), (std::vector<Samples>{edited, original}));
+}
+
+// A save killed while it writes changed regions into the project's files
+// leaves its journal: readers take the old bytes from it and change
+// nothing, the next writer puts them back first. A journal cut short
+// before its closing mark is dropped.
+TEST_F(HdWorkingFilesTest, HotJournalIsReadAsTheOldProjectAndRolledBack)
+{
+    const std::string path = PathOf("hd/TAKE.HDP");
+    const std::string directory = PathOf("hd");
+    const Samples original = Pattern(kSeveralChunks, 16, 8);
+    for (const bool complete : {true, false}) {
+        SCOPED_TRACE(complete ? "complete journal" : "journal without its mark");
+        SaveHd(path, original);
+        const FileMap before = Snapshot(directory);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Project* p = OpenProjectFile(path.c_str());
+            if (!p || twrtest::WriteTrack(GetTrack(p, 0), {1, 2, 3}, 100) != 3 ||
+                twrtest::WriteTrack(GetTrack(p, 1), {4, 5}, kSeveralChunks - 10) != 2)
+                ::_exit(1);
+            gHdSaveStepHook = [](HdSaveStep step) {
+                if (step == HdSaveStep::Replace)
+                    ::kill(::getpid(), SIGKILL); // regions written, nothing committed
+                return true;
+            };
+            (void)SaveProjectFile(p, path.c_str());
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string journal = JoinPath(directory, ".TAKE.HDP.twr-journal");
+        ASSERT_TRUE(std::filesystem::exists(journal));
+        EXPECT_NE(ReadFile(SampleFileName(directory.c_str(), "TAKE.HDP", 0)),
+                  before.at(BaseName(SampleFileName(directory.c_str(), "TAKE.HDP", 0))))
+            << "the killed save had written in place";
+        if (!complete)
+            std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - 1);
+        const FileMap left = Snapshot(directory);
+        const std::vector<Samples> loaded = Load(path);
+        ASSERT_EQ(loaded.size(), 2u);
+        if (complete) {
+            EXPECT_EQ(loaded, (std::vector<Samples>{original, original}));
+        }
+        EXPECT_EQ(Snapshot(directory), left) << "a reader tidies nothing";
+        ASSERT_TRUE(RecoverHdProject(path.c_str()));
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        if (complete) {
+            EXPECT_EQ(Snapshot(directory), before);
+        }
+        for (const auto& [name, bytes] : Snapshot(directory))
+            EXPECT_NE(name[0], '.') << name;
+    }
 }
 
 // Edits, undo copies, clip copies and saves that cannot write all their
