@@ -423,6 +423,22 @@ void CloseBlockFile(BlockFile* file)
     FreeRecord(file);
 }
 
+namespace {
+
+// The record reads and writes the working file workFile, open as fd, from
+// now on (the name fits the record: the callers checked).
+void HoldWorkFile(BlockFile* file, int fd, const char* workFile)
+{
+    std::memcpy(file->name, workFile, std::strlen(workFile) + 1);
+    file->handle = fd + 1;
+    file->position = 0;
+    file->writable = 1;
+    file->working = 1;
+    file->failed = 0;
+}
+
+} // namespace
+
 bool TakeWorkFile(BlockFile* file, int fd, const char* workFile)
 {
     if (!file || fd < 0 || !workFile || std::strlen(workFile) >= sizeof file->name) {
@@ -435,12 +451,7 @@ bool TakeWorkFile(BlockFile* file, int fd, const char* workFile)
         ::close(file->handle - 1);
     if (file->working)
         RemoveWorkFile(file->name);
-    std::memcpy(file->name, workFile, std::strlen(workFile) + 1);
-    file->handle = fd + 1;
-    file->position = 0;
-    file->writable = 1;
-    file->working = 1;
-    file->failed = 0;
+    HoldWorkFile(file, fd, workFile);
     return true;
 }
 
@@ -865,12 +876,7 @@ bool TakeWorkFile(BlockFile* file, int fd, const char* workFile, const std::stri
     layout->sourceLimit = limit;
     layout->size = size;
     layout->held = std::move(held);
-    std::memcpy(file->name, workFile, std::strlen(workFile) + 1);
-    file->handle = fd + 1;
-    file->position = 0;
-    file->writable = 1;
-    file->working = 1;
-    file->failed = 0;
+    HoldWorkFile(file, fd, workFile);
     return true;
 }
 

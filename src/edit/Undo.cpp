@@ -109,15 +109,20 @@ bool MayStep(Project* project)
     return true;
 }
 
+// The undo copy, or null after "No Undo available".
+Project* UndoCopyToRestore()
+{
+    Project* copy = FindUndoCopy();
+    if (!copy)
+        ShowMessage("No Undo available");
+    return copy;
+}
+
 bool ExchangeWithCopy(Project* project)
 {
-    if (!MayStep(project))
+    Project* copy = MayStep(project) ? UndoCopyToRestore() : nullptr;
+    if (!copy)
         return false;
-    Project* copy = FindUndoCopy();
-    if (!copy) {
-        ShowMessage("No Undo available");
-        return false;
-    }
     // States of a history kept while UndoSteps was higher mean nothing to
     // the exchange.
     for (Project* record : {project, copy}) {
@@ -211,13 +216,9 @@ Project* FirstState(MinList& states)
 
 bool StepBack(Project* project)
 {
-    if (!MayStep(project))
+    Project* copy = MayStep(project) ? UndoCopyToRestore() : nullptr;
+    if (!copy)
         return false;
-    Project* copy = FindUndoCopy();
-    if (!copy) {
-        ShowMessage("No Undo available");
-        return false;
-    }
     Project* further = FirstState(copy->undoCopies);
     Project* ahead = further ? further : NewStateRecord();
     if (!ahead)
