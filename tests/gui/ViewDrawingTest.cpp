@@ -239,6 +239,8 @@ TEST_P(DeviceContextTest, AClipKeepsEveryPrimitiveInsideAndTheTouchedRectangleHo
         {"text", [](DeviceContext& dc) { dc.TextOut(8, 14, "EMPTY"); }},
     };
     const QRect clip(16, 12, 20, 18);
+    QRect touched;
+    m_dc.SetReleaseHandler([&touched](QRect rect) { touched = rect; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeviceContext whole;
@@ -248,8 +250,7 @@ TEST_P(DeviceContextTest, AClipKeepsEveryPrimitiveInsideAndTheTouchedRectangleHo
         m_dc.Clear(kColourWhite);
         m_dc.SelectDefaults();
         m_dc.Release();
-        QRect touched;
-        m_dc.SetReleaseHandler([&touched](QRect rect) { touched = rect; });
+        touched = QRect();
         m_dc.SetClip(clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height());
         c.draw(m_dc);
         m_dc.ClearClip();
