@@ -10,6 +10,7 @@
 #include "devices/PlaybackEngine.h"
 #include "devices/RecordWriter.h"
 #include "edit/SamplePrimitives.h"
+#include "edit/SampleRuns.h"
 #include "project/CursorList.h"
 #include "project/Project.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <span>
 #include <thread>
 
 namespace twr {
@@ -305,21 +307,14 @@ bool RecordingEngine::WriteRamTrack(SampleInfo* track, SampleIndex at, const std
     VPointer* pointer = CreateVPointer(track, at, kAccessWrite, track->bytesPerSample);
     if (!pointer)
         return false;
-    std::uint32_t done = 0;
-    bool ok = true;
-    while (done < count) {
-        if (pointer->current >= pointer->pageEnd && !NextPage(pointer)) {
-            ok = false;
-            break;
-        }
-        const auto n =
-            std::min<std::uint32_t>(count - done, static_cast<std::uint32_t>(pointer->pageEnd - pointer->current));
-        std::memcpy(pointer->current, bytes + done, n);
-        pointer->current += n;
-        done += n;
-    }
+    const auto total = static_cast<std::int32_t>(count);
+    std::size_t done = 0;
+    const std::int32_t walked = WalkRuns<std::uint8_t>(pointer, total, [&](std::span<std::uint8_t> run) {
+        std::memcpy(run.data(), bytes + done, run.size());
+        done += run.size();
+    });
     FreeVPointer(pointer);
-    return ok;
+    return walked == total;
 }
 
 // Grows the tracks to what the writer has stored: RAM samples are copied in

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <span>
 
 namespace twr {
 
@@ -28,27 +29,15 @@ template <class S>
 void EchoRuns(VPointer* reader, VPointer* writer, std::int32_t count, std::int32_t decay, std::int32_t low,
               std::int32_t high)
 {
-    while (count > 0) {
-        if (reader->current >= reader->pageEnd && !NextPage(reader))
-            return;
-        if (writer->current >= writer->pageEnd && !NextPage(writer))
-            return;
-        const auto left = std::min(reader->pageEnd - reader->current, writer->pageEnd - writer->current) /
-                          static_cast<std::ptrdiff_t>(sizeof(S));
-        const std::int32_t n = std::min(static_cast<std::int32_t>(left), count);
-        const S* in = reinterpret_cast<const S*>(reader->current);
-        S* out = reinterpret_cast<S*>(writer->current);
+    ForEachRunPair<const S, S>(reader, writer, count, [decay, low, high](std::span<const S> in, std::span<S> out) {
         // in and out may overlap (delay shorter than the stretch): the loop
         // must run in order so that echoes written here are read again.
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
             // 64-bit, so that a decay far beyond the dialog's range cannot overflow.
             const std::int64_t y = out[i] + std::int64_t{in[i]} * decay / 100;
             out[i] = static_cast<S>(std::clamp<std::int64_t>(y, low, high));
         }
-        reader->current += static_cast<std::size_t>(n) * sizeof(S);
-        writer->current += static_cast<std::size_t>(n) * sizeof(S);
-        count -= n;
-    }
+    });
 }
 
 void EchoTrack(SampleInfo* track, SampleCount delay, std::int32_t decay)

@@ -7,11 +7,15 @@
 #include "core/ShowMessage.h"
 #include "core/VPointer.h"
 #include "edit/SamplePrimitivesKernels.h"
+#include "edit/SampleRuns.h"
 #include "project/Project.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
+#include <span>
+#include <utility>
 
 namespace twr {
 
@@ -69,17 +73,20 @@ struct PointerPair {
 // Width argument of OpenForCopy meaning "each track's own width".
 constexpr std::int32_t kEachTracksWidth = 0;
 
-// Copies n bytes as a sample-by-sample upward copy would: where the
+// Copies the bytes as a sample-by-sample upward copy would: where the
 // destination overlaps the source from above, the copied values repeat.
-void UpwardCopy(std::uint8_t* destination, const std::uint8_t* source, std::size_t n)
+void UpwardCopy(std::span<std::byte> destination, std::span<const std::byte> source)
 {
-    if (destination > source && destination < source + n) {
-        const auto distance = static_cast<std::size_t>(destination - source);
+    const std::size_t n = destination.size();
+    std::byte* to = destination.data();
+    const std::byte* from = source.data();
+    if (to > from && to < from + n) {
+        const auto distance = static_cast<std::size_t>(to - from);
         for (std::size_t i = 0; i < n; i += distance)
-            std::memcpy(destination + i, source + i, std::min(distance, n - i));
+            std::memcpy(to + i, from + i, std::min(distance, n - i));
     }
     else {
-        std::memmove(destination, source, n);
+        std::memmove(to, from, n);
     }
 }
 
@@ -108,22 +115,25 @@ std::size_t BytesDownToPageStart(const VPointer* p)
     return static_cast<std::size_t>(p->current - p->pageStart) + static_cast<std::size_t>(p->step);
 }
 
-void CopyRunsUpward(VPointer* source, VPointer* destination, std::int64_t bytes)
+// Calls body(sample type tag) with the signed integer type of a track's
+// sample width (1, 2 or 4 bytes); other widths do nothing.
+template <class F>
+void WithSampleWidth(std::int32_t width, F&& body)
 {
-    while (bytes > 0) {
-        const std::size_t n =
-            std::min({BytesLeftInPage(source), BytesLeftInPage(destination), static_cast<std::size_t>(bytes)});
-        UpwardCopy(destination->current, source->current, n);
-        source->current += n;
-        destination->current += n;
-        bytes -= static_cast<std::int64_t>(n);
-        if (bytes == 0)
-            return;
-        if (source->current >= source->pageEnd && !NextPage(source))
-            return;
-        if (destination->current >= destination->pageEnd && !NextPage(destination))
-            return;
-    }
+    if (width == 4)
+        body(std::int32_t{});
+    else
+        WithSampleType(width, std::forward<F>(body));
+}
+
+void CopyRunsUpward(VPointer* source, VPointer* destination, std::int32_t width, std::int32_t count)
+{
+    WithSampleWidth(width, [&](auto tag) {
+        using S = decltype(tag);
+        ForEachRunPair<const S, S>(source, destination, count, [](std::span<const S> from, std::span<S> to) {
+            UpwardCopy(std::as_writable_bytes(to), std::as_bytes(from));
+        });
+    });
 }
 
 void CopyRunsDownward(VPointer* source, VPointer* destination, std::int64_t bytes)
@@ -204,36 +214,17 @@ void BuildGroups(VPointer* source, VPointer* destination, std::int32_t samples, 
 template <class From, class To>
 void ConvertRuns(VPointer* source, VPointer* destination, std::int32_t count, std::int32_t shift)
 {
-    while (count > 0) {
-        const auto sourceLeft = static_cast<std::int32_t>(BytesLeftInPage(source) / sizeof(From));
-        const auto destinationLeft = static_cast<std::int32_t>(BytesLeftInPage(destination) / sizeof(To));
-        const std::int32_t n = std::min({sourceLeft, destinationLeft, count});
-        ShiftSamples<From, To>(reinterpret_cast<const From*>(source->current),
-                               reinterpret_cast<To*>(destination->current), n, shift);
-        source->current += static_cast<std::size_t>(n) * sizeof(From);
-        destination->current += static_cast<std::size_t>(n) * sizeof(To);
-        count -= n;
-        if (count == 0)
-            return;
-        if (source->current >= source->pageEnd && !NextPage(source))
-            return;
-        if (destination->current >= destination->pageEnd && !NextPage(destination))
-            return;
-    }
+    ForEachRunPair<const From, To>(source, destination, count, [shift](std::span<const From> from, std::span<To> to) {
+        ShiftSamples<From, To>(from.data(), to.data(), static_cast<std::int32_t>(to.size()), shift);
+    });
 }
 
 template <class S>
 void ShiftInPlace(VPointer* pointer, std::int32_t count, std::int32_t shift)
 {
-    while (count > 0) {
-        const std::int32_t n = std::min(static_cast<std::int32_t>(BytesLeftInPage(pointer) / sizeof(S)), count);
-        auto* samples = reinterpret_cast<S*>(pointer->current);
-        ShiftSamples<S, S>(samples, samples, n, shift);
-        pointer->current += static_cast<std::size_t>(n) * sizeof(S);
-        count -= n;
-        if (pointer->current >= pointer->pageEnd && !NextPage(pointer))
-            return;
-    }
+    ForEachRun<S>(pointer, count, [shift](std::span<S> run) {
+        ShiftSamples<S, S>(run.data(), run.data(), static_cast<std::int32_t>(run.size()), shift);
+    });
 }
 
 // Number of graphic values (one per 128 samples) that cover [position, position + count).
@@ -272,7 +263,7 @@ void Copy(SampleInfo* source, SampleInfo* destination, std::int32_t sourcePositi
         if (!pair.OpenForCopy(source, sourcePosition, destination, destinationPosition, width))
             return;
         StartProgress(pair.destination, destinationPosition, destinationPosition + count);
-        CopyRunsUpward(pair.source, pair.destination, std::int64_t{count} * width);
+        CopyRunsUpward(pair.source, pair.destination, width, count);
     }
     if (source->graphic && destination->graphic)
         Copy(source->graphic, destination->graphic, sourcePosition / kGraphicReduction,
@@ -307,15 +298,10 @@ void Clear(SampleInfo* track, std::int32_t position, std::int32_t count)
         return;
     }
     StartProgress(pointer, position, position + count);
-    std::int64_t bytes = std::int64_t{count} * track->bytesPerSample;
-    while (bytes > 0) {
-        const std::size_t n = std::min(BytesLeftInPage(pointer), static_cast<std::size_t>(bytes));
-        std::memset(pointer->current, 0, n);
-        pointer->current += n;
-        bytes -= static_cast<std::int64_t>(n);
-        if (pointer->current >= pointer->pageEnd && !NextPage(pointer))
-            break;
-    }
+    WithSampleWidth(track->bytesPerSample, [&](auto tag) {
+        using S = decltype(tag);
+        ForEachRun<S>(pointer, count, [](std::span<S> run) { std::memset(run.data(), 0, run.size_bytes()); });
+    });
     FreeVPointer(pointer);
     if (track->graphic)
         Clear(track->graphic, position / kGraphicReduction, count / kGraphicReduction);
