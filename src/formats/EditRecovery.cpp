@@ -150,7 +150,7 @@ bool NeverSavedFieldsValid(const RecoverableEdits& edits)
 {
     if (edits.sampleRate <= 0 || edits.bits < 1 || edits.bits > 24 || BytesPerSample(edits.bits) == 0 ||
         edits.trackCount < 1 || edits.trackCount > kMaxTracks || edits.length <= 0 || !edits.chunks.empty() ||
-        edits.name.empty() || edits.name.size() >= kProjectNameSize ||
+        edits.name.empty() || edits.name.find('/') != std::string::npos || edits.name.size() >= kProjectNameSize ||
         edits.directory.size() >= kProjectDirectorySize ||
         edits.tracks.size() != static_cast<std::size_t>(edits.trackCount))
         return false;

@@ -184,6 +184,7 @@ TEST_F(EditRecoveryTest, DamagedRecordIsRefusedWithAMessage)
         {"one track twice", replace("track=1 ", "track=0 "), false},
         {"track index out of range", replace("track=1 ", "track=9 "), false},
         {"file outside its session", replace("track=1 ", "track=1 /etc/passwd\ntrack=9 "), false},
+        {"name with a folder", replace("name=TAKE.HDP", "name=../TAKE.HDP"), false},
         {"name too long", replace("name=TAKE.HDP", "name=" + std::string(200, 'N')), false},
         {"longer than its files", replace("length=5000", "length=900000"), true},
     };
