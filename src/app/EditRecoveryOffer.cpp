@@ -23,10 +23,11 @@ std::string ParentDirectory(const std::string& path)
 
 bool AskRecover(QWidget* parent, const RecoverableEdits& edits)
 {
-    QMessageBox box(QMessageBox::Question, "Tonewright",
-                    QString::fromUtf8(edits.projectPath) +
-                        "\nhas changes that were not saved when the program ended unexpectedly.\n"
-                        "Recover them? (No discards them.)",
+    const char* what = edits.neverSaved ? "\nwas never saved; the program ended unexpectedly.\n"
+                                          "Recover its samples as a new project? (No discards them.)"
+                                        : "\nhas changes that were not saved when the program ended unexpectedly.\n"
+                                          "Recover them? (No discards them.)";
+    QMessageBox box(QMessageBox::Question, "Tonewright", QString::fromUtf8(edits.projectPath) + what,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName("recoverQuestion");
     box.setDefaultButton(QMessageBox::Yes);

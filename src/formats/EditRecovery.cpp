@@ -5,6 +5,7 @@
 #include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "core/SystemLists.h"
+#include "core/Text.h"
 #include "core/WorkArea.h"
 #include "edit/ClipEdit.h"
 #include "edit/SamplePrimitives.h"
@@ -20,14 +21,19 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace twr {
 
 namespace {
 
 constexpr const char* kRecordHeader = "TWR-RECOVER 1";
+// The line that marks the record of a project that was never saved (a
+// record without it starts from the project's saved file).
+constexpr const char* kNeverSavedKind = "kind=never-saved";
 
 struct KeptRecord {
     std::string path; // the record file
@@ -58,12 +64,43 @@ bool WriteNewFile(const std::string& path, const std::string& text)
     return written;
 }
 
+// The record of a project that was never saved: everything a new project
+// of its name needs, and per track the working file that holds all of its
+// samples.
+std::string NeverSavedRecordText(Project* project, std::string& session)
+{
+    if (project->length <= 0 || project->trackCount <= 0)
+        return {};
+    std::string tracks;
+    for (std::int32_t t = 0; t < project->trackCount; ++t) {
+        const SampleInfo* track = GetTrack(project, t);
+        if (!track || !track->blockFile || !track->blockFile->working || track->blockFile->layout)
+            return {};
+        const std::string file = track->blockFile->name;
+        if (session.empty())
+            session = ParentOf(file);
+        if (ParentOf(file) != session || file.find('\n') != std::string::npos)
+            return {};
+        tracks += "track=" + std::to_string(t) + " " + file + "\n";
+    }
+    const std::string path = ProjectFilePath(project);
+    const std::string fields = path + project->directory + project->name;
+    if (fields.find('\n') != std::string::npos)
+        return {};
+    return std::string(kRecordHeader) + "\n" + kNeverSavedKind + "\nproject=" + path +
+           "\ndirectory=" + project->directory + "\nname=" + project->name +
+           "\nrate=" + std::to_string(project->sampleRate) + "\nbits=" + std::to_string(GetTrack(project, 0)->bits) +
+           "\ntrackcount=" + std::to_string(project->trackCount) + "\nlength=" + std::to_string(project->length) +
+           "\n" + tracks;
+}
+
 // The record's text for project; "" when there is nothing to keep.
 std::string RecordText(Project* project, std::string& session)
 {
-    if (!project || project->IsVirtual() || project->storage != kStorageHd || !project->modified ||
-        !project->loadedFromFile)
+    if (!project || project->IsVirtual() || project->storage != kStorageHd || !project->modified)
         return {};
+    if (!project->loadedFromFile)
+        return NeverSavedRecordText(project, session);
     const std::string path = ProjectFilePath(project);
     std::string tracks;
     for (std::int32_t t = 0; t < project->trackCount; ++t) {
@@ -85,6 +122,47 @@ std::string RecordText(Project* project, std::string& session)
            tracks;
 }
 
+// A whole decimal number of at most max; nullopt for anything else.
+std::optional<std::int32_t> NumberOf(std::string_view text, std::int32_t max)
+{
+    std::int32_t value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0 || value > max)
+        return std::nullopt;
+    return value;
+}
+
+// "index rest" of a track or chunks line.
+std::optional<std::pair<std::int32_t, std::string>> IndexedLine(std::string_view text)
+{
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    const auto index = NumberOf(text.substr(0, space), 255);
+    if (!index)
+        return std::nullopt;
+    return std::make_pair(*index, std::string(text.substr(space + 1)));
+}
+
+// The fields of a never-saved project's record hold a project that can be
+// built: a format the program makes, every track once, and names that fit.
+bool NeverSavedFieldsValid(const RecoverableEdits& edits)
+{
+    if (edits.sampleRate <= 0 || edits.bits < 1 || edits.bits > 24 || BytesPerSample(edits.bits) == 0 ||
+        edits.trackCount < 1 || edits.trackCount > kMaxTracks || edits.length <= 0 || !edits.chunks.empty() ||
+        edits.name.empty() || edits.name.find('/') != std::string::npos || edits.name.size() >= kProjectNameSize ||
+        edits.directory.size() >= kProjectDirectorySize ||
+        edits.tracks.size() != static_cast<std::size_t>(edits.trackCount))
+        return false;
+    std::vector<bool> seen(static_cast<std::size_t>(edits.trackCount), false);
+    for (const auto& [index, file] : edits.tracks) {
+        if (index >= edits.trackCount || seen[static_cast<std::size_t>(index)])
+            return false;
+        seen[static_cast<std::size_t>(index)] = true;
+    }
+    return true;
+}
+
 std::optional<RecoverableEdits> ReadRecord(const std::string& record, const std::string& session)
 {
     std::ifstream in(record, std::ios::binary);
@@ -94,40 +172,111 @@ std::optional<RecoverableEdits> ReadRecord(const std::string& record, const std:
     RecoverableEdits edits;
     edits.record = record;
     bool haveLength = false;
+    const auto number = [](const std::string& text, std::size_t from, std::int32_t& value) {
+        const auto read = NumberOf(std::string_view(text).substr(from), std::numeric_limits<std::int32_t>::max());
+        value = read.value_or(-1);
+        return read.has_value();
+    };
     while (std::getline(in, line)) {
-        if (line.starts_with("project=")) {
+        if (line == kNeverSavedKind) {
+            edits.neverSaved = true;
+        }
+        else if (line.starts_with("project=")) {
             edits.projectPath = line.substr(8);
         }
+        else if (line.starts_with("directory=")) {
+            edits.directory = line.substr(10);
+        }
+        else if (line.starts_with("name=")) {
+            edits.name = line.substr(5);
+        }
+        else if (line.starts_with("rate=")) {
+            if (!number(line, 5, edits.sampleRate))
+                return std::nullopt;
+        }
+        else if (line.starts_with("bits=")) {
+            if (!number(line, 5, edits.bits))
+                return std::nullopt;
+        }
+        else if (line.starts_with("trackcount=")) {
+            if (!number(line, 11, edits.trackCount))
+                return std::nullopt;
+        }
         else if (line.starts_with("length=")) {
-            const char* text = line.c_str() + 7;
-            haveLength = std::from_chars(text, line.c_str() + line.size(), edits.length).ec == std::errc{};
+            haveLength = number(line, 7, edits.length);
         }
         else if (line.starts_with("track=")) {
-            const std::size_t space = line.find(' ');
-            std::int32_t index = -1;
-            if (space == std::string::npos ||
-                std::from_chars(line.c_str() + 6, line.c_str() + space, index).ec != std::errc{} || index < 0 ||
-                index > 255)
+            auto track = IndexedLine(std::string_view(line).substr(6));
+            if (!track)
                 return std::nullopt;
-            std::string file = line.substr(space + 1);
             // Only files of the record's own session are ever taken.
-            if (ParentOf(file) != session || file.find("/../") != std::string::npos)
+            if (ParentOf(track->second) != session || track->second.find("/../") != std::string::npos)
                 return std::nullopt;
-            edits.tracks.emplace_back(index, std::move(file));
+            edits.tracks.push_back(std::move(*track));
         }
         else if (line.starts_with("chunks=")) {
-            const std::size_t space = line.find(' ');
-            std::int32_t index = -1;
-            if (space == std::string::npos ||
-                std::from_chars(line.c_str() + 7, line.c_str() + space, index).ec != std::errc{} || index < 0 ||
-                index > 255)
+            auto chunks = IndexedLine(std::string_view(line).substr(7));
+            if (!chunks)
                 return std::nullopt;
-            edits.chunks.emplace_back(index, line.substr(space + 1));
+            edits.chunks.push_back(std::move(*chunks));
         }
     }
-    if (edits.projectPath.empty() || !haveLength || edits.length < 0 || edits.tracks.empty())
+    if (edits.projectPath.empty() || !haveLength || edits.tracks.empty())
+        return std::nullopt;
+    if (edits.neverSaved && !NeverSavedFieldsValid(edits))
         return std::nullopt;
     return edits;
+}
+
+// A new project of the record's name and format whose tracks take the
+// recorded working files (moved into this run's session), unsaved.
+Project* RecoverNeverSaved(const RecoverableEdits& edits)
+{
+    ProjectParams params;
+    params.length = 0;
+    params.bits = edits.bits;
+    params.storage = kStorageHd;
+    params.trackCount = edits.trackCount;
+    params.sampleRate = edits.sampleRate;
+    CopyToField(params.name, edits.name);
+    CopyToField(params.directory, edits.directory);
+    ProjectPtr project(CreateProject(params));
+    bool whole = project != nullptr;
+    const std::int64_t bytes = std::int64_t{BytesPerSample(edits.bits)} * edits.length;
+    for (const auto& [index, file] : edits.tracks) {
+        SampleInfo* track = whole ? GetTrack(project.get(), index) : nullptr;
+        if (!track || !track->blockFile) {
+            whole = false;
+            break;
+        }
+        std::string path;
+        const int fd = AdoptWorkFile(edits.directory, file, path);
+        struct stat info {};
+        // A working file shorter than the recorded length lost samples: the
+        // project is not rebuilt with zeros in their place.
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_size < bytes)) {
+            ::close(fd);
+            RemoveWorkFile(path);
+            whole = false;
+            break;
+        }
+        if (fd < 0 || !TakeWorkFile(track->blockFile, fd, path.c_str())) {
+            whole = false;
+            break;
+        }
+    }
+    for (std::int32_t t = 0; whole && t < project->trackCount; ++t)
+        whole = SetSampleSize(GetTrack(project.get(), t), edits.length) != 0;
+    if (!whole) {
+        ShowMessageF("The unsaved samples of %s could not be recovered", edits.projectPath.c_str());
+        return nullptr;
+    }
+    project->length = edits.length;
+    BuildProjectGraphic(project.get(), 0, project->length);
+    project->modified = 1;
+    project->loadedFromFile = 0;
+    KeepRecoveryRecord(project.get());
+    return project.release();
 }
 
 } // namespace
@@ -229,10 +378,14 @@ std::vector<RecoverableEdits> FindRecoverableEdits(const std::vector<std::string
                 }
             }
             for (const auto& [serial, record] : newest) {
-                if (auto edits = ReadRecord(record.second, session))
+                if (auto edits = ReadRecord(record.second, session)) {
                     found.push_back(std::move(*edits));
-                else
+                }
+                else {
+                    ShowMessageF("The recovery record %s is damaged; its changes cannot be recovered",
+                                 record.second.c_str());
                     ::unlink(record.second.c_str());
+                }
             }
         }
     }
@@ -242,6 +395,8 @@ std::vector<RecoverableEdits> FindRecoverableEdits(const std::vector<std::string
 Project* RecoverEdits(const RecoverableEdits& edits)
 {
     ::unlink(edits.record.c_str());
+    if (edits.neverSaved)
+        return RecoverNeverSaved(edits);
     if (FindOpenProjectFile(edits.projectPath.c_str())) {
         ShowMessageF("%s is open; its unsaved changes are not recovered", edits.projectPath.c_str());
         return nullptr;

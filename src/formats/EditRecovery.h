@@ -33,11 +33,19 @@ void KeepRecoveryRecords();
 // Removes the record of project (it was closed or saved).
 void DropRecoveryRecord(const Project* project);
 
-// Unsaved edits a killed run left.
+// Unsaved edits a killed run left. A project that was never saved has no
+// file to start from: its record carries its name, format and track count,
+// and every track's working file holds all of its samples.
 struct RecoverableEdits {
-    std::string record;                                       // the record file
-    std::string projectPath;                                  // the project's file
-    std::int32_t length = 0;                                  // samples per track
+    std::string record;      // the record file
+    std::string projectPath; // the project's file (where it would be saved)
+    std::int32_t length = 0; // samples per track
+    bool neverSaved = false; // rebuilt from the fields below, not opened
+    std::string directory;   // never saved: the project's directory and name
+    std::string name;
+    std::int32_t sampleRate = 0;
+    std::int32_t bits = 0;
+    std::int32_t trackCount = 0;
     std::vector<std::pair<std::int32_t, std::string>> tracks; // track index, working file
     // Track index and copy-on-write state of a working file that holds only
     // the changed regions (the rest still comes from the saved project).
@@ -45,12 +53,14 @@ struct RecoverableEdits {
 };
 
 // The edits left in the work areas of these directories (each work area
-// once), ended runs only.
+// once), ended runs only. A damaged record is removed with a message.
 std::vector<RecoverableEdits> FindRecoverableEdits(const std::vector<std::string>& directories);
 
 // Opens the project with the edits as unsaved changes (its files on disk
-// stay as saved; the working files move into this run's session). Null
-// after a message; the record is removed either way.
+// stay as saved; the working files move into this run's session); a project
+// that was never saved is rebuilt as a new, unsaved project of its name
+// holding those samples. Null after a message; the record is removed
+// either way.
 [[nodiscard]] Project* RecoverEdits(const RecoverableEdits& edits);
 
 // Forgets the edits: removes the record, so that the next sweep takes the

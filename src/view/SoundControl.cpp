@@ -1,7 +1,9 @@
 #include "view/SoundControl.h"
 
+#include "core/SampleInfo.h"
 #include "core/ShowMessage.h"
 #include "dialogs/PlayParameterDialog.h"
+#include "formats/EditRecovery.h"
 #include "project/Project.h"
 #include "view/PlaybackFocus.h"
 #include "view/ProjectWindowHost.h"
@@ -271,4 +273,13 @@ void SoundControl::ProcessPlaybackNotices()
 void SoundControl::ProcessRecordingNotices()
 {
     m_recordingRun.Process(m_recordNotices, m_recording);
+    // A hard-disk take has no saved file until it ends: its recovery record
+    // follows what the writer has stored, about once a second, so that a
+    // run killed during the take loses at most that second.
+    Project* take = m_recording.Recording() ? m_recording.RecordingProject() : nullptr;
+    const auto now = std::chrono::steady_clock::now();
+    if (take && take->storage == kStorageHd && now - m_takeRecordKept >= std::chrono::seconds(1)) {
+        m_takeRecordKept = now;
+        KeepRecoveryRecord(take);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -108,4 +109,6 @@ private:
     bool m_rightButton = false;
     NoticeRun m_playbackRun;
     NoticeRun m_recordingRun;
+    // When the running take's recovery record was last brought up to date.
+    std::chrono::steady_clock::time_point m_takeRecordKept{};
 };

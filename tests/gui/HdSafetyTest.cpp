@@ -7,6 +7,7 @@
 #include "core/SystemLists.h"
 #include "core/WorkArea.h"
 #include "formats/ProjectFile.h"
+#include "view/ProjectWindowHost.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -33,6 +34,8 @@ using namespace CommandId;
 
 constexpr std::int32_t kLength = 3000;
 constexpr const char* kChildVariable = "TWR_HD_SAFETY_CHILD";
+constexpr const char* kNeverSavedVariable = "TWR_HD_SAFETY_NEVER_SAVED";
+constexpr std::int32_t kNewRate = 32000;
 
 // Every file under directory (the work area included) with its bytes.
 std::map<std::string, std::string> FilesUnder(const std::string& directory)
@@ -103,6 +106,40 @@ protected:
         project->currentRange = {100, 600, 0, 0};
         m_frame->RouteCommand(kDeleteRange);
         return project;
+    }
+
+    // Runs ChildEditsAndWaitsToBeKilled in a program of its own, kills it
+    // once it has edited and tells whether it had.
+    bool RunChildUntilEdited(bool neverSaved)
+    {
+        const std::string edited = Directory() + "/edited";
+        // The child's own temporary folders go with this test's.
+        const std::string childTemp = m_home.String() + "/child-tmp";
+        std::filesystem::create_directories(childTemp);
+        const pid_t child = ::fork();
+        if (child < 0)
+            return false;
+        if (child == 0) {
+            const std::string program = QCoreApplication::applicationFilePath().toStdString();
+            ::setenv(kChildVariable, Directory().c_str(), 1);
+            if (neverSaved)
+                ::setenv(kNeverSavedVariable, "1", 1);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::setenv("TMPDIR", childTemp.c_str(), 1);
+            ::execl(program.c_str(), program.c_str(), "--gtest_filter=HdSafetyTest.ChildEditsAndWaitsToBeKilled",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        bool ready = false;
+        for (int i = 0; i < 600 && !ready; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ready = std::filesystem::exists(edited);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::filesystem::remove(edited);
+        return ready;
     }
 
     static Samples Expected()
@@ -187,14 +224,31 @@ TEST_F(HdSafetyTest, ACommandThatCannotWriteLeavesTheProjectAsItWas)
     }
 }
 
-// The child run: opens the project named by the variable, deletes, tells
-// that the edit is done and waits to be killed. Skipped in normal runs.
+// The child run: opens the project named by the variable (or, with the
+// second variable, makes a new HD project of the pattern there that is
+// never saved), deletes, tells that the edit is done and waits to be
+// killed. Skipped in normal runs.
 TEST_F(HdSafetyTest, ChildEditsAndWaitsToBeKilled)
 {
     const char* directory = std::getenv(kChildVariable);
     if (!directory)
         GTEST_SKIP() << "runs only as the child of the crash recovery test";
-    OpenProjectPath((std::string(directory) + "/TAKE.HDP").c_str());
+    if (std::getenv(kNeverSavedVariable)) {
+        ProjectParams params;
+        params.length = kLength;
+        params.trackCount = 2;
+        params.storage = kStorageHd;
+        params.sampleRate = kNewRate;
+        CopyToField(params.directory, directory);
+        CopyToField(params.name, "TAKE.HDP");
+        Project* project = NewProjectDocument(params);
+        ASSERT_NE(project, nullptr);
+        for (std::int32_t t = 0; t < 2; ++t)
+            WriteTrack(GetTrack(project, t), Pattern(kLength));
+    }
+    else {
+        OpenProjectPath((std::string(directory) + "/TAKE.HDP").c_str());
+    }
     CChildFrame* child = m_frame->ActiveChild();
     ASSERT_NE(child, nullptr);
     child->Document()->GetProject()->currentRange = {100, 600, 0, 0};
@@ -216,32 +270,7 @@ TEST_F(HdSafetyTest, AKilledRunsUnsavedEditIsOfferedAtTheNextStart)
         std::filesystem::remove_all(Directory());
         WriteProject();
         const auto before = ProjectFiles(Directory());
-        const std::string edited = Directory() + "/edited";
-
-        // The child's own temporary folders go with this test's.
-        const std::string childTemp = m_home.String() + "/child-tmp";
-        std::filesystem::create_directories(childTemp);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const std::string program = QCoreApplication::applicationFilePath().toStdString();
-            ::setenv(kChildVariable, Directory().c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("TMPDIR", childTemp.c_str(), 1);
-            ::execl(program.c_str(), program.c_str(), "--gtest_filter=HdSafetyTest.ChildEditsAndWaitsToBeKilled",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        bool ready = false;
-        for (int i = 0; i < 600 && !ready; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ready = std::filesystem::exists(edited);
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(ready) << "the child run did not edit";
-        std::filesystem::remove(edited);
+        ASSERT_TRUE(RunChildUntilEdited(false)) << "the child run did not edit";
         EXPECT_TRUE(ProjectFiles(Directory()) == before) << "the killed run saved nothing";
 
         std::string question;
@@ -276,6 +305,60 @@ TEST_F(HdSafetyTest, AKilledRunsUnsavedEditIsOfferedAtTheNextStart)
             EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 1)), Expected());
         }
         // The killed run's session is gone; a second start offers nothing.
+        EXPECT_FALSE(WithModal([](QWidget*) {}, [&] { EXPECT_EQ(OfferEditRecovery(m_frame, {Directory()}), 0); }));
+        EXPECT_THAT(LeftInWorkArea(Directory()), testing::IsEmpty());
+    }
+    EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+}
+
+// A killed run's HD project that was never saved: the next start offers its
+// samples; Yes opens it as a new, unsaved project of its name holding them,
+// No discards them. No project file is written until the user saves.
+TEST_F(HdSafetyTest, AKilledRunsNeverSavedProjectIsOfferedAtTheNextStart)
+{
+    if (std::getenv(kChildVariable))
+        GTEST_SKIP();
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        std::filesystem::remove_all(Directory());
+        std::filesystem::create_directories(Directory());
+        ASSERT_TRUE(RunChildUntilEdited(true)) << "the child run did not edit";
+        EXPECT_THAT(ProjectFiles(Directory()), testing::IsEmpty()) << "the killed run saved nothing";
+
+        std::string question;
+        const bool asked = WithModal(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->objectName(), "recoverQuestion");
+                question = box->text().toStdString();
+                box->button(answer)->click();
+            },
+            [&] { EXPECT_EQ(OfferEditRecovery(m_frame, {Directory()}), answer == QMessageBox::Yes ? 1 : 0); });
+        EXPECT_TRUE(asked);
+        EXPECT_THAT(question, testing::StartsWith(ProjectPath() + "\nwas never saved"));
+        EXPECT_THAT(ProjectFiles(Directory()), testing::IsEmpty());
+
+        if (answer == QMessageBox::Yes) {
+            CChildFrame* window = m_frame->ActiveChild();
+            ASSERT_NE(window, nullptr);
+            Project* project = window->Document()->GetProject();
+            EXPECT_EQ(ProjectFilePath(project), ProjectPath());
+            EXPECT_TRUE(window->Document()->IsModified());
+            EXPECT_FALSE(project->loadedFromFile);
+            EXPECT_EQ(project->sampleRate, kNewRate);
+            ASSERT_EQ(project->length, kLength - 500);
+            EXPECT_EQ(ReadTrack(GetTrack(project, 0)), Expected());
+            EXPECT_EQ(ReadTrack(GetTrack(project, 1)), Expected());
+            EXPECT_TRUE(window->Document()->Save());
+            window->close();
+            Flush();
+            ProjectPtr reopened(OpenProjectFile(ProjectPath().c_str()));
+            ASSERT_NE(reopened, nullptr);
+            EXPECT_EQ(reopened->sampleRate, kNewRate);
+            EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 0)), Expected());
+            EXPECT_EQ(ReadTrack(GetTrack(reopened.get(), 1)), Expected());
+        }
         EXPECT_FALSE(WithModal([](QWidget*) {}, [&] { EXPECT_EQ(OfferEditRecovery(m_frame, {Directory()}), 0); }));
         EXPECT_THAT(LeftInWorkArea(Directory()), testing::IsEmpty());
     }

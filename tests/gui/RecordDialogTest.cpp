@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/CommandIds.h"
 #include "core/PlayListEntry.h"
+#include "core/WorkArea.h"
 #include "devices/MediaLink.h"
 #include "dialogs/CMeterButton.h"
 #include "formats/ProjectFile.h"
@@ -64,6 +65,20 @@ protected:
     bool RecordAtLeast(SampleCount frames)
     {
         return WaitFor([&] { return Recorder().RecordedFrames() >= frames || !Recorder().Recording(); });
+    }
+
+    // The text of this run's recovery record in the work area of directory;
+    // "" when there is none.
+    static std::string TakeRecord(const std::string& directory)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(WorkSessionDirectory(directory), error)) {
+            if (!entry.path().filename().string().starts_with(kRecoveryFilePrefix))
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        }
+        return {};
     }
 
     static void ConstantInput(std::int16_t left, std::int16_t right)
@@ -162,6 +177,20 @@ TEST_F(RecordDialogTest, AnHdTakeStopsWithTheRightButtonAndOpensAgain)
         ASSERT_TRUE(Recorder().Recording());
         take = Recorder().RecordingProject();
         ASSERT_TRUE(RecordAtLeast(20000));
+        // While it runs, the take has a recovery record that names its
+        // working file and no more samples than that file holds.
+        std::string record;
+        ASSERT_TRUE(WaitFor([&] { return !(record = TakeRecord(directory)).empty(); }));
+        EXPECT_THAT(record, testing::HasSubstr("\nkind=never-saved\n"));
+        const std::size_t lengthAt = record.find("\nlength=");
+        const std::size_t trackAt = record.find("\ntrack=0 ");
+        ASSERT_NE(lengthAt, std::string::npos);
+        ASSERT_NE(trackAt, std::string::npos);
+        const long recorded = std::stol(record.substr(lengthAt + 8));
+        EXPECT_GT(recorded, 0);
+        EXPECT_LE(recorded, Recorder().RecordedFrames());
+        const std::string file = record.substr(trackAt + 9, record.find('\n', trackAt + 1) - trackAt - 9);
+        EXPECT_GE(std::filesystem::file_size(file), static_cast<std::uintmax_t>(recorded));
         // The right button anywhere ends the take at the next block.
         QTest::mouseClick(m_frame->statusBar(), Qt::RightButton);
         ASSERT_TRUE(WaitFor([&] { return !Recorder().Recording(); }));
@@ -173,6 +202,8 @@ TEST_F(RecordDialogTest, AnHdTakeStopsWithTheRightButtonAndOpensAgain)
     const SampleCount frames = take->length;
     ASSERT_GE(frames, 20000);
     EXPECT_EQ(ReadTrack(GetTrack(take, 0), 0, 10), Samples(10, 0x40));
+
+    EXPECT_EQ(TakeRecord(directory), "") << "the saved take needs no record";
 
     ProjectPtr reopened(OpenProjectFile((directory + "HDTAKE.HDP").c_str()));
     ASSERT_NE(reopened, nullptr);
