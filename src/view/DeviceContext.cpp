@@ -367,7 +367,7 @@ void DeviceContext::StraightLine(int x0, int y0, int x1, int y1)
         else if (on || plotter.opaque) {
             const QRgb colour = on ? plotter.pen : plotter.background;
             if (horizontal && first <= end)
-                FillPixels(base + first, static_cast<std::size_t>(end - first + 1), colour);
+                FillPixels(base + first, static_cast<std::size_t>(end - first) + 1, colour);
             else
                 for (int c = first; c <= end; ++c)
                     base[c * pitch] = colour;
