@@ -67,6 +67,19 @@ bool WriteNewFile(const std::string& path, const std::string& text)
 // The record of a project that was never saved: everything a new project
 // of its name needs, and per track the working file that holds all of its
 // samples.
+// Adds track t's working file to the record's track lines; every file of a
+// record lies in one session (the first file names it). False for a file
+// elsewhere or a name the record cannot hold.
+bool AddTrackLine(std::string& tracks, std::int32_t t, const std::string& file, std::string& session)
+{
+    if (session.empty())
+        session = ParentOf(file);
+    if (ParentOf(file) != session || file.find('\n') != std::string::npos)
+        return false;
+    tracks += "track=" + std::to_string(t) + " " + file + "\n";
+    return true;
+}
+
 std::string NeverSavedRecordText(Project* project, std::string& session)
 {
     if (project->length <= 0 || project->trackCount <= 0)
@@ -76,12 +89,8 @@ std::string NeverSavedRecordText(Project* project, std::string& session)
         const SampleInfo* track = GetTrack(project, t);
         if (!track || !track->blockFile || !track->blockFile->working || track->blockFile->layout)
             return {};
-        const std::string file = track->blockFile->name;
-        if (session.empty())
-            session = ParentOf(file);
-        if (ParentOf(file) != session || file.find('\n') != std::string::npos)
+        if (!AddTrackLine(tracks, t, track->blockFile->name, session))
             return {};
-        tracks += "track=" + std::to_string(t) + " " + file + "\n";
     }
     const std::string path = ProjectFilePath(project);
     const std::string fields = path + project->directory + project->name;
@@ -107,12 +116,8 @@ std::string RecordText(Project* project, std::string& session)
         const SampleInfo* track = GetTrack(project, t);
         if (!track || !track->blockFile || !track->blockFile->working)
             continue;
-        const std::string file = track->blockFile->name;
-        if (session.empty())
-            session = ParentOf(file);
-        if (ParentOf(file) != session || file.find('\n') != std::string::npos)
+        if (!AddTrackLine(tracks, t, track->blockFile->name, session))
             return {};
-        tracks += "track=" + std::to_string(t) + " " + file + "\n";
         if (const std::string chunks = BlockFileChunkState(track->blockFile); !chunks.empty())
             tracks += "chunks=" + std::to_string(t) + " " + chunks + "\n";
     }

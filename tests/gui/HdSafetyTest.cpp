@@ -108,6 +108,24 @@ protected:
         return project;
     }
 
+    // Starts the recovery offer and answers its one question; the question's
+    // text.
+    std::string AnswerRecoveryQuestion(QMessageBox::StandardButton answer)
+    {
+        std::string question;
+        const bool asked = WithModal(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->objectName(), "recoverQuestion");
+                question = box->text().toStdString();
+                box->button(answer)->click();
+            },
+            [&] { EXPECT_EQ(OfferEditRecovery(m_frame, {Directory()}), answer == QMessageBox::Yes ? 1 : 0); });
+        EXPECT_TRUE(asked);
+        return question;
+    }
+
     // Runs ChildEditsAndWaitsToBeKilled in a program of its own, kills it
     // once it has edited and tells whether it had.
     bool RunChildUntilEdited(bool neverSaved)
@@ -273,17 +291,7 @@ TEST_F(HdSafetyTest, AKilledRunsUnsavedEditIsOfferedAtTheNextStart)
         ASSERT_TRUE(RunChildUntilEdited(false)) << "the child run did not edit";
         EXPECT_TRUE(ProjectFiles(Directory()) == before) << "the killed run saved nothing";
 
-        std::string question;
-        const bool asked = WithModal(
-            [&](QWidget* modal) {
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                ASSERT_NE(box, nullptr);
-                EXPECT_EQ(box->objectName(), "recoverQuestion");
-                question = box->text().toStdString();
-                box->button(answer)->click();
-            },
-            [&] { EXPECT_EQ(OfferEditRecovery(m_frame, {Directory()}), answer == QMessageBox::Yes ? 1 : 0); });
-        EXPECT_TRUE(asked);
+        const std::string question = AnswerRecoveryQuestion(answer);
         EXPECT_THAT(question, testing::StartsWith(ProjectPath() + "\n"));
         EXPECT_TRUE(ProjectFiles(Directory()) == before);
 
@@ -325,17 +333,7 @@ TEST_F(HdSafetyTest, AKilledRunsNeverSavedProjectIsOfferedAtTheNextStart)
         ASSERT_TRUE(RunChildUntilEdited(true)) << "the child run did not edit";
         EXPECT_THAT(ProjectFiles(Directory()), testing::IsEmpty()) << "the killed run saved nothing";
 
-        std::string question;
-        const bool asked = WithModal(
-            [&](QWidget* modal) {
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                ASSERT_NE(box, nullptr);
-                EXPECT_EQ(box->objectName(), "recoverQuestion");
-                question = box->text().toStdString();
-                box->button(answer)->click();
-            },
-            [&] { EXPECT_EQ(OfferEditRecovery(m_frame, {Directory()}), answer == QMessageBox::Yes ? 1 : 0); });
-        EXPECT_TRUE(asked);
+        const std::string question = AnswerRecoveryQuestion(answer);
         EXPECT_THAT(question, testing::StartsWith(ProjectPath() + "\nwas never saved"));
         EXPECT_THAT(ProjectFiles(Directory()), testing::IsEmpty());
 
