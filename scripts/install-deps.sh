@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-multimedia-dev libqt6svg6-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  fonts-dejavu-core xvfb xauth imagemagick
+  fonts-dejavu-core xvfb xauth imagemagick xdotool
   portaudio19-dev librtmidi-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
   librubberband-dev libsoxr-dev libsamplerate0-dev libsndfile1-dev libflac-dev libvorbis-dev sox libsox-fmt-mp3
   libebur128-dev rubberband-cli
